@@ -61,11 +61,11 @@ bool TProductionView::ProgrammingToolFound() const
 #endif
 }
 
-void TProductionView::RunExternalTool(const QString& programPath, const QString& parameters,
-                                      bool hidden)
+TToolResult TProductionView::RunExternalTool(const QString& programPath,
+                                             const QString& parameters, bool hidden)
 {
     m_tool.SetFallbackProgram(m_form.AvrdudePath());
-    m_tool.RunExternalTool(programPath, parameters, hidden);
+    return m_tool.RunExternalTool(programPath, parameters, hidden);
 }
 
 void TProductionView::BtnRescanClick()

@@ -22,7 +22,7 @@ public:
     void ProcessMessages() override;
 
     bool ProgrammingToolFound() const override;
-    void RunExternalTool(const QString& programPath, const QString& parameters,
+    TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
                          bool hidden) override;
 
     void BtnRescanClick() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TToolResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,10 +26,9 @@ public:
     // True when the programming tool can be started: the production file
     // check reports it missing otherwise.
     virtual bool ProgrammingToolFound() const = 0;
-    // Starts the tool and returns when it has ended (nothing when it
-    // cannot be started).
-    virtual void RunExternalTool(const QString& programPath, const QString& parameters,
-                                 bool hidden) = 0;
+    // Starts the tool and returns how it ended, once it has.
+    virtual TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
+                                        bool hidden) = 0;
 
     // The connect flow with its device dialog, the silent reopen of the
     // remembered device, and the reopen with the check that the board answers.

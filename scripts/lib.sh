@@ -36,13 +36,14 @@ zr5_say() { printf '==> %s\n' "$*" >&2; }
 zr5_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 # Prints the packages of ZR5_PACKAGES that are not installed, one a line.
+# dpkg-query exits 1 as soon as one name is unknown to dpkg (never installed),
+# while still listing the others; under pipefail that status must not end the
+# caller, so the packages are asked one by one and each answer is judged alone.
 zr5_missing_packages() {
-    local installed
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${ZR5_PACKAGES[@]}" 2>/dev/null \
-                | awk '$2 == "installed" { print $1 }')
-    local p
+    local p status
     for p in "${ZR5_PACKAGES[@]}"; do
-        grep -qxF "$p" <<<"$installed" || printf '%s\n' "$p"
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) || status=
+        [ "$status" = installed ] || printf '%s\n' "$p"
     done
 }
 

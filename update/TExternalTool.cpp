@@ -155,12 +155,13 @@ TExternalTool::Launch TExternalTool::Prepare(const QString& programPath,
     return launch;
 }
 
-void TExternalTool::RunExternalTool(const QString& programPath, const QString& parameters,
-                                    bool hidden)
+TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QString& parameters,
+                                           bool hidden)
 {
+    TToolResult result;
     const Launch launch = Prepare(programPath, parameters);
     if (launch.program.isEmpty())
-        return;
+        return result;
 
     QProcess process;
     process.setProgram(launch.program);
@@ -172,7 +173,7 @@ void TExternalTool::RunExternalTool(const QString& programPath, const QString& p
     }
     process.start();
     if (!process.waitForStarted())
-        return;
+        return result;
 
     QByteArray pending;
     const auto showOutput = [&](bool flush) {
@@ -190,10 +191,16 @@ void TExternalTool::RunExternalTool(const QString& programPath, const QString& p
             const qsizetype lastCr = line.lastIndexOf('\r');
             if (lastCr >= 0)
                 line = line.mid(lastCr + 1);
-            m_host.ConsoleLine(QString::fromLocal8Bit(line));
+            const QString text = QString::fromLocal8Bit(line);
+            if (!text.trimmed().isEmpty())
+                result.lastLine = text.trimmed();
+            m_host.ConsoleLine(text);
         }
         if (flush && !pending.isEmpty()) {
-            m_host.ConsoleLine(QString::fromLocal8Bit(pending));
+            const QString text = QString::fromLocal8Bit(pending);
+            if (!text.trimmed().isEmpty())
+                result.lastLine = text.trimmed();
+            m_host.ConsoleLine(text);
             pending.clear();
         }
     };
@@ -204,4 +211,11 @@ void TExternalTool::RunExternalTool(const QString& programPath, const QString& p
         m_host.FlashBusyLed();
     }
     showOutput(true);
+    if (process.exitStatus() == QProcess::CrashExit) {
+        result.ending = TToolResult::Ending::Crashed;
+    } else {
+        result.ending = TToolResult::Ending::Exited;
+        result.exitCode = process.exitCode();
+    }
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TToolResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,10 @@ public:
     // programPath when it is there, else the fallback program (the tool found
     // on the search path at start). Hidden: the tool's output is dropped;
     // shown: each line it writes goes to the console as it comes. A tool that
-    // cannot be started is not reported; the call returns at once.
-    void RunExternalTool(const QString& programPath, const QString& parameters, bool hidden);
+    // cannot be started is not reported; the call returns at once with
+    // NotStarted.
+    TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
+                                bool hidden);
 
     // The tool to run when the program path names none.
     void SetFallbackProgram(const QString& program) { m_fallback = program; }

@@ -37,8 +37,8 @@ public:
     void ProcessMessages() override {}
 
     bool ProgrammingToolFound() const override { return toolFound; }
-    void RunExternalTool(const QString& programPath, const QString& parameters,
-                         bool hidden) override
+    TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
+                                bool hidden) override
     {
         toolRuns.append({programPath, parameters, hidden});
         if (onToolRun)
@@ -48,6 +48,7 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write(log->toLocal8Bit());
         }
+        return toolResult;
     }
 
     void BtnRescanClick() override { step("BtnRescanClick"); }
@@ -82,6 +83,8 @@ public:
     // Log content the tool writes when asked for a log; none: no log.
     std::optional<QString> log = QStringLiteral("avrdude: Device signature = 0x1e960a\n");
     bool toolFound = true;
+    // How every tool run ends.
+    TToolResult toolResult = {TToolResult::Ending::Exited, 0, {}};
     bool reopenAnswers = true;
     bool boardAlive = true;
     std::optional<TErrorKind> fpgaError;
