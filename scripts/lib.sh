@@ -13,7 +13,8 @@ ZR5_JOBS=${ZR5_JOBS:-$(nproc 2>/dev/null || echo 2)}
 ZR5_GENERATOR=${ZR5_GENERATOR:-Ninja}
 ZR5_BIN_DIR=$ZR5_BUILD_DIR/bin
 
-# Debian packages the build, the tests and the tools around them need.
+# Debian packages the build, the tests and the tools around them need, on a
+# machine that has only the base system (plus git, cmake, g++ and python3).
 #   ninja-build: a build with nothing to do takes a tenth of a second with
 #   Ninja, against several seconds of Make re-running every target's moc step.
 #   qt6-base-dev pulls the GL and Vulkan headers that Qt6Gui's CMake package
@@ -22,12 +23,20 @@ ZR5_BIN_DIR=$ZR5_BUILD_DIR/bin
 #   xvfb and xauth run the window without a display (xvfb-run), and the fonts
 #   give it readable text there.
 #   avrdude is the external tool that controller updates and production runs start.
+#   python3 runs the test of these scripts; desktop-file-utils checks the
+#   installed desktop entry in the installation test.
+# tests/scripts/test_scripts.py checks that every command the scripts start
+# comes from one of these packages or from the base system.
 ZR5_PACKAGES=(
-    cmake g++ make ninja-build pkg-config
+    cmake g++ make ninja-build pkg-config python3
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth fonts-dejavu-core
-    avrdude
+    avrdude desktop-file-utils
 )
+
+# What scripts/package needs on top: dpkg-shlibdeps (dpkg-dev) and file work
+# out the package's run-time dependencies; appstreamcli checks the metainfo.
+ZR5_PACKAGING_PACKAGES=(dpkg-dev file appstream)
 
 # Prints the comment block at the top of a script (its usage).
 zr5_usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$1"; }
@@ -35,22 +44,27 @@ zr5_usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit
 zr5_say() { printf '==> %s\n' "$*" >&2; }
 zr5_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
-# Prints the packages of ZR5_PACKAGES that are not installed, one a line.
+# zr5_missing_packages PACKAGE...: prints those not installed, one a line.
 # dpkg-query exits 1 as soon as one name is unknown to dpkg (never installed),
 # while still listing the others; under pipefail that status must not end the
 # caller, so the packages are asked one by one and each answer is judged alone.
 zr5_missing_packages() {
     local p status
-    for p in "${ZR5_PACKAGES[@]}"; do
+    for p in "$@"; do
         status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) || status=
         [ "$status" = installed ] || printf '%s\n' "$p"
     done
 }
 
+# zr5_install_packages [PACKAGE...]: installs those of the given packages
+# (default: ZR5_PACKAGES) that are missing, and fails with a message that says
+# what to do when they cannot be installed.
 zr5_install_packages() {
     command -v dpkg-query >/dev/null 2>&1 || zr5_die "dpkg-query not found: these scripts expect Debian 12 or a relative"
+    local wanted=("$@")
+    [ "${#wanted[@]}" -gt 0 ] || wanted=("${ZR5_PACKAGES[@]}")
     local missing
-    mapfile -t missing < <(zr5_missing_packages)
+    mapfile -t missing < <(zr5_missing_packages "${wanted[@]}")
     [ "${#missing[@]}" -eq 0 ] && return 0
 
     local sudo=()
@@ -69,7 +83,7 @@ zr5_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
         --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" >/dev/null \
         || zr5_die "apt-get install failed for: ${missing[*]}"
-    mapfile -t missing < <(zr5_missing_packages)
+    mapfile -t missing < <(zr5_missing_packages "${wanted[@]}")
     [ "${#missing[@]}" -eq 0 ] || zr5_die "still missing after apt-get install: ${missing[*]}"
 }
 
