@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZR5Version.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ class TAboutBox : public QDialog
     Q_OBJECT
 
 public:
-    static inline const QString kVersionText = QStringLiteral("Version 4.10");
+    static inline const QString kVersionText = QStringLiteral("Version " ZR5_VERSION);
 
     explicit TAboutBox(QWidget* parent = nullptr);
 

@@ -17,6 +17,10 @@ struct TAppEnvironment
 {
     // The program's folder, ending in "/".
     QString appPath;
+    // The folder of the table and preset files, ending in "/"; empty: appPath.
+    QString dataPath;
+    // Where the file dialogs open; empty: appPath.
+    QString documentsPath;
     // Folders searched for the programming tool after appPath (the PATH).
     QStringList toolSearchPath;
     // nullptr: real message boxes and file dialogs.
@@ -41,4 +45,15 @@ struct TAppEnvironment
 
     static TAppEnvironment FromApplication();
     static QString WithTrailingSlash(const QString& folder);
+
+    // The program folder when the table files lie there (the build folder, a
+    // copied program), else the installation's share folder beside bin/ when
+    // it holds them, else the program folder, so that the missing-file lines
+    // name the place where the files were looked for first.
+    static QString DataFolder(const QString& appPath);
+    // The program folder when it is also the data folder (a build folder, a
+    // program copied with its files) and the user may write there; else
+    // userFolder: an installed program's folder belongs to the system.
+    static QString DocumentsFolder(const QString& appPath, const QString& dataPath,
+                                   const QString& userFolder);
 };

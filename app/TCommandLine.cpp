@@ -1,5 +1,7 @@
 #include "TCommandLine.h"
 
+#include "ZR5Version.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -10,6 +12,7 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
         "ZR5 Remote: editor and update utility for the ZR5 organ module.");
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{"h", "help"}, "Show these options and exit.");
+    const QCommandLineOption version("version", "Show the program's version and exit.");
     const QCommandLineOption port(
         "port", "Offer the serial port PATH in the device list beside the USB cables (repeatable).",
         "PATH");
@@ -22,6 +25,7 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
         "connect", "Once the window is shown, connect to the device used last, or else the "
                    "first one listed, without the device dialog.");
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(port);
     parser.addOption(simulate);
     parser.addOption(simulateArg);
@@ -31,8 +35,13 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
         "Upper, Advanced and Factory tabs as organ.png, midicc.png, upper.png, "
         "advanced.png and factory.png in DIR, and exit.",
         "DIR");
+    const QCommandLineOption quitAfterStart(
+        "quit-after-start", "Start as usual, print the console's lines (the table files loaded, "
+                            "anything missing) to standard output, and exit: a check of an "
+                            "installation.");
     parser.addOption(connect);
     parser.addOption(screenshots);
+    parser.addOption(quitAfterStart);
     // The options are read before the toolkit starts (so that --help works
     // without a display); the toolkit's own options are left to it.
     for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
@@ -56,6 +65,7 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
     QString text = parser.helpText();
     text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
     result.m_helpText = QStringLiteral("Usage: %1 [options]\n").arg(program) + text;
+    result.m_versionText = program + QStringLiteral(" " ZR5_VERSION "\n");
     if (!parser.parse(arguments)) {
         result.m_error = parser.errorText();
         return result;
@@ -66,14 +76,18 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
         return result;
     }
     result.m_help = parser.isSet(help);
+    result.m_version = parser.isSet(version);
     result.m_ports = parser.values(port);
     result.m_simulate = parser.isSet(simulate);
     result.m_simulatorArguments = parser.values(simulateArg);
     result.m_connect = parser.isSet(connect);
     result.m_screenshotDir = parser.value(screenshots);
+    result.m_quitAfterStart = parser.isSet(quitAfterStart);
     if (parser.isSet(screenshots) && result.m_screenshotDir.isEmpty())
         result.m_error = QStringLiteral("--screenshots needs a folder.");
     if (!result.m_simulate && !result.m_simulatorArguments.isEmpty())
         result.m_error = QStringLiteral("--simulate-arg needs --simulate.");
+    if (result.m_quitAfterStart && parser.isSet(screenshots))
+        result.m_error = QStringLiteral("--quit-after-start and --screenshots exclude each other.");
     return result;
 }

@@ -8,7 +8,9 @@
 //   --simulate           start the board simulator and list its port
 //   --simulate-arg ARG   pass ARG to the simulator (repeatable)
 //   --connect            connect once the window is shown, without the dialog
-//   --screenshots DIR    connect, save pictures of three tabs into DIR, exit
+//   --screenshots DIR    connect, save pictures of five tabs into DIR, exit
+//   --quit-after-start   start, print the console to standard output, exit
+//   --version            show the program's version
 //   --help               show the options
 class TCommandLine
 {
@@ -22,6 +24,9 @@ public:
     const QString& Error() const { return m_error; }
     bool HelpRequested() const { return m_help; }
     const QString& HelpText() const { return m_helpText; }
+    bool VersionRequested() const { return m_version; }
+    // "zr5remote 4.10": the program as it was called and the project version.
+    const QString& VersionText() const { return m_versionText; }
 
     const QStringList& Ports() const { return m_ports; }
     bool Simulate() const { return m_simulate; }
@@ -29,14 +34,18 @@ public:
     bool ConnectAtStart() const { return m_connect; }
     // Empty unless pictures of the window are to be taken.
     const QString& ScreenshotDir() const { return m_screenshotDir; }
+    bool QuitAfterStart() const { return m_quitAfterStart; }
 
 private:
     QString m_error;
     bool m_help = false;
     QString m_helpText;
+    bool m_version = false;
+    QString m_versionText;
     QStringList m_ports;
     bool m_simulate = false;
     QStringList m_simulatorArguments;
     bool m_connect = false;
     QString m_screenshotDir;
+    bool m_quitAfterStart = false;
 };

@@ -66,6 +66,12 @@
 
 TForm1::TForm1(const TAppEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_appPath(TAppEnvironment::WithTrailingSlash(environment.appPath)),
+      m_dataPath(environment.dataPath.isEmpty()
+                     ? m_appPath
+                     : TAppEnvironment::WithTrailingSlash(environment.dataPath)),
+      m_documentsPath(environment.documentsPath.isEmpty()
+                          ? m_appPath
+                          : TAppEnvironment::WithTrailingSlash(environment.documentsPath)),
       m_toolSearchPath(environment.toolSearchPath), m_settingsFile(environment.settingsFile),
       m_userSettings(environment.userSettings)
 {
@@ -176,8 +182,9 @@ void TForm1::BuildWindow()
 // the column widths are set before a file can bring its own columns).
 void TForm1::FormCreate()
 {
-    // The program folder came with the environment; dialogs open there.
-    m_openDialog1.initialDir = m_appPath;
+    // The dialogs open in the program folder, or in the user's own folder
+    // when the program folder belongs to the system.
+    m_openDialog1.initialDir = m_documentsPath;
     m_openDialog1.defaultSuffix = QStringLiteral("hex");
     m_openDialog1.filters = QStringList{"FPGA Sound Engine BIT (fpga*.bit)",
                                         "Firmware HEX (zr*.hex)",
@@ -186,7 +193,7 @@ void TForm1::FormCreate()
                                         "Reverb BIN (dsp*.bin)",
                                         "FIR Horn Filter DAT (fir*.dat)",
                                         "TaperLevels DAT (taper*.dat)"};
-    m_saveDialog1.initialDir = m_appPath;
+    m_saveDialog1.initialDir = m_documentsPath;
     m_saveDialog1.defaultSuffix = QStringLiteral("csv");
     m_saveDialog1.filters = QStringList{"Export Data (*.csv)"};
 
@@ -302,7 +309,7 @@ void TForm1::ReportMissingFile(const QString& name)
 void TForm1::SetDefaultSettings()
 {
     TWindowSettings window;
-    TSettingsStore::SetDefaultSettings(m_record, window, m_appPath);
+    TSettingsStore::SetDefaultSettings(m_record, window, m_dataPath);
     ShowWindowSettings(window);
     TFactoryPage* factory = m_pageArea->FactoryPage();
     factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
@@ -641,13 +648,13 @@ void TForm1::ShowLoadedPage(TPageModel::Page page)
 
 void TForm1::LoadButtonTable()
 {
-    m_pages.LoadButtonTable(m_appPath, Host());
+    m_pages.LoadButtonTable(m_dataPath, Host());
     m_pageArea->MidiCCPage()->ShowMidiTargets();
 }
 
 void TForm1::LoadMenuTable()
 {
-    m_pages.LoadMenuTable(m_appPath, Host());
+    m_pages.LoadMenuTable(m_dataPath, Host());
 }
 
 void TForm1::FindProgrammingTool()

@@ -211,6 +211,9 @@ private:
     void MidiMonitorPoll();
 
     QString m_appPath;
+    // The table and preset files; where the file dialogs open.
+    QString m_dataPath;
+    QString m_documentsPath;
     QStringList m_toolSearchPath;
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<SoundPlayer> m_ownSound;

@@ -1,11 +1,13 @@
 #include "D2xxLibrary.h"
 #include "SerialPortBackend.h"
 #include "TCommandLine.h"
+#include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TProgram.h"
 #include "TScreenshots.h"
 #include "TSimulatorProcess.h"
 #include "TStopSignals.h"
+#include "ZR5Version.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -29,10 +31,14 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << options.HelpText();
         return 0;
     }
+    if (options.VersionRequested()) {
+        QTextStream(stdout) << options.VersionText();
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZR5 Remote");
-    QApplication::setApplicationVersion("4.10");
+    QApplication::setApplicationVersion(QStringLiteral(ZR5_VERSION));
 
     QStringList ports = options.Ports();
     // Declared before the windows so that it outlives them: the link to its
@@ -69,6 +75,18 @@ int main(int argc, char* argv[])
                 err << error << Qt::endl;
             program.Form1().FileExit1Execute();
             QCoreApplication::exit(error.isEmpty() ? 0 : 1);
+        });
+    }
+    if (options.QuitAfterStart()) {
+        // Once the window is up: what start-up found, and whether all of it was there.
+        QTimer::singleShot(0, &program.Form1(), [&program] {
+            const QStringList lines = program.Form1().ConsoleBox()->Lines();
+            QTextStream out(stdout);
+            for (const QString& line : lines)
+                out << line << '\n';
+            const bool complete = !lines.join('\n').contains(QStringLiteral("##### Error: "));
+            program.Form1().FileExit1Execute();
+            QCoreApplication::exit(complete ? 0 : 1);
         });
     }
     return QApplication::exec();

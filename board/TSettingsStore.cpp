@@ -4,12 +4,13 @@
 #include "TDecimal.h"
 #include "TWindowSettings.h"
 #include "TZR5Record.h"
+#include "ZR5Version.h"
 
 #include <QSettings>
 
 #include <optional>
 
-const QString TSettingsStore::kVersion = QStringLiteral("Version 4.10");
+const QString TSettingsStore::kVersion = QStringLiteral("Version " ZR5_VERSION);
 
 TSettingsStore::TSettingsStore(QSettings& settings) : m_settings(settings) {}
 
@@ -116,7 +117,7 @@ void TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSetting
             if (prompter)
                 prompter->MessageBox(
                     Prompter::Icon::Warning,
-                    QStringLiteral("Version changed to ZR5 Remote Version 4.10\n"
+                    QStringLiteral("Version changed to ZR5 Remote Version " ZR5_VERSION "\n"
                                    "User import file info has been discarded.\n"
                                    "Customized/old .csv files may no longer work.\n"
                                    "Restoring old parameters on firmware update is not "

@@ -4,6 +4,7 @@
 #include "SimFirmwareImage.h"
 #include "SimMidiInput.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -15,11 +16,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // The table files ship beside the program, so its own folder is where
-    // the factory values are found unless --data says otherwise.
+    // The table files ship beside the program in a build, and in the share
+    // folder beside bin/ in an installation; that is where the factory values
+    // are found unless --data says otherwise.
     QString ownFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (ownFolder.isEmpty() && !arguments.isEmpty())
         ownFolder = QFileInfo(arguments.constFirst()).absolutePath();
+    const QDir shareFolder(ownFolder + QStringLiteral("/../share/zr5remote"));
+    if (!QDir(ownFolder).exists(QStringLiteral("zr5_organ_defaults.csv")) &&
+        shareFolder.exists(QStringLiteral("zr5_organ_defaults.csv")))
+        ownFolder = shareFolder.canonicalPath();
 
     SimCommandLine commandLine;
     switch (commandLine.parse(arguments, ownFolder)) {

@@ -1,3 +1,5 @@
+#include "ZR5Version.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -18,6 +20,7 @@ void TstAppProgram::commandLineExitCodes_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--port <PATH>";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "zr5remote " ZR5_VERSION "\n";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "Unknown option 'bogus'";
     QTest::newRow("stray argument") << QStringList{"x.csv"} << 2 << "x.csv";
     QTest::newRow("simulator option alone")

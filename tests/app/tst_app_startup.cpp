@@ -1,9 +1,11 @@
 #include "EZr5Error.h"
 #include "ScriptedPrompter.h"
+#include "TAppEnvironment.h"
 #include "TCommandLine.h"
 #include "THandlerGuard.h"
 #include "TSimulatorProcess.h"
 #include "TToolLocator.h"
+#include "ZR5Version.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +59,10 @@ private slots:
     void screenshotsOption_data();
     void screenshotsOption();
 
+    void versionAndCheckOptions_data();
+    void versionAndCheckOptions();
+    void tablesAndDialogFolders_data();
+    void tablesAndDialogFolders();
     void toolIsFoundBesideProgramFirstThenOnPath();
     void toolLookupSkipsWhatCannotRun();
 
@@ -153,6 +159,77 @@ void TstAppStartup::screenshotsOption()
     QVERIFY(line.HelpText().contains("--screenshots <DIR>"));
     if (ok)
         QCOMPARE(line.ScreenshotDir(), folder);
+}
+
+void TstAppStartup::versionAndCheckOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<bool>("quitAfterStart");
+    QTest::newRow("version") << QStringList{"--version"} << true << true << false;
+    QTest::newRow("check the start") << QStringList{"--quit-after-start"} << true << false << true;
+    QTest::newRow("check the start with the simulator")
+        << QStringList{"--simulate", "--quit-after-start"} << true << false << true;
+    QTest::newRow("check the start while taking pictures")
+        << QStringList{"--quit-after-start", "--screenshots", "shots"} << false << false << true;
+}
+
+void TstAppStartup::versionAndCheckOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ok);
+    QFETCH(bool, version);
+    QFETCH(bool, quitAfterStart);
+    const TCommandLine line = TCommandLine::Parse(QStringList{"/usr/bin/zr5remote"} + arguments);
+    QCOMPARE(line.Ok(), ok);
+    QVERIFY(line.HelpText().contains("--version"));
+    QVERIFY(line.HelpText().contains("--quit-after-start"));
+    QCOMPARE(line.VersionText(), QStringLiteral("zr5remote " ZR5_VERSION "\n"));
+    if (!ok)
+        return;
+    QCOMPARE(line.VersionRequested(), version);
+    QCOMPARE(line.QuitAfterStart(), quitAfterStart);
+}
+
+// Where the program reads its tables and where its dialogs open, for a build
+// folder, an installation (<prefix>/bin and <prefix>/share/zr5remote) and a
+// program folder without tables.
+void TstAppStartup::tablesAndDialogFolders_data()
+{
+    QTest::addColumn<QStringList>("tableFolders");
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QString>("dialogFolder");
+    QTest::newRow("build folder") << QStringList{"bin"} << "bin"
+                                  << "bin";
+    QTest::newRow("installed") << QStringList{"share/zr5remote"} << "share/zr5remote"
+                               << "home";
+    QTest::newRow("tables beside the installed program win")
+        << QStringList{"bin", "share/zr5remote"} << "bin"
+        << "bin";
+    QTest::newRow("no tables anywhere") << QStringList{} << "bin"
+                                        << "bin";
+    QTest::newRow("share folder without tables") << QStringList{"share/other"} << "bin"
+                                                 << "bin";
+}
+
+void TstAppStartup::tablesAndDialogFolders()
+{
+    QFETCH(QStringList, tableFolders);
+    QFETCH(QString, dataFolder);
+    QFETCH(QString, dialogFolder);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("bin"));
+    QDir().mkpath(dir.filePath("home"));
+    QDir().mkpath(dir.filePath("share/zr5remote"));
+    for (const QString& folder : tableFolders)
+        makeFile(dir.filePath(folder), "zr5_organ_defaults.csv", false);
+    const QString root = QDir(dir.path()).canonicalPath() + "/";
+
+    const QString data = TAppEnvironment::DataFolder(root + "bin");
+    QCOMPARE(data, root + dataFolder + "/");
+    QCOMPARE(TAppEnvironment::DocumentsFolder(root + "bin/", data, root + "home"),
+             root + dialogFolder + "/");
 }
 
 void TstAppStartup::toolIsFoundBesideProgramFirstThenOnPath()

@@ -238,13 +238,14 @@ def command_words(text):
                 stack.pop()
             i += 1
             continue
+        if text.startswith("$(", i):
+            # Code again, inside quotes or not.
+            stack.append("code")
+            at_command = True
+            i += 2
+            continue
         if mode in ("dq", "dq-cmd"):
             if c == "\\":
-                i += 2
-                continue
-            if text.startswith("$(", i):
-                stack.append("code")
-                at_command = True
                 i += 2
                 continue
             if c == '"':
@@ -266,11 +267,6 @@ def command_words(text):
             stack.append("dq-cmd" if at_command and text.startswith('"${', i) else "dq")
             at_command = False
             i += 1
-            continue
-        if text.startswith("$(", i):
-            stack.append("code")
-            at_command = True
-            i += 2
             continue
         if text.startswith("((", i):
             i = text.index("))", i) + 2
