@@ -136,6 +136,7 @@ TFileResult TBackupSet::Read(const QString& folder)
                     QStringLiteral("%1, line %2: no value").arg(dir.filePath(name)).arg(row + 1));
         }
     }
+    read.m_holdsDummyEntries = false;
     *this = read;
     return TFileResult::success();
 }

@@ -40,6 +40,12 @@ public:
     TPresetTable& lowerPresets() { return m_lower; }
     const TPresetTable& lowerPresets() const { return m_lower; }
 
+    // Whether the preset tables hold the entries that the preset files keep
+    // as Dummy lines: true for a set just read from the board, false for one
+    // read from disk, whose Dummy entries are not the board's.
+    bool HoldsDummyEntries() const { return m_holdsDummyEntries; }
+    void SetHoldsDummyEntries(bool holds) { m_holdsDummyEntries = holds; }
+
     // Writes the five files into a new folder under root (created when
     // missing) named after taken. The files are written into a hidden
     // folder first and it is renamed only when all are complete. folder
@@ -60,4 +66,5 @@ private:
     TPageTable m_midiCC;
     TPresetTable m_upper;
     TPresetTable m_lower;
+    bool m_holdsDummyEntries = false;
 };

@@ -3,6 +3,7 @@
 #include "OperationHost.h"
 #include "TBackupSet.h"
 #include "TDecimal.h"
+#include "TPresetFile.h"
 #include "TZr5Com.h"
 
 namespace {
@@ -102,6 +103,7 @@ TBackupTransfer::Result TBackupTransfer::ReadBoard(const TPageModel& layout, TBa
                           ReadTable(set.midiCC(), result) &&
                           ReadPresets(set.upperPresets(), result) &&
                           ReadPresets(set.lowerPresets(), result);
+    set.SetHoldsDummyEntries(true);
     if (complete)
         m_host.SetProgress(0);
     return result;
@@ -141,7 +143,15 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
     // read; the pages' own tables may hold anything).
     for (const TPageTable* table : tables)
         result.total += countParameters(*table, true);
-    result.total += int(presets.size()) * TPresetTable::entryCount;
+    // Entries that a set from disk does not hold are left as the board has
+    // them rather than overwritten with the files' zeros.
+    const auto held = [&set](const TPresetTable& table, int i) {
+        return set.HoldsDummyEntries() ||
+               !TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset);
+    };
+    for (const TPresetTable* table : presets)
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            result.total += held(*table, i) ? 1 : 0;
 
     for (const TPageTable* table : tables) {
         m_host.SetProgressMax(table->dataRowCount());
@@ -160,7 +170,9 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
         m_host.SetProgressMax(TPresetTable::entryCount - 1);
         for (int i = 0; i < TPresetTable::entryCount; ++i) {
             m_host.FlashBusyLed();
-            if (!SendValue(table->parameterOf(i), table->at(i), result) || !Step(i, result))
+            if (held(*table, i) && !SendValue(table->parameterOf(i), table->at(i), result))
+                return result;
+            if (!Step(i, result))
                 return result;
         }
     }

@@ -155,6 +155,16 @@ void TestAvrUpdate::verifyUserValues(bool expected)
                  qPrintable(QString::number(number)));
 }
 
+// Preset entries a set from disk holds: the preset files keep no Dummy values.
+int heldPresetEntries()
+{
+    int n = 0;
+    for (const auto side : {TPresetTable::Side::Upper, TPresetTable::Side::Lower})
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            n += TPresetFile::isDummyEntry(side, i % TPresetTable::entriesPerPreset) ? 0 : 1;
+    return n;
+}
+
 bool TestAvrUpdate::newestSet(TBackupSet& set) const
 {
     const QList<TBackupSet::Entry> sets = TBackupSet::List(backupRoot());
@@ -675,12 +685,13 @@ void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
     QVERIFY(m_view.offered.at(0).at(0).startsWith("2026-03-04 10:00:00"));
     QCOMPARE(m_engine->value(430), 2);
     QVERIFY(m_engine->isNonVolatile(430));
-    // Every row and preset entry, each once.
+    // Every row and preset entry the files hold, each once.
     int rows = 0;
     for (int row = 1; row <= set.organ().dataRowCount(); ++row)
         rows += set.organ().ParameterNumberOf(row) ? 1 : 0;
-    QCOMPARE(countSent("wen=1"), rows + 512);
-    QVERIFY(m_host->lines.contains(QStringLiteral("%1 of %1 values restored").arg(rows + 512)));
+    QCOMPARE(countSent("wen=1"), rows + heldPresetEntries());
+    QVERIFY(m_host->lines.contains(
+        QStringLiteral("%1 of %1 values restored").arg(rows + heldPresetEntries())));
     QCOMPARE(m_pages.organ().OrganValueOf(430), 2);
     QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
 }
@@ -698,8 +709,9 @@ void TestAvrUpdate::restoreFromBackupWithoutABoardAnswerIsNoSuccess()
     int rows = 0;
     for (int row = 1; row <= set.organ().dataRowCount(); ++row)
         rows += set.organ().ParameterNumberOf(row) ? 1 : 0;
-    QVERIFY2(last.endsWith(QStringLiteral(": 0 of %1 values restored").arg(rows + 512)),
-             qPrintable(last));
+    QVERIFY2(
+        last.endsWith(QStringLiteral(": 0 of %1 values restored").arg(rows + heldPresetEntries())),
+        qPrintable(last));
     QVERIFY(!m_host->lines.contains(kDone));
 }
 
