@@ -17,6 +17,7 @@ public:
     void ShowTables() override;
     void StateToControls() override;
     void ControlsToState() override;
+    int ChooseBackupSet(const QStringList& sets) override;
 
 private:
     TForm1& m_form;

@@ -461,6 +461,8 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
         if (m_updateBox->UpdateAVR()->isEnabled())
             m_updateBox->UpdateAVRClick();
     });
+    connect(m_mainMenu->RestoreFromBackup1(), &QAction::triggered, this,
+            [this] { Guarded([this] { m_avrUpdate->RestoreFromBackupClick(); }); });
 
     // The record follows the restore boxes as they are clicked, so that the
     // preset pages shown again in the middle of an update cannot reset them

@@ -49,6 +49,9 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
     m_actions->addSeparator();
     m_updateFPGA = AddItem(m_actions, "UpdateFPGAandScanCores1", "Update FPGA");
     m_updateAVR = AddItem(m_actions, "UpdateAVRFirmware1", "Update AVR Firmware");
+    m_restoreBackup = AddItem(m_actions, "RestoreFromBackup1", "Restore from Backup...", {},
+                              "Restore from Backup|Write a backup set taken before a firmware "
+                              "update back to the board");
     m_actions->setEnabled(false);
 
     m_help = AddMenu("Help1", "&Help", "Help");

@@ -44,6 +44,7 @@ public:
     QAction* ResetZR51() const { return m_reset; }
     QAction* UpdateFPGAandScanCores1() const { return m_updateFPGA; }
     QAction* UpdateAVRFirmware1() const { return m_updateAVR; }
+    QAction* RestoreFromBackup1() const { return m_restoreBackup; }
 
     QAction* HelpAbout1() const { return m_helpAbout; }
 
@@ -77,6 +78,7 @@ private:
     QAction* m_reset;
     QAction* m_updateFPGA;
     QAction* m_updateAVR;
+    QAction* m_restoreBackup;
     QMenu* m_help;
     QAction* m_helpAbout;
 };

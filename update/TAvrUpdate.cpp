@@ -2,14 +2,13 @@
 
 #include "OperationHost.h"
 #include "SoundPlayer.h"
+#include "TBackupTransfer.h"
 #include "TBoardPolls.h"
 #include "TExternalTool.h"
 #include "TIdentification.h"
+#include "TIntelHexFile.h"
 #include "TLink.h"
 #include "TPageModel.h"
-#include "TPageTableFile.h"
-#include "TPageTransfer.h"
-#include "TPresetFile.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
@@ -17,16 +16,39 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
-const QString kOrganName = QStringLiteral("Organ");
-const QString kMidiCCName = QStringLiteral("MIDI CC");
+// The update's own stop line: nothing was sent that changes the board.
+const QString kBoardUntouched =
+    QStringLiteral(" - firmware update stopped, the board was not changed");
 
 bool isExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+// The counts of a restore; true when every value was written. tail follows
+// the counts of an incomplete one.
+bool reportRestore(OperationHost& host, const TBackupTransfer::Result& sent, const QString& tail)
+{
+    const QString counts =
+        QStringLiteral("%1 of %2 values restored").arg(sent.values).arg(sent.total);
+    switch (sent.outcome) {
+    case TBackupTransfer::Outcome::Complete:
+        host.ConsoleLine(counts);
+        return true;
+    case TBackupTransfer::Outcome::Cancelled:
+        host.ReportCancelled();
+        host.ConsoleLine(QStringLiteral("##### Warning: ") + counts + tail);
+        return false;
+    case TBackupTransfer::Outcome::NoReply:
+        host.ConsoleLine(QStringLiteral("##### Error: No reply from the board for parameter %1: ")
+                             .arg(sent.parameter) +
+                         counts + tail);
+        return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -41,7 +63,9 @@ TAvrUpdate::TAvrUpdate(TZr5Com& com, TZR5Record& record, OperationHost& host, Pr
         TExternalTool tool(m_host);
         tool.SetFallbackProgram(m_fallback);
         tool.SetPortMap(portMap);
-        tool.RunExternalTool(programPath, parameters, false);
+        tool.SetPrompter(&m_prompter);
+        tool.SetTimeoutMs(kToolTimeoutMs);
+        return tool.RunExternalTool(programPath, parameters, false);
     };
 }
 
@@ -103,23 +127,35 @@ void TAvrUpdate::UpdateAVRClick()
         return;
     }
 
-    BackupBoardData();
+    // A board that an earlier run left in its boot loader cannot be read:
+    // its settings are in the set taken before that run.
+    const bool resumed = m_leftInBootLoader && ResumeFromBootLoader();
+    if (!resumed && !BackupBoardData())
+        return;
     const QString eepromFile = EepromFileOf(flashFile);
     if (!QFileInfo(eepromFile).isFile()) {
         m_host.ConsoleLine(QStringLiteral("##### Error: EEPROM file not found"));
         return;
     }
-    // On disk before the board is touched: if the tool or this program
-    // fails from here on, the settings can still be imported again.
-    WriteBackupFiles();
+    // The tool erases the chip before it reads the files.
+    if (!FilesAreValid(flashFile, eepromFile))
+        return;
+    if (!resumed && !WriteBackupSet())
+        return;
+    if (m_host.CancelRequested()) {
+        m_host.ReportCancelled();
+        m_host.ConsoleLine(QStringLiteral("##### Error: Cancelled") + kBoardUntouched);
+        return;
+    }
     m_host.FlashBusyLed();
 
-    if (m_record.FirmwareVersion < kBootRequestVersion)
+    // A resumed board already waits for the tool.
+    if (!resumed && m_record.FirmwareVersion < kBootRequestVersion)
         m_prompter.MessageBox(
             Prompter::Icon::Information,
             QStringLiteral("Insert RESET Jumper and pull same time when clicking OK"),
             Prompter::Buttons::Ok);
-    else
+    else if (!resumed)
         m_com.SendLine(QStringLiteral("9980=0"));
     m_host.WaitMs(150);
 
@@ -135,7 +171,9 @@ void TAvrUpdate::UpdateAVRClick()
     m_host.ConsoleLine(QStringLiteral("Flash \u00b4file: ") + flashFile);
     m_host.ConsoleLine(QStringLiteral("EEPROM file: ") + eepromFile);
     m_view.Repaint();
-    RunTool(CommandLine(m_record.ComPort, flashFile, eepromFile), cablePath);
+    const TToolResult tool =
+        RunTool(CommandLine(m_record.ComPort, flashFile, eepromFile), cablePath);
+    m_leftInBootLoader = !tool.Succeeded();
 
     m_host.WaitMs(1000);
     m_host.FlashBusyLed();
@@ -144,22 +182,84 @@ void TAvrUpdate::UpdateAVRClick()
 
     link.OpenDevice(m_record.Device);
     if (link.Connected()) {
-        m_identification.ReadBoardInfo();
         m_view.SetDeviceView(link.DeviceSerial(m_record.Device) + QStringLiteral(", ") +
                              link.DeviceDescription(m_record.Device) + QStringLiteral(" on COM") +
                              QString::number(m_record.ComPort));
         m_host.FlashBusyLed();
+        // Also after a failed run, so that the update can be started again.
         m_view.ShowConnectedState();
-        RestoreBoardData();
-        TBoardPolls(m_com, m_host).WaitForBoard();
-        m_identification.ReadBoardInfo();
-        m_host.ConsoleLine(QStringLiteral("Click <Finalize> to set Factory Defaults"));
-        m_sound.Play(QStringLiteral("ding.wav"));
     }
+    if (!tool.Succeeded()) {
+        ReportToolFailure(tool);
+        return;
+    }
+    if (!link.Connected()) {
+        m_host.ConsoleLine(
+            QStringLiteral("##### Error: The device could not be opened again. Reconnect, then "
+                           "restore the settings from the backup set ") +
+            SetName());
+        return;
+    }
+    // Success is the new firmware answering, not the tool's word alone.
+    TBoardPolls polls(m_com, m_host);
+    polls.WaitForBoard();
+    if (!polls.ReadinessPoll()) {
+        m_leftInBootLoader = true;
+        m_host.ConsoleLine(
+            QStringLiteral("##### Error: The board does not answer after the update. Click "
+                           "\"Update FW\" to program it again; its settings are kept in the "
+                           "backup set ") +
+            SetName());
+        return;
+    }
+    m_identification.ReadBoardInfo();
+    const bool restored = RestoreBoardData();
+    polls.WaitForBoard();
+    m_identification.ReadBoardInfo();
+    if (!restored)
+        return;
+    m_host.ConsoleLine(QStringLiteral("Click <Finalize> to set Factory Defaults"));
+    m_sound.Play(QStringLiteral("ding.wav"));
     m_host.ReportDone();
 }
 
-void TAvrUpdate::RunTool(const QString& parameters, const QString& cablePath)
+bool TAvrUpdate::ResumeFromBootLoader()
+{
+    // A board that answers runs a firmware again (reset by hand, say): it
+    // is backed up and asked into its boot loader as usual.
+    TBoardPolls polls(m_com, m_host);
+    if (polls.ReadinessPoll() || polls.ReadinessPoll())
+        return false;
+    TBackupSet set;
+    const TFileResult read = set.Read(m_setFolder);
+    if (!read.ok()) {
+        m_host.ConsoleLine(read.consoleText());
+        return false;
+    }
+    m_set = set;
+    m_host.ConsoleLine(
+        QStringLiteral("The board waits in its boot loader: it is programmed again, and its "
+                       "settings come from the backup set ") +
+        SetName());
+    return true;
+}
+
+bool TAvrUpdate::FilesAreValid(const QString& flashFile, const QString& eepromFile)
+{
+    const QPair<QString, quint32> files[] = {{flashFile, TIntelHexFile::kFlashLimit},
+                                             {eepromFile, TIntelHexFile::kEepromLimit}};
+    for (const auto& [path, limit] : files) {
+        const TIntelHexFile::Check check = TIntelHexFile::CheckFile(path, limit);
+        if (!check.ok) {
+            m_host.ConsoleLine(QStringLiteral("##### Error: Not a valid Intel HEX file: ") +
+                               TIntelHexFile::Describe(path, check) + kBoardUntouched);
+            return false;
+        }
+    }
+    return true;
+}
+
+TToolResult TAvrUpdate::RunTool(const QString& parameters, const QString& cablePath)
 {
     const TLink& link = m_com.link();
     // "COM<n>" names the cable's port; the tool needs its device node.
@@ -170,123 +270,177 @@ void TAvrUpdate::RunTool(const QString& parameters, const QString& cablePath)
         const QRegularExpressionMatch m = com.match(port);
         return m.hasMatch() ? link.ComPortName(m.captured(1).toInt()) : port;
     };
-    m_runner(m_programPath, parameters, portMap);
+    return m_runner(m_programPath, parameters, portMap);
 }
 
-void TAvrUpdate::BackupBoardData()
+void TAvrUpdate::ReportToolFailure(const TToolResult& result)
+{
+    QString how;
+    switch (result.ending) {
+    case TToolResult::Ending::NotStarted:
+        how = QStringLiteral("could not be started");
+        break;
+    case TToolResult::Ending::Exited:
+        how = QStringLiteral("ended with exit code %1").arg(result.exitCode);
+        break;
+    case TToolResult::Ending::Crashed:
+        how = QStringLiteral("crashed");
+        break;
+    case TToolResult::Ending::Cancelled:
+        how = QStringLiteral("stopped by the user");
+        break;
+    case TToolResult::Ending::TimedOut:
+        how = QStringLiteral("stopped after %1 s without finishing").arg(kToolTimeoutMs / 1000);
+        break;
+    }
+    QString line = QStringLiteral("##### Error: AVRdude ") + how;
+    if (!result.lastLine.isEmpty())
+        line += QStringLiteral(": ") + result.lastLine;
+    m_host.ConsoleLine(line);
+    m_host.ConsoleLine(
+        QStringLiteral("##### Error: The board is left in its boot loader and may have no "
+                       "firmware. Click \"Update FW\" to program it again; its settings are kept "
+                       "in the backup set ") +
+        SetName() + QStringLiteral(" (Actions > Restore from Backup...)"));
+}
+
+QString TAvrUpdate::SetName() const
+{
+    return QDir::toNativeSeparators(m_setFolder);
+}
+
+bool TAvrUpdate::BackupBoardData()
 {
     m_identification.ReadBoardInfo();
-    if (m_host.CancelRequested())
-        return;
+    if (m_host.CancelRequested()) {
+        m_host.ReportCancelled();
+        m_host.ConsoleLine(QStringLiteral("##### Error: Backup not complete") + kBoardUntouched);
+        return false;
+    }
     m_host.ConsoleLine(QStringLiteral("Reading current ZR5 data"));
 
-    TPageTransfer transfer(m_com, m_host);
-    m_host.SetProgressMax(m_pages.organ().rowCount() - 1);
-    if (m_record.RestoreOrgan && !transfer.ReadTable(m_pages.organ(), kOrganName)) {
-        m_view.ShowTables();
-        return;
+    TBackupSet set;
+    const TBackupTransfer::Result read = TBackupTransfer(m_com, m_host).ReadBoard(m_pages, set);
+    switch (read.outcome) {
+    case TBackupTransfer::Outcome::Complete:
+        break;
+    case TBackupTransfer::Outcome::Cancelled:
+        m_host.ReportCancelled();
+        m_host.ConsoleLine(QStringLiteral("##### Error: Backup not complete") + kBoardUntouched);
+        return false;
+    case TBackupTransfer::Outcome::NoReply:
+        m_host.ConsoleLine(
+            QStringLiteral("##### Error: No reply from the board for parameter %1, backup not "
+                           "complete")
+                .arg(read.parameter) +
+            kBoardUntouched);
+        return false;
     }
-    m_host.SetProgressMax(m_pages.midiCC().rowCount() - 1);
-    if (m_record.RestoreMidi && !transfer.ReadTable(m_pages.midiCC(), kMidiCCName)) {
-        m_view.ShowTables();
-        return;
-    }
-    m_host.SetProgressMax(TPresetTable::entryCount - 1);
-    if (m_record.RestorePresets && !BackupPresets()) {
-        m_view.ShowTables();
-        return;
-    }
-    m_host.SetProgress(0);
-    m_view.ShowTables();
-    m_view.StateToControls();
-}
-
-bool TAvrUpdate::BackupPresets()
-{
-    TPresetTable& upper = m_pages.upperPresets();
-    TPresetTable& lower = m_pages.lowerPresets();
-    for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        m_host.FlashBusyLed();
-        upper.setAt(i, m_com.GetParamInt(upper.parameterOf(i)));
-        lower.setAt(i, m_com.GetParamInt(lower.parameterOf(i)));
-        m_host.SetProgress(i);
-        if (m_host.CancelRequested())
-            return false;
-    }
+    m_set = set;
+    m_setFolder.clear();
+    // What will be restored is shown on the pages, as the window always did.
+    ShowSetInPages(RestoredPages());
     return true;
 }
 
-void TAvrUpdate::RestoreBoardData()
+void TAvrUpdate::ShowSetInPages(TPageModel::Pages pages)
+{
+    if (pages & TPageModel::OrganPage)
+        m_pages.organ() = m_set.organ();
+    if (pages & TPageModel::RotaryPage)
+        m_pages.rotary() = m_set.rotary();
+    if (pages & TPageModel::MidiCCPage)
+        m_pages.midiCC() = m_set.midiCC();
+    if (pages & TPageModel::UpperPage)
+        m_pages.upperPresets() = m_set.upperPresets();
+    if (pages & TPageModel::LowerPage)
+        m_pages.lowerPresets() = m_set.lowerPresets();
+    m_view.ShowTables();
+    if (pages & (TPageModel::UpperPage | TPageModel::LowerPage))
+        m_view.StateToControls();
+}
+
+bool TAvrUpdate::WriteBackupSet()
+{
+    QString folder;
+    const TFileResult written = m_set.Write(BackupRoot(), QDateTime::currentDateTime(), &folder);
+    if (!written.ok()) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: Backup set not saved: ") +
+                           written.message() + kBoardUntouched);
+        return false;
+    }
+    m_setFolder = folder;
+    m_host.ConsoleLine(QStringLiteral("Backup set: ") + SetName());
+    return true;
+}
+
+TPageModel::Pages TAvrUpdate::RestoredPages() const
+{
+    TPageModel::Pages pages;
+    if (m_record.RestoreOrgan)
+        pages |= TPageModel::OrganPage;
+    if (m_record.RestoreMidi)
+        pages |= TPageModel::MidiCCPage;
+    if (m_record.RestorePresets)
+        pages |= TPageModel::UpperPage | TPageModel::LowerPage;
+    return pages;
+}
+
+bool TAvrUpdate::RestoreBoardData()
 {
     m_host.ConsoleLine(QStringLiteral("Restore ZR5 data"));
-    TPageTransfer transfer(m_com, m_host);
-    m_host.SetProgressMax(m_pages.organ().rowCount() - 1);
-    if (m_record.RestoreOrgan && !transfer.SendTable(m_pages.organ(), kOrganName))
-        return;
-    m_host.SetProgressMax(m_pages.midiCC().rowCount() - 1);
-    if (m_record.RestoreMidi && !transfer.SendTable(m_pages.midiCC(), kMidiCCName))
-        return;
-    m_view.ControlsToState();
-    m_host.SetProgressMax(TPresetTable::entryCount - 1);
-    if (m_record.RestorePresets && !RestorePresets())
-        return;
-    m_host.SetProgress(0);
-}
-
-bool TAvrUpdate::RestorePresets()
-{
-    const TPresetTable& upper = m_pages.upperPresets();
-    const TPresetTable& lower = m_pages.lowerPresets();
-    for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        m_host.FlashBusyLed();
-        m_com.SetParam(upper.parameterOf(i), upper.at(i), true);
-        m_com.SetParam(lower.parameterOf(i), lower.at(i), true);
-        m_host.SetProgress(i);
-        if (m_host.CancelRequested())
-            return false;
-    }
-    return true;
-}
-
-QStringList TAvrUpdate::WriteBackupFiles()
-{
-    QStringList written;
-    if (!m_record.RestoreOrgan && !m_record.RestoreMidi && !m_record.RestorePresets)
-        return written;
-    QString folder = m_backupFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    const TPageModel::Pages pages = RestoredPages();
+    if (!pages) {
         m_host.ConsoleLine(
-            QStringLiteral("##### Warning: No folder for the backup of the board's settings"));
-        return written;
+            QStringLiteral("##### Warning: No restore box ticked: the board starts with the new "
+                           "firmware's values. Its former settings are kept in the backup set ") +
+            SetName());
+        return true;
     }
-    // One stem per update, so that an earlier backup is never overwritten.
-    const QString stem = QDir(folder).filePath(
-        QStringLiteral("zr5_backup_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-    const auto report = [this, &written](const QString& path, const TFileResult& result) {
-        if (result.ok()) {
-            m_host.ConsoleLine(QStringLiteral("Backup file: ") + QDir::toNativeSeparators(path));
-            written.append(path);
-        } else {
-            m_host.ConsoleLine(QStringLiteral("##### Warning: Backup not saved: ") +
-                               result.message());
-        }
-    };
-    if (m_record.RestoreOrgan) {
-        const QString path = stem + QStringLiteral("_organ.csv");
-        report(path, TPageTableFile::write(path, m_pages.organ()));
+    const TBackupTransfer::Result sent = TBackupTransfer(m_com, m_host).SendToBoard(m_set, pages);
+    return reportRestore(m_host, sent,
+                         QStringLiteral("; the backup set ") + SetName() +
+                             QStringLiteral(" holds them all"));
+}
+
+void TAvrUpdate::RestoreFromBackupClick()
+{
+    m_host.SetCancelFlag(0);
+    m_host.ConsoleLine(QStringLiteral("Restore from backup..."));
+    if (!m_com.Connected())
+        return;
+    const QString root = BackupRoot();
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(root);
+    if (sets.isEmpty()) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: No backup set in ") +
+                           QDir::toNativeSeparators(root));
+        return;
     }
-    if (m_record.RestoreMidi) {
-        const QString path = stem + QStringLiteral("_midi_cc.csv");
-        report(path, TPageTableFile::write(path, m_pages.midiCC()));
+    QStringList labels;
+    for (const TBackupSet::Entry& entry : sets)
+        labels << entry.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                      QStringLiteral("   ") + entry.name;
+    const int chosen = m_view.ChooseBackupSet(labels);
+    if (chosen < 0 || chosen >= sets.size()) {
+        m_host.ReportCancelled();
+        return;
     }
-    if (m_record.RestorePresets) {
-        const QString upper = stem + QStringLiteral("_upper_presets.csv");
-        report(upper, TPresetFile::write(upper, m_pages.upperPresets()));
-        const QString lower = stem + QStringLiteral("_lower_presets.csv");
-        report(lower, TPresetFile::write(lower, m_pages.lowerPresets()));
+    TBackupSet set;
+    const TFileResult read = set.Read(sets.at(chosen).folder);
+    if (!read.ok()) {
+        m_host.ConsoleLine(read.consoleText());
+        return;
     }
-    return written;
+    m_set = set;
+    m_setFolder = sets.at(chosen).folder;
+    m_host.ConsoleLine(QStringLiteral("Writing backup set ") + SetName() +
+                       QStringLiteral(" to the board"));
+    const TPageModel::Pages all = TPageModel::OrganPage | TPageModel::RotaryPage |
+                                  TPageModel::MidiCCPage | TPageModel::UpperPage |
+                                  TPageModel::LowerPage;
+    const TBackupTransfer::Result sent = TBackupTransfer(m_com, m_host).SendToBoard(m_set, all);
+    if (!reportRestore(m_host, sent, QString()))
+        return;
+    ShowSetInPages(all);
+    m_host.ReportDone();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Prompter.h"
+#include "TBackupSet.h"
+#include "TPageModel.h"
+#include "TToolResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +13,6 @@
 class OperationHost;
 class SoundPlayer;
 class TIdentification;
-class TPageModel;
 class TZr5Com;
 struct TZR5Record;
 
@@ -30,23 +32,33 @@ public:
     // The preset pages and tables, see TPresetPages.
     virtual void StateToControls() = 0;
     virtual void ControlsToState() = 0;
+    // Lets the user pick one of the backup sets (newest first); the index
+    // chosen, or -1 when the user cancels.
+    virtual int ChooseBackupSet(const QStringList& sets) = 0;
 };
 
 // Updates the controller's flash and EEPROM through its boot loader with the
-// programming tool, keeping the settings the user chose (the restore boxes,
-// mirrored in the state record) across it: they are read into the pages
-// first, written to a backup file, and sent back once the new firmware runs.
+// programming tool. Before the board is touched, every value it holds is read
+// and kept as a backup set on disk; the update does not go on without a
+// complete one. The restore boxes (mirrored in the state record) choose what
+// is sent back once the new firmware runs; any set can be put back later by
+// RestoreFromBackupClick. A tool that does not end well stops the flow: the
+// board then waits in its boot loader, and the next update flashes it again
+// and restores from the set already taken.
 class TAvrUpdate
 {
 public:
     // Below this the firmware cannot be asked to start its boot loader.
     static constexpr double kBootRequestVersion = 3.52;
 
-    // Runs the tool and returns when it has ended; portMap rewrites the
-    // value of its "-P" option. The window's runner is TExternalTool.
+    // A normal run over the boot loader takes well under a minute.
+    static constexpr int kToolTimeoutMs = 5 * 60 * 1000;
+
+    // Runs the tool and returns how it ended; portMap rewrites the value of
+    // its "-P" option. The window's runner is TExternalTool.
     using ToolRunner =
-        std::function<void(const QString& programPath, const QString& parameters,
-                           const std::function<QString(const QString& port)>& portMap)>;
+        std::function<TToolResult(const QString& programPath, const QString& parameters,
+                                  const std::function<QString(const QString& port)>& portMap)>;
 
     TAvrUpdate(TZr5Com& com, TZR5Record& record, OperationHost& host, Prompter& prompter,
                SoundPlayer& sound, TIdentification& identification, TPageModel& pages,
@@ -56,27 +68,44 @@ public:
     // the search path at start (empty when none).
     void SetToolPaths(const QString& programPath, const QString& fallback);
     void SetToolRunner(ToolRunner runner) { m_runner = std::move(runner); }
-    // Where the backup files go; created when missing.
+    // Where the backup sets go; created when missing. Empty: the user's
+    // data folder.
     void SetBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    QString BackupRoot() const { return TBackupSet::RootFolder(m_backupFolder); }
 
     // "Update FW" and "Update AVR Firmware".
     void UpdateAVRClick();
-    void BackupBoardData();
-    void RestoreBoardData();
+    // "Restore from Backup...": writes a chosen set onto the board.
+    void RestoreFromBackupClick();
+    // Reads every value of the board into a new set; false (reported) when
+    // the set is not complete.
+    bool BackupBoardData();
+    // Sends what the restore boxes choose from the set taken; false
+    // (reported) when not every value was written.
+    bool RestoreBoardData();
 
     // The tool's command line for this port and these files.
     static QString CommandLine(int comPort, const QString& flashFile, const QString& eepromFile);
     // The flash file's path with its extension replaced by ".eep".
     static QString EepromFileOf(const QString& flashFile);
-    // Writes the tables that the backup read into the backup folder, one
-    // file each, and names them on the console. The files returned.
-    QStringList WriteBackupFiles();
+    // Writes the set taken into a new folder and names it on the console;
+    // false (reported) when it could not be written.
+    bool WriteBackupSet();
+    // The folder of the last set written or used.
+    QString BackupSetFolder() const { return m_setFolder; }
+    // Whether the last update left the board waiting in its boot loader.
+    bool BoardLeftInBootLoader() const { return m_leftInBootLoader; }
 
 private:
     bool ToolExists() const;
-    void RunTool(const QString& parameters, const QString& cablePath);
-    bool BackupPresets();
-    bool RestorePresets();
+    TToolResult RunTool(const QString& parameters, const QString& cablePath);
+    bool FilesAreValid(const QString& flashFile, const QString& eepromFile);
+    bool ResumeFromBootLoader();
+    void ShowSetInPages(TPageModel::Pages pages);
+    // The pages the restore boxes choose.
+    TPageModel::Pages RestoredPages() const;
+    void ReportToolFailure(const TToolResult& result);
+    QString SetName() const;
 
     TZr5Com& m_com;
     TZR5Record& m_record;
@@ -91,4 +120,7 @@ private:
     QString m_fallback;
     QString m_backupFolder;
     ToolRunner m_runner;
+    TBackupSet m_set;
+    QString m_setFolder;
+    bool m_leftInBootLoader = false;
 };

@@ -1,14 +1,20 @@
 #include "TExternalTool.h"
 
+#include "Clock.h"
 #include "OperationHost.h"
+#include "Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <optional>
+
 namespace {
 // How long one wait on the tool lasts before the window gets a turn.
 constexpr int kWaitSliceMs = 50;
+// How long a tool asked to terminate gets before it is killed.
+constexpr int kTerminateGraceMs = 2000;
 
 bool isBlank(QChar c)
 {
@@ -31,6 +37,22 @@ QString trimmedRight(const QString& text)
 } // namespace
 
 TExternalTool::TExternalTool(OperationHost& host) : m_host(host) {}
+
+bool TExternalTool::ConfirmCancel()
+{
+    if (!m_prompter)
+        return true;
+    const Prompter::Answer answer = m_prompter->MessageBox(
+        Prompter::Icon::Warning,
+        QStringLiteral("Stop the programming tool now?\n"
+                       "An interrupted programming run may leave the controller without "
+                       "firmware until it is programmed again."),
+        Prompter::Buttons::OkCancel);
+    if (answer == Prompter::Answer::Ok)
+        return true;
+    m_host.SetCancelFlag(0);
+    return false;
+}
 
 // The rules of the Windows C runtime's command-line parser: blanks separate
 // arguments outside quotes; 2n backslashes before a quote give n backslashes
@@ -205,13 +227,32 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
         }
     };
 
+    const Clock& clock = Clock::current();
+    const qint64 deadline = clock.nowMs() + m_timeoutMs;
+    std::optional<TToolResult::Ending> endedBy;
     while (process.state() != QProcess::NotRunning) {
         process.waitForFinished(kWaitSliceMs);
         showOutput(false);
         m_host.FlashBusyLed();
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (m_host.CancelRequested() && ConfirmCancel())
+            endedBy = TToolResult::Ending::Cancelled;
+        else if (clock.nowMs() > deadline)
+            endedBy = TToolResult::Ending::TimedOut;
+        if (endedBy) {
+            process.terminate();
+            if (!process.waitForFinished(kTerminateGraceMs)) {
+                process.kill();
+                process.waitForFinished(kTerminateGraceMs);
+            }
+            break;
+        }
     }
     showOutput(true);
-    if (process.exitStatus() == QProcess::CrashExit) {
+    if (endedBy) {
+        result.ending = *endedBy;
+    } else if (process.exitStatus() == QProcess::CrashExit) {
         result.ending = TToolResult::Ending::Crashed;
     } else {
         result.ending = TToolResult::Ending::Exited;

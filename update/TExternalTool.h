@@ -8,6 +8,7 @@
 #include <functional>
 
 class OperationHost;
+class Prompter;
 
 // Starts the AVR programming tool and waits for its end while the window
 // stays live. The callers' command lines are Windows command-line texts; they
@@ -18,14 +19,26 @@ class TExternalTool
 public:
     explicit TExternalTool(OperationHost& host);
 
+    // A normal run takes well under a minute; this leaves room for a slow
+    // programmer and still ends a tool that hangs on a silent port.
+    static constexpr int kDefaultTimeoutMs = 10 * 60 * 1000;
+
     // Working directory: the folder of programPath. The executable is
     // programPath when it is there, else the fallback program (the tool found
     // on the search path at start). Hidden: the tool's output is dropped;
     // shown: each line it writes goes to the console as it comes. A tool that
     // cannot be started is not reported; the call returns at once with
-    // NotStarted.
-    TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
-                                bool hidden);
+    // NotStarted. A tool ended on cancel or time-out is asked to terminate,
+    // then killed.
+    TToolResult RunExternalTool(const QString& programPath, const QString& parameters, bool hidden);
+
+    // While the tool runs, the cancel flag is looked at between waits. With a
+    // prompter the user is asked to confirm first (an interrupted programming
+    // run can leave the chip without firmware); a "no" clears the flag and
+    // the tool goes on. Without one the tool is ended at once.
+    void SetPrompter(Prompter* prompter) { m_prompter = prompter; }
+    // The run is ended as TimedOut when it lasts longer, on the program clock.
+    void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     // The tool to run when the program path names none.
     void SetFallbackProgram(const QString& program) { m_fallback = program; }
@@ -50,7 +63,11 @@ public:
     static QString QuoteInside(const QString& text);
 
 private:
+    bool ConfirmCancel();
+
     OperationHost& m_host;
+    Prompter* m_prompter = nullptr;
+    int m_timeoutMs = kDefaultTimeoutMs;
     QString m_fallback;
     std::function<QString(const QString&)> m_portMap;
 };

@@ -7,6 +7,7 @@
 #include "SimBoardBackend.h"
 #include "SimFirmwareImage.h"
 #include "TAvrUpdate.h"
+#include "TBackupSet.h"
 #include "TIdentification.h"
 #include "TLink.h"
 #include "TPageModel.h"
@@ -32,8 +33,15 @@ public:
     void ShowTables() override { ++tablesShown; }
     void StateToControls() override { states << "state to controls"; }
     void ControlsToState() override { states << "controls to state"; }
+    int ChooseBackupSet(const QStringList& sets) override
+    {
+        offered << sets;
+        return choice;
+    }
 
     QStringList states;
+    QList<QStringList> offered;
+    int choice = 0;
     QStringList deviceViews;
     int tablesShown = 0;
 };
@@ -70,7 +78,15 @@ private slots:
     void notConnected();
     void dialogCancelled();
     void cancelDuringTheBackup();
-    void failedToolStillRestores();
+    void unansweredBackupStopsBeforeTheBootLoader_data();
+    void unansweredBackupStopsBeforeTheBootLoader();
+    void failedToolStopsTheFlow_data();
+    void failedToolStopsTheFlow();
+    void retryAfterAFailedToolUsesTheSetTaken();
+    void invalidFirmwareFileStopsBeforeTheBoardIsTouched_data();
+    void invalidFirmwareFileStopsBeforeTheBoardIsTouched();
+    void restoreFromBackupOffersNewestFirst();
+    void restoreFromBackupWithoutABoardAnswerIsNoSuccess();
     void runsTheToolBesideTheProgram_data();
     void runsTheToolBesideTheProgram();
     void eepromFileName_data();
@@ -84,6 +100,12 @@ private:
     void identify();
     QStringList sentLines() const;
     int countSent(const QString& prefix) const;
+    QString backupRoot() const { return m_dir->filePath("backup"); }
+    // The user's own values, different from what new firmware starts with.
+    void setUserValues();
+    void verifyUserValues(bool expected);
+    // Reads the newest backup set; false when there is none.
+    bool newestSet(TBackupSet& set) const;
 
     std::shared_ptr<BoardEngine> m_engine;
     std::unique_ptr<TestLink> m_t;
@@ -109,8 +131,45 @@ private:
     QList<ToolRun> m_runs;
     // What the played tool flashes; empty: it fails without touching the board.
     QString m_toolFirmware = QStringLiteral("ZR5 Firmware 3.81 (test)");
+    // How the played tool ends when it does not program the board.
+    TToolResult m_toolFailure;
     bool m_resetOnOpen = false;
 };
+
+namespace {
+const QList<QPair<int, int>> kUserValues{{430, 3}, {3005, 44}, {1003, 55}, {1256 + 17, 66}};
+} // namespace
+
+void TestAvrUpdate::setUserValues()
+{
+    for (const auto& [number, value] : kUserValues) {
+        QVERIFY(m_engine->value(number) != value);
+        m_engine->setValue(number, value, true);
+    }
+}
+
+void TestAvrUpdate::verifyUserValues(bool expected)
+{
+    for (const auto& [number, value] : kUserValues)
+        QVERIFY2((m_engine->value(number) == value) == expected,
+                 qPrintable(QString::number(number)));
+}
+
+// Preset entries a set from disk holds: the preset files keep no Dummy values.
+int heldPresetEntries()
+{
+    int n = 0;
+    for (const auto side : {TPresetTable::Side::Upper, TPresetTable::Side::Lower})
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            n += TPresetFile::isDummyEntry(side, i % TPresetTable::entriesPerPreset) ? 0 : 1;
+    return n;
+}
+
+bool TestAvrUpdate::newestSet(TBackupSet& set) const
+{
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(backupRoot());
+    return !sets.isEmpty() && set.Read(sets.constFirst().folder).ok();
+}
 
 void TestAvrUpdate::init()
 {
@@ -129,6 +188,10 @@ void TestAvrUpdate::init()
     m_runs.clear();
     m_resetOnOpen = false;
     m_toolFirmware = QStringLiteral("ZR5 Firmware 3.81 (test)");
+    m_toolFailure = TToolResult();
+    m_toolFailure.ending = TToolResult::Ending::Exited;
+    m_toolFailure.exitCode = 1;
+    m_toolFailure.lastLine = QStringLiteral("avrdude done.  Thank you.");
     const QString data = QStringLiteral(ZR5_DATA_DIR);
     QVERIFY(TPageModel::LoadPageTableFile(m_pages.organ(), data + "/zr5_organ_defaults.csv").ok());
     QVERIFY(
@@ -151,8 +214,13 @@ void TestAvrUpdate::init()
             m_engine->pressReset(Clock::current().nowMs() * 1000);
         m_runs.append(
             {program, parameters, portMap(QStringLiteral("COM5")), m_engine->inBootLoader()});
-        if (!m_toolFirmware.isEmpty())
-            programBoard(m_toolFirmware);
+        if (m_toolFirmware.isEmpty())
+            return m_toolFailure;
+        programBoard(m_toolFirmware);
+        TToolResult done;
+        done.ending = TToolResult::Ending::Exited;
+        done.exitCode = 0;
+        return done;
     });
     QVERIFY(m_t->open());
     identify();
@@ -330,30 +398,15 @@ void TestAvrUpdate::settingsComeBackAfterTheUpdate()
                                                        QString(), kDone, QString()}));
 
     // The backup on disk holds what was on the board before the update.
-    const QStringList backups = QDir(m_dir->filePath("backup")).entryList(QDir::Files);
-    QCOMPARE(backups.size(), 4);
-    for (const QString& name : backups)
-        QVERIFY2(lines.contains("Backup file: " +
-                                QDir::toNativeSeparators(m_dir->filePath("backup/" + name))),
-                 qPrintable(name));
-    const auto backupFile = [&](const QString& suffix) {
-        for (const QString& name : backups)
-            if (name.endsWith(suffix))
-                return m_dir->filePath("backup/" + name);
-        return QString();
-    };
-    TPageTable organ(0, 0);
-    QVERIFY(TPageTableFile::read(backupFile("_organ.csv"), organ).ok());
-    QCOMPARE(organ.OrganValueOf(430), 3);
-    TPageTable midi(0, 0);
-    QVERIFY(TPageTableFile::read(backupFile("_midi_cc.csv"), midi).ok());
-    QCOMPARE(midi.OrganValueOf(3005), 44);
-    TPresetTable upper(TPresetTable::Side::Upper);
-    QVERIFY(TPresetFile::read(backupFile("_upper_presets.csv"), upper).ok());
-    QCOMPARE(upper.at(3), 55);
-    TPresetTable lower(TPresetTable::Side::Lower);
-    QVERIFY(TPresetFile::read(backupFile("_lower_presets.csv"), lower).ok());
-    QCOMPARE(lower.at(17), 66);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(backupRoot());
+    QCOMPARE(sets.size(), 1);
+    QVERIFY(lines.contains("Backup set: " + QDir::toNativeSeparators(sets.at(0).folder)));
+    TBackupSet set;
+    QVERIFY(set.Read(sets.at(0).folder).ok());
+    QCOMPARE(set.organ().OrganValueOf(430), 3);
+    QCOMPARE(set.midiCC().OrganValueOf(3005), 44);
+    QCOMPARE(set.upperPresets().at(3), 55);
+    QCOMPARE(set.lowerPresets().at(17), 66);
 }
 
 void TestAvrUpdate::missingEepromFileStopsAfterTheBackup()
@@ -375,18 +428,33 @@ void TestAvrUpdate::missingEepromFileStopsAfterTheBackup()
 void TestAvrUpdate::allRestoreBoxesOff()
 {
     boxes(false, false, false);
+    setUserValues();
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
     m_engine->clearReceived();
     m_update->UpdateAVRClick();
 
-    // Only the identifications are asked, and nothing is written back.
+    // Nothing is written back, and the new firmware starts from its own
+    // values; the board's former ones are all in the backup set.
     QCOMPARE(countSent("wen=1"), 0);
-    QCOMPARE(countSent("430?"), 0);
-    QCOMPARE(countSent("1000?"), 0);
-    QVERIFY(m_host->lines.contains("Reading current ZR5 data"));
+    QCOMPARE(countSent("430?"), 1);
+    QCOMPARE(countSent("1256?"), 1);
     QVERIFY(m_host->lines.contains("Restore ZR5 data"));
-    QVERIFY(!QDir(m_dir->filePath("backup")).exists() || QDir(m_dir->filePath("backup")).isEmpty());
-    QCOMPARE(m_host->progress, 0);
+    QVERIFY(m_host->lines.contains(kDone));
+    verifyUserValues(false);
+    TBackupSet set;
+    QVERIFY(newestSet(set));
+    QCOMPARE(set.organ().OrganValueOf(430), 3);
+    QCOMPARE(set.lowerPresets().at(17), 66);
+
+    // "Restore from Backup" puts every one of them back, non-volatile.
+    m_host->lines.clear();
+    m_update->RestoreFromBackupClick();
+    QCOMPARE(m_view.offered.size(), 1);
+    QCOMPARE(m_view.offered.at(0).size(), 1);
+    verifyUserValues(true);
+    QVERIFY(m_engine->isNonVolatile(1256 + 17));
+    QCOMPARE(m_host->lines.mid(m_host->lines.size() - 3),
+             (QStringList{QString(), kDone, QString()}));
 }
 
 void TestAvrUpdate::toolMissing()
@@ -432,27 +500,219 @@ void TestAvrUpdate::cancelDuringTheBackup()
     m_engine->clearReceived();
     m_update->UpdateAVRClick();
 
-    // The update goes on; the restore stops after its first write.
-    QCOMPARE(m_runs.size(), 1);
-    QCOMPARE(countSent("wen=1"), 1);
-    QCOMPARE(countSent("3000?"), 0);
-    QCOMPARE(m_host->lines.constLast(), QString());
-    QVERIFY(m_host->lines.contains(kDone));
+    // The board is left as it was: no boot loader, no tool, no backup set
+    // made of a part of the values.
+    QCOMPARE(countSent("9980=0"), 0);
+    QCOMPARE(countSent("wen=1"), 0);
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(!m_engine->inBootLoader());
+    QVERIFY(m_t->link->Connected());
+    QVERIFY(TBackupSet::List(backupRoot()).isEmpty());
+    QVERIFY(m_host->lines.contains("##### Warning: Process cancelled by user"));
+    QVERIFY(m_host->lines.constLast().startsWith("##### Error: "));
+    QVERIFY(!m_host->lines.contains(kDone));
 }
 
-void TestAvrUpdate::failedToolStillRestores()
+void TestAvrUpdate::unansweredBackupStopsBeforeTheBootLoader_data()
 {
-    // A tool that cannot reach the boot loader: the board stays in it and
-    // the restore is tried all the same; the readiness wait gives up.
-    boxes(true, false, false);
+    QTest::addColumn<int>("fault");
+    QTest::newRow("silent board") << int(BoardOptions::Fault::Silent);
+    QTest::newRow("replies after the deadline") << int(BoardOptions::Fault::Slow);
+}
+
+void TestAvrUpdate::unansweredBackupStopsBeforeTheBootLoader()
+{
+    QFETCH(int, fault);
+    boxes(true, true, true);
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    m_engine->options().fault = BoardOptions::Fault(fault);
+    m_engine->options().slowMs = 1000;
+    m_engine->clearReceived();
+    m_update->UpdateAVRClick();
+
+    // The first value missing ends it: no made-up value is kept or sent.
+    QCOMPARE(countSent("9980=0"), 0);
+    QCOMPARE(countSent("wen=1"), 0);
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(TBackupSet::List(backupRoot()).isEmpty());
+    QVERIFY(!m_host->lines.contains(kDone));
+    QVERIFY2(m_host->lines.constLast().startsWith("##### Error: No reply from the board for "
+                                                  "parameter "),
+             qPrintable(m_host->lines.constLast()));
+    QVERIFY(!m_pages.organ().rowCells(1).join(',').contains("-999"));
+}
+
+void TestAvrUpdate::failedToolStopsTheFlow_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("how");
+    const QString gaveUp = QStringLiteral("avrdude: stk500_recv(): programmer is not responding");
+    QTest::newRow("exit 1") << int(TToolResult::Ending::Exited) << 1 << gaveUp
+                            << "ended with exit code 1: " + gaveUp;
+    QTest::newRow("killed") << int(TToolResult::Ending::Crashed) << -1
+                            << "Writing | ################"
+                            << "crashed: Writing | ################";
+    QTest::newRow("cancelled") << int(TToolResult::Ending::Cancelled) << -1 << QString()
+                               << "stopped by the user";
+    QTest::newRow("hung") << int(TToolResult::Ending::TimedOut) << -1 << QString()
+                          << "stopped after 300 s without finishing";
+    QTest::newRow("not started") << int(TToolResult::Ending::NotStarted) << -1 << QString()
+                                 << "could not be started";
+}
+
+void TestAvrUpdate::failedToolStopsTheFlow()
+{
+    QFETCH(int, ending);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, how);
+    boxes(true, false, true);
     m_toolFirmware.clear();
+    m_toolFailure.ending = TToolResult::Ending(ending);
+    m_toolFailure.exitCode = exitCode;
+    m_toolFailure.lastLine = lastLine;
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", "ZR5 Firmware 3.81"));
     m_update->UpdateAVRClick();
+
     QVERIFY(m_engine->inBootLoader());
-    QVERIFY(m_host->lines.contains("Restore ZR5 data"));
-    QVERIFY(m_host->lines.contains("##### Warning: No response or process timed out"));
-    QCOMPARE(m_host->lines.constLast(), QString());
-    QVERIFY(m_record.FirmwareVersion != 3.81);
+    QCOMPARE(countSent("wen=1"), 0);
+    QVERIFY(!m_host->lines.contains("Restore ZR5 data"));
+    QVERIFY(!m_host->lines.contains(kDone));
+    QVERIFY(m_sound.played.isEmpty());
+    const QStringList& lines = m_host->lines;
+    QCOMPARE(lines.value(lines.size() - 2), "##### Error: AVRdude " + how);
+    QVERIFY(lines.constLast().contains("boot loader"));
+    QVERIFY(lines.constLast().contains(QDir::toNativeSeparators(m_update->BackupSetFolder())));
+    QVERIFY(!m_update->BackupSetFolder().isEmpty());
+    QVERIFY(m_update->BoardLeftInBootLoader());
+    // The port is the program's again, so that the update can be run again.
+    QVERIFY(m_t->link->Connected());
+}
+
+void TestAvrUpdate::retryAfterAFailedToolUsesTheSetTaken()
+{
+    boxes(true, true, true);
+    setUserValues();
+    const QString hex = makeFirmwarePair("zr5_new.hex", "ZR5 Firmware 3.81 (test)");
+    const QString firmware = m_toolFirmware;
+    m_toolFirmware.clear();
+    m_prompter.fileNames.enqueue(hex);
+    m_update->UpdateAVRClick();
+    QVERIFY(m_engine->inBootLoader());
+    const QString folder = m_update->BackupSetFolder();
+
+    // The board in its boot loader answers no query: the set taken before
+    // is what comes back, and no second (empty) set is made.
+    m_toolFirmware = firmware;
+    m_engine->clearReceived();
+    m_host->lines.clear();
+    m_prompter.fileNames.enqueue(hex);
+    m_update->UpdateAVRClick();
+
+    QCOMPARE(m_runs.size(), 2);
+    QCOMPARE(countSent("9980=0"), 0);
+    QCOMPARE(countSent("430?"), 0);
+    QCOMPARE(TBackupSet::List(backupRoot()).size(), 1);
+    QCOMPARE(m_update->BackupSetFolder(), folder);
+    QCOMPARE(m_record.FirmwareVersion, 3.81);
+    verifyUserValues(true);
+    QVERIFY(!m_update->BoardLeftInBootLoader());
+    QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
+}
+
+void TestAvrUpdate::invalidFirmwareFileStopsBeforeTheBoardIsTouched_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("flash checksum")
+        << "hex" << QByteArray(":020000000C9460\n:00000001FF\n") << ", line 1: checksum error";
+    QTest::newRow("flash into the boot loader")
+        << "hex" << QByteArray(":02F000000C946E\n:00000001FF\n") << ", line 1: address";
+    QTest::newRow("flash without end")
+        << "hex" << QByteArray(":020000000C945E\n") << ": no end record";
+    QTest::newRow("empty flash file") << "hex" << QByteArray() << ": no end record";
+    QTest::newRow("EEPROM beyond 2 KiB")
+        << "eep" << QByteArray(":0100000001FE\n:01080000AA4D\n:00000001FF\n")
+        << ", line 2: address";
+}
+
+void TestAvrUpdate::invalidFirmwareFileStopsBeforeTheBoardIsTouched()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, where);
+    boxes(false, false, false);
+    const QString hex = makeFirmwarePair("zr5_new.hex", m_toolFirmware);
+    const QString broken = file == "hex" ? hex : TAvrUpdate::EepromFileOf(hex);
+    QFile out(broken);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text);
+    out.close();
+    m_prompter.fileNames.enqueue(hex);
+    m_engine->clearReceived();
+    m_update->UpdateAVRClick();
+
+    QCOMPARE(countSent("9980=0"), 0);
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(!m_engine->inBootLoader());
+    QVERIFY(m_t->link->Connected());
+    const QString last = m_host->lines.constLast();
+    QVERIFY2(last.startsWith("##### Error: Not a valid Intel HEX file: " +
+                             QDir::toNativeSeparators(broken) + where),
+             qPrintable(last));
+}
+
+void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
+{
+    // Two sets of different board states; the older one is chosen.
+    TBackupSet set;
+    set.organ() = m_pages.organ();
+    for (int row = 1; row <= set.organ().dataRowCount(); ++row)
+        set.organ().setCell(TPageTable::valueColumn, row, "0");
+    set.organ().SetOrganValueOf(430, 2);
+    QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 1, 2), QTime(10, 0)), nullptr).ok());
+    set.organ().SetOrganValueOf(430, 3);
+    QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 3, 4), QTime(10, 0)), nullptr).ok());
+    m_view.choice = 1;
+    m_engine->clearReceived();
+    m_update->RestoreFromBackupClick();
+
+    QCOMPARE(m_view.offered.size(), 1);
+    QCOMPARE(m_view.offered.at(0).size(), 2);
+    QVERIFY(m_view.offered.at(0).at(0).startsWith("2026-03-04 10:00:00"));
+    QCOMPARE(m_engine->value(430), 2);
+    QVERIFY(m_engine->isNonVolatile(430));
+    // Every row and preset entry the files hold, each once.
+    int rows = 0;
+    for (int row = 1; row <= set.organ().dataRowCount(); ++row)
+        rows += set.organ().ParameterNumberOf(row) ? 1 : 0;
+    QCOMPARE(countSent("wen=1"), rows + heldPresetEntries());
+    QVERIFY(m_host->lines.contains(
+        QStringLiteral("%1 of %1 values restored").arg(rows + heldPresetEntries())));
+    QCOMPARE(m_pages.organ().OrganValueOf(430), 2);
+    QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
+}
+
+void TestAvrUpdate::restoreFromBackupWithoutABoardAnswerIsNoSuccess()
+{
+    TBackupSet set;
+    set.organ() = m_pages.organ();
+    QVERIFY(set.Write(backupRoot(), QDateTime::currentDateTime(), nullptr).ok());
+    m_engine->options().fault = BoardOptions::Fault::Silent;
+    m_update->RestoreFromBackupClick();
+    const QString last = m_host->lines.constLast();
+    QVERIFY2(last.startsWith("##### Error: No reply from the board for parameter "),
+             qPrintable(last));
+    int rows = 0;
+    for (int row = 1; row <= set.organ().dataRowCount(); ++row)
+        rows += set.organ().ParameterNumberOf(row) ? 1 : 0;
+    QVERIFY2(
+        last.endsWith(QStringLiteral(": 0 of %1 values restored").arg(rows + heldPresetEntries())),
+        qPrintable(last));
+    QVERIFY(!m_host->lines.contains(kDone));
 }
 
 void TestAvrUpdate::runsTheToolBesideTheProgram_data()

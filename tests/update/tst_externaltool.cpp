@@ -1,4 +1,6 @@
+#include "FakeClock.h"
 #include "RecordingHost.h"
+#include "ScriptedPrompter.h"
 #include "TExternalTool.h"
 
 #include <QDir>
@@ -33,6 +35,11 @@ private slots:
     void shownRunStreamsOutputFromTheToolsFolder();
     void hiddenRunShowsNothing();
     void missingToolReturnsSilently();
+    void reportsHowTheToolEnded_data();
+    void reportsHowTheToolEnded();
+    void cancelWhileTheToolRuns_data();
+    void cancelWhileTheToolRuns();
+    void hungToolIsEndedAfterItsTimeLimit();
 };
 
 void TstExternalTool::splitsLikeWindows_data()
@@ -73,8 +80,9 @@ void TstExternalTool::quotedTextComesBackWhole_data()
 void TstExternalTool::quotedTextComesBackWhole()
 {
     QFETCH(QString, text);
-    const QStringList split = TExternalTool::SplitParameters(
-        QStringLiteral("-U flash:w:\"") + TExternalTool::QuoteInside(text) + QStringLiteral("\":i -e"));
+    const QStringList split = TExternalTool::SplitParameters(QStringLiteral("-U flash:w:\"") +
+                                                             TExternalTool::QuoteInside(text) +
+                                                             QStringLiteral("\":i -e"));
     QCOMPARE(split, (QStringList{"-U", "flash:w:" + text + ":i", "-e"}));
     // Names a Windows command line can hold pass through unchanged.
     if (!text.contains(QLatin1Char('"')) && !text.endsWith(QLatin1Char('\\')))
@@ -87,13 +95,22 @@ void TstExternalTool::toolCommandLines_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("boot loader update")
         << R"(-C "avrdude.conf" -pm644p -cstk500v1 -P COM3 -b57600 -U flash:w:"/home/u/my fw.hex":i -U eeprom:w:"/home/u/my fw.eep":i -e)"
-        << QStringList{"-C", "avrdude.conf", "-pm644p", "-cstk500v1", "-P", "COM3", "-b57600",
-                       "-U", "flash:w:/home/u/my fw.hex:i", "-U",
-                       "eeprom:w:/home/u/my fw.eep:i", "-e"};
+        << QStringList{"-C",
+                       "avrdude.conf",
+                       "-pm644p",
+                       "-cstk500v1",
+                       "-P",
+                       "COM3",
+                       "-b57600",
+                       "-U",
+                       "flash:w:/home/u/my fw.hex:i",
+                       "-U",
+                       "eeprom:w:/home/u/my fw.eep:i",
+                       "-e"};
     QTest::newRow("leading blank in the port text")
         << R"(-C "avrdude.conf" -pm644p -cstk500v2 -B100 -P COM 3 -n -q -l "avrdude.log")"
-        << QStringList{"-C", "avrdude.conf", "-pm644p", "-cstk500v2", "-B100", "-P", "COM",
-                       "3", "-n", "-q", "-l", "avrdude.log"};
+        << QStringList{"-C", "avrdude.conf", "-pm644p", "-cstk500v2", "-B100",      "-P", "COM",
+                       "3",  "-n",           "-q",      "-l",         "avrdude.log"};
     QTest::newRow("double blank before the log option")
         << R"(-U lock:w:0xef:m  -l "avrdude.log")"
         << QStringList{"-U", "lock:w:0xef:m", "-l", "avrdude.log"};
@@ -177,6 +194,98 @@ void TstExternalTool::missingToolReturnsSilently()
     tool.RunExternalTool(folder.filePath("avrdude"), QStringLiteral("-q"), false);
     QVERIFY(host.lines.isEmpty());
     QCOMPARE(host.busyFlashes, 0);
+}
+
+void TstExternalTool::reportsHowTheToolEnded_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("success") << "echo verified; exit 0" << int(TToolResult::Ending::Exited) << 0
+                             << "verified";
+    QTest::newRow("gave up") << "echo 'avrdude: not in sync'; echo; exit 1"
+                             << int(TToolResult::Ending::Exited) << 1 << "avrdude: not in sync";
+    QTest::newRow("killed") << "printf 'Writing | ####'; kill -9 $$"
+                            << int(TToolResult::Ending::Crashed) << -1 << "Writing | ####";
+}
+
+void TstExternalTool::reportsHowTheToolEnded()
+{
+    QFETCH(QString, script);
+    QFETCH(int, ending);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lastLine);
+    QTemporaryDir folder;
+    const QString sh = placeTool(folder.path(), "/bin/sh", "avrdude");
+    RecordingHost host;
+    TExternalTool tool(host);
+    const TToolResult result =
+        tool.RunExternalTool(sh, "-c \"" + TExternalTool::QuoteInside(script) + "\"", false);
+    QCOMPARE(int(result.ending), ending);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.lastLine, lastLine);
+    QCOMPARE(result.Succeeded(), exitCode == 0);
+}
+
+void TstExternalTool::cancelWhileTheToolRuns_data()
+{
+    QTest::addColumn<bool>("withPrompter");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("confirmed") << true << int(Prompter::Answer::Ok)
+                               << int(TToolResult::Ending::Cancelled) << 1;
+    QTest::newRow("declined: the tool goes on")
+        << true << int(Prompter::Answer::Cancel) << int(TToolResult::Ending::Exited) << 1;
+    QTest::newRow("nobody to ask") << false << 0 << int(TToolResult::Ending::Cancelled) << 0;
+}
+
+void TstExternalTool::cancelWhileTheToolRuns()
+{
+    QFETCH(bool, withPrompter);
+    QFETCH(int, answer);
+    QFETCH(int, ending);
+    QFETCH(int, asked);
+    QTemporaryDir folder;
+    const QString sh = placeTool(folder.path(), "/bin/sh", "avrdude");
+    RecordingHost host;
+    ScriptedPrompter prompter;
+    prompter.answers.enqueue(Prompter::Answer(answer));
+    TExternalTool tool(host);
+    if (withPrompter)
+        tool.SetPrompter(&prompter);
+    // Cancel is clicked while the window is live between waits; a tool that
+    // goes on ends by itself a little later.
+    host.onFlash = [&] {
+        if (host.busyFlashes == 1)
+            host.cancelFlag = 1;
+    };
+    const TToolResult result =
+        tool.RunExternalTool(sh, R"(-c "echo started; sleep 0.5; echo finished")", false);
+    QCOMPARE(int(result.ending), ending);
+    QCOMPARE(prompter.messages.size(), asked);
+    const bool ended = result.ending == TToolResult::Ending::Cancelled;
+    QCOMPARE(host.lines.contains("finished"), !ended);
+    QCOMPARE(host.cancelFlag, ended ? 1 : 0);
+}
+
+void TstExternalTool::hungToolIsEndedAfterItsTimeLimit()
+{
+    QTemporaryDir folder;
+    const QString sh = placeTool(folder.path(), "/bin/sh", "avrdude");
+    FakeClock clock;
+    RecordingHost host;
+    // Each wait of the window lasts a simulated second.
+    host.onFlash = [&] { clock.advance(1000); };
+    TExternalTool tool(host);
+    tool.SetTimeoutMs(5000);
+    const TToolResult result =
+        tool.RunExternalTool(sh, R"(-c "echo waiting for the port; exec sleep 60")", false);
+    QCOMPARE(int(result.ending), int(TToolResult::Ending::TimedOut));
+    QCOMPARE(result.lastLine, QStringLiteral("waiting for the port"));
+    QVERIFY(!result.Succeeded());
+    QVERIFY(host.busyFlashes <= 7);
 }
 
 QTEST_GUILESS_MAIN(TstExternalTool)

@@ -1,0 +1,181 @@
+#include "TBackupTransfer.h"
+
+#include "OperationHost.h"
+#include "TBackupSet.h"
+#include "TDecimal.h"
+#include "TPresetFile.h"
+#include "TZr5Com.h"
+
+namespace {
+constexpr int kTries = 2;
+
+int countParameters(const TPageTable& table, bool withValue = false)
+{
+    int n = 0;
+    for (int row = 1; row <= table.dataRowCount(); ++row)
+        n += table.ParameterNumberOf(row) &&
+                     (!withValue || TDecimal::parse(table.cell(TPageTable::valueColumn, row)))
+                 ? 1
+                 : 0;
+    return n;
+}
+} // namespace
+
+TBackupTransfer::TBackupTransfer(TZr5Com& com, OperationHost& host) : m_com(com), m_host(host) {}
+
+std::optional<int> TBackupTransfer::ReadValue(int number)
+{
+    const QString head = QString::number(number) + QLatin1Char('=');
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const QString reply = m_com.QueryParam(number);
+        if (reply == TZr5Com::NoReply || !reply.startsWith(head))
+            continue;
+        // The value runs to the first blank (a comment may follow) or the CR.
+        QString value = reply.mid(head.size());
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            value.truncate(blank);
+        if (const std::optional<qint32> parsed = TDecimal::parse(value.trimmed()))
+            return *parsed;
+    }
+    return std::nullopt;
+}
+
+bool TBackupTransfer::Step(int position, Result& result)
+{
+    m_host.SetProgress(position);
+    if (m_host.CancelRequested()) {
+        result.outcome = Outcome::Cancelled;
+        return false;
+    }
+    return true;
+}
+
+bool TBackupTransfer::ReadTable(TPageTable& table, Result& result)
+{
+    m_host.SetProgressMax(table.dataRowCount());
+    for (int row = 1; row <= table.dataRowCount(); ++row) {
+        m_host.FlashBusyLed();
+        if (const std::optional<int> number = table.ParameterNumberOf(row)) {
+            const std::optional<int> value = ReadValue(*number);
+            if (!value) {
+                result.outcome = Outcome::NoReply;
+                result.parameter = *number;
+                return false;
+            }
+            table.setCell(TPageTable::valueColumn, row, QString::number(*value));
+            ++result.values;
+        }
+        if (!Step(row - 1, result))
+            return false;
+    }
+    return true;
+}
+
+bool TBackupTransfer::ReadPresets(TPresetTable& table, Result& result)
+{
+    m_host.SetProgressMax(TPresetTable::entryCount - 1);
+    for (int i = 0; i < TPresetTable::entryCount; ++i) {
+        m_host.FlashBusyLed();
+        const std::optional<int> value = ReadValue(table.parameterOf(i));
+        if (!value) {
+            result.outcome = Outcome::NoReply;
+            result.parameter = table.parameterOf(i);
+            return false;
+        }
+        table.setAt(i, *value);
+        ++result.values;
+        if (!Step(i, result))
+            return false;
+    }
+    return true;
+}
+
+TBackupTransfer::Result TBackupTransfer::ReadBoard(const TPageModel& layout, TBackupSet& set)
+{
+    Result result;
+    set.organ() = layout.organ();
+    set.rotary() = layout.rotary();
+    set.midiCC() = layout.midiCC();
+    result.total = countParameters(set.organ()) + countParameters(set.rotary()) +
+                   countParameters(set.midiCC()) + 2 * TPresetTable::entryCount;
+    const bool complete = ReadTable(set.organ(), result) && ReadTable(set.rotary(), result) &&
+                          ReadTable(set.midiCC(), result) &&
+                          ReadPresets(set.upperPresets(), result) &&
+                          ReadPresets(set.lowerPresets(), result);
+    set.SetHoldsDummyEntries(true);
+    if (complete)
+        m_host.SetProgress(0);
+    return result;
+}
+
+bool TBackupTransfer::SendValue(int number, int value, Result& result)
+{
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        QString reply = TZr5Com::NoReply;
+        m_com.SetParam(number, value, true, reply);
+        if (reply != TZr5Com::NoReply) {
+            ++result.values;
+            return true;
+        }
+    }
+    result.outcome = Outcome::NoReply;
+    result.parameter = number;
+    return false;
+}
+
+TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPageModel::Pages pages)
+{
+    Result result;
+    QList<const TPageTable*> tables;
+    if (pages & TPageModel::OrganPage)
+        tables << &set.organ();
+    if (pages & TPageModel::RotaryPage)
+        tables << &set.rotary();
+    if (pages & TPageModel::MidiCCPage)
+        tables << &set.midiCC();
+    QList<const TPresetTable*> presets;
+    if (pages & TPageModel::UpperPage)
+        presets << &set.upperPresets();
+    if (pages & TPageModel::LowerPage)
+        presets << &set.lowerPresets();
+    // Rows without a value are never sent (a set from disk is checked when
+    // read; the pages' own tables may hold anything).
+    for (const TPageTable* table : tables)
+        result.total += countParameters(*table, true);
+    // Entries that a set from disk does not hold are left as the board has
+    // them rather than overwritten with the files' zeros.
+    const auto held = [&set](const TPresetTable& table, int i) {
+        return set.HoldsDummyEntries() ||
+               !TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset);
+    };
+    for (const TPresetTable* table : presets)
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            result.total += held(*table, i) ? 1 : 0;
+
+    for (const TPageTable* table : tables) {
+        m_host.SetProgressMax(table->dataRowCount());
+        for (int row = 1; row <= table->dataRowCount(); ++row) {
+            m_host.FlashBusyLed();
+            const std::optional<int> number = table->ParameterNumberOf(row);
+            const std::optional<qint32> value =
+                TDecimal::parse(table->cell(TPageTable::valueColumn, row));
+            if (number && value && !SendValue(*number, *value, result))
+                return result;
+            if (!Step(row - 1, result))
+                return result;
+        }
+    }
+    for (const TPresetTable* table : presets) {
+        m_host.SetProgressMax(TPresetTable::entryCount - 1);
+        for (int i = 0; i < TPresetTable::entryCount; ++i) {
+            m_host.FlashBusyLed();
+            if (held(*table, i) && !SendValue(table->parameterOf(i), table->at(i), result))
+                return result;
+            if (!Step(i, result))
+                return result;
+        }
+    }
+    m_host.SetProgress(0);
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TPageModel.h"
+
+#include <QString>
+
+#include <optional>
+
+class OperationHost;
+class TBackupSet;
+class TZr5Com;
+
+// Takes a backup set from the board and puts one back. Unlike a page read,
+// a value that does not come back is never taken for a number: the backup
+// stops there, since a set with made-up values would later be written onto
+// the board as if they were the user's. Each value is asked twice before it
+// counts as missing. Busy lamp, progress and a cancel check after each value.
+class TBackupTransfer
+{
+public:
+    enum class Outcome
+    {
+        Complete,
+        Cancelled,
+        // The board gave no (or no readable) answer for parameter.
+        NoReply,
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Complete;
+        int parameter = 0;
+        // Values read, or writes the board answered.
+        int values = 0;
+        // Values that were to be read or written.
+        int total = 0;
+        bool ok() const { return outcome == Outcome::Complete; }
+    };
+
+    TBackupTransfer(TZr5Com& com, OperationHost& host);
+
+    // Takes the layout of the pages' tables and fills every value from the
+    // board: all five pages, whatever the window shows.
+    Result ReadBoard(const TPageModel& layout, TBackupSet& set);
+    // Writes the chosen pages of the set, non-volatile.
+    Result SendToBoard(const TBackupSet& set, TPageModel::Pages pages);
+
+    // The board's value of the parameter, or nothing when the reply is
+    // missing or is no "<number>=<value>" answer to this query.
+    std::optional<int> ReadValue(int number);
+
+private:
+    bool ReadTable(TPageTable& table, Result& result);
+    bool ReadPresets(TPresetTable& table, Result& result);
+    bool SendValue(int number, int value, Result& result);
+    bool Step(int position, Result& result);
+
+    TZr5Com& m_com;
+    OperationHost& m_host;
+};
