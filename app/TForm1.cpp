@@ -4,8 +4,8 @@
 #include "TAdvancedPage.h"
 #include "TAvrUpdate.h"
 #include "TAvrUpdateView.h"
-#include "TBlockTransfer.h"
 #include "TBeepSound.h"
+#include "TBlockTransfer.h"
 #include "TBoardInfoBox.h"
 #include "TClickPanel.h"
 #include "TClipboardActions.h"
@@ -33,9 +33,9 @@
 #include "TPageArea.h"
 #include "TPageFiles.h"
 #include "TPageReadSend.h"
+#include "TPresetPages.h"
 #include "TProduction.h"
 #include "TProductionView.h"
-#include "TPresetPages.h"
 #include "TProgressBox.h"
 #include "TRotaryPage.h"
 #include "TSettingsStore.h"
@@ -87,6 +87,15 @@ TForm1::TForm1(const TAppEnvironment& environment, QWidget* parent)
         m_ownSound = std::make_unique<TBeepSound>();
         m_sound = m_ownSound.get();
     }
+    m_operationGuard.SetRefusedHandler([this](const QString&, const QString& running) {
+        m_statusBar->showMessage(
+            QStringLiteral("%1 is running - wait for its end or press Cancel Process").arg(running),
+            5000);
+    });
+    m_operationGuard.SetReleasedHandler([this] {
+        if (m_closePending)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
     BuildWindow();
     BuildConnection(environment);
     BuildBoardCommands();
@@ -266,8 +275,11 @@ void TForm1::BuildConnection(const TAppEnvironment& environment)
     m_connectionView = std::make_unique<TConnectionView>(*this, environment.chooseDevice);
     m_connection = std::make_unique<TConnection>(*m_com, m_record, Host(), Prompt(), Sound(),
                                                  *m_connectionView);
-    m_topStrip->SetConnection(m_connection.get(),
-                              [this](const std::function<void()>& body) { return Guarded(body); });
+    // The device dialog and the connect flow open the port: never while
+    // another operation (the programming tool above all) uses it.
+    m_topStrip->SetConnection(m_connection.get(), [this](const std::function<void()>& body) {
+        return Guarded(QStringLiteral("Device"), body);
+    });
     connect(m_mainMenu->Connect1(), &QAction::triggered, m_topStrip, &TTopStrip::BtnRescanClick);
     connect(m_mainMenu->Disconnect1(), &QAction::triggered, m_topStrip, &TTopStrip::BtnCloseClick);
     m_connectAtStart = environment.connectAtStart;
@@ -292,12 +304,34 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The running operation lives further down the stack, inside one of its
+    // waits: closing the device under it could cut a write enable off from
+    // its write. It is cancelled instead and the window closes when it has
+    // stopped.
+    if (!m_destroyed && (m_operationGuard.Busy() || m_com->LineHeld())) {
+        m_console->SetCancelFlag(1);
+        m_console->SetProgress(0);
+        m_closePending = true;
+        // A single write outside any operation releases the line by itself.
+        if (!m_operationGuard.Busy())
+            QTimer::singleShot(10, this, &QWidget::close);
+        event->ignore();
+        return;
+    }
     FormDestroy();
     event->accept();
 }
 
 bool TForm1::Guarded(const std::function<void()>& body)
 {
+    return Guarded(QString(), body);
+}
+
+bool TForm1::Guarded(const QString& operation, const std::function<void()>& body)
+{
+    const TOperationGuard::Scope scope(m_operationGuard, operation);
+    if (!scope)
+        return false;
     return THandlerGuard::Run(*m_prompter, body);
 }
 
@@ -345,7 +379,8 @@ std::unique_ptr<QSettings> TForm1::OpenSettings() const
     if (!m_settingsFile.isEmpty())
         return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
     if (m_userSettings)
-        return std::make_unique<QSettings>(QStringLiteral("Brackwell"), QStringLiteral("ZR5remote"));
+        return std::make_unique<QSettings>(QStringLiteral("Brackwell"),
+                                           QStringLiteral("ZR5remote"));
     return nullptr;
 }
 
@@ -365,33 +400,44 @@ void TForm1::BuildBoardCommands()
                                                          *m_identificationView);
     m_pageReadSend = std::make_unique<TPageReadSend>(*this);
 
-    const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
+        return [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
     };
     // Each menu item does what its button does, and only while the button
     // can be pressed: without a board nothing is read or sent.
-    const auto whileEnabled = [this](QWidget* button, void (TForm1::*handler)()) {
-        return [this, button, handler] {
+    const auto whileEnabled = [this](QWidget* button, const QString& name,
+                                     void (TForm1::*handler)()) {
+        return [this, button, name, handler] {
             if (button->isEnabled())
-                Guarded([this, handler] { (this->*handler)(); });
+                Guarded(name, [this, handler] { (this->*handler)(); });
         };
     };
+    const QString refresh = QStringLiteral("Refresh ZR5 Info");
+    const QString read = QStringLiteral("Get Params");
+    const QString send = QStringLiteral("Send Params");
     TAdvancedPage* advanced = m_pageArea->AdvancedPage();
     connect(advanced->BtnRefresh(), &QPushButton::clicked, this,
-            guarded(&TForm1::BtnRefreshClick));
+            guarded(refresh, &TForm1::BtnRefreshClick));
     connect(advanced->RestFileInfoBtn(), &QPushButton::clicked, this,
-            guarded(&TForm1::RestFileInfoBtnClick));
-    connect(m_pageArea->ReadAll(), &QPushButton::clicked, this, guarded(&TForm1::ReadAllClick));
-    connect(m_pageArea->SendAll(), &QPushButton::clicked, this, guarded(&TForm1::SendAllClick));
+            guarded(QStringLiteral("Reset File Info"), &TForm1::RestFileInfoBtnClick));
+    connect(m_pageArea->ReadAll(), &QPushButton::clicked, this,
+            guarded(read, &TForm1::ReadAllClick));
+    connect(m_pageArea->SendAll(), &QPushButton::clicked, this,
+            guarded(send, &TForm1::SendAllClick));
     connect(m_mainMenu->ReadParamstoPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->ReadAll(), &TForm1::ReadAllClick));
+            whileEnabled(m_pageArea->ReadAll(), read, &TForm1::ReadAllClick));
     connect(m_mainMenu->SendParamsfromPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->SendAll(), &TForm1::SendAllClick));
+            whileEnabled(m_pageArea->SendAll(), send, &TForm1::SendAllClick));
     connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this,
-            whileEnabled(advanced->BtnRefresh(), &TForm1::BtnRefreshClick));
+            whileEnabled(advanced->BtnRefresh(), refresh, &TForm1::BtnRefreshClick));
 
     auto* tabChoice = new TTabChoice(m_pageArea->PageControl1());
-    connect(tabChoice, &TTabChoice::TabChosen, this, guarded(&TForm1::PageControl1Change));
+    connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
+        // The tab shown plays its preset on the board; not in the middle of
+        // another operation's exchanges. Quietly: a tab is no command.
+        if (!m_operationGuard.Busy())
+            Guarded(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+    });
 }
 
 void TForm1::BuildUploads()
@@ -409,9 +455,13 @@ void TForm1::BuildUploads()
     m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, Host(), Prompt(), Sound(),
                                                m_openDialog1);
 
-    const auto guard = [this](const std::function<void()>& body) { return Guarded(body); };
-    m_pageArea->AdvancedPage()->SetUploads(m_uploads.get(), m_dspUpdate.get(), guard);
-    m_updateBox->SetFpgaUpdate(m_fpgaUpdate.get(), guard);
+    m_pageArea->AdvancedPage()->SetUploads(m_uploads.get(), m_dspUpdate.get(),
+                                           [this](const std::function<void()>& body) {
+                                               return Guarded(QStringLiteral("Upload"), body);
+                                           });
+    m_updateBox->SetFpgaUpdate(m_fpgaUpdate.get(), [this](const std::function<void()>& body) {
+        return Guarded(QStringLiteral("Update FPGA"), body);
+    });
     // Like the button, and only while it can be pressed.
     connect(m_mainMenu->UpdateFPGAandScanCores1(), &QAction::triggered, this, [this] {
         if (m_updateBox->UpdateFPGA()->isEnabled())
@@ -445,17 +495,20 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
                                      m_pages, *m_avrUpdateView, m_openDialog1);
     m_avrUpdate->SetBackupFolder(environment.backupDir);
 
-    const auto guard = [this](const std::function<void()>& body) { return Guarded(body); };
+    const auto guard = [this](const std::function<void()>& body) {
+        return Guarded(QStringLiteral("Maintenance"), body);
+    };
     m_pageArea->AdvancedPage()->SetMaintenance(m_maintenance.get(), guard);
     m_pageArea->FactoryPage()->SetMaintenance(m_maintenance.get(), guard);
     // The tool found at start is known only once the window is filled.
     m_updateBox->SetAvrUpdate(m_avrUpdate.get(), [this](const std::function<void()>& body) {
         m_avrUpdate->SetToolPaths(
             m_appPath + TToolLocator::ProgramFileName(QStringLiteral("avrdude")), m_avrdudePath);
-        return Guarded(body);
+        return Guarded(QStringLiteral("Update FW"), body);
     });
-    connect(m_mainMenu->ResetZR51(), &QAction::triggered, this,
-            [this] { Guarded([this] { m_maintenance->BtnResetClick(); }); });
+    connect(m_mainMenu->ResetZR51(), &QAction::triggered, this, [this] {
+        Guarded(QStringLiteral("Reset ZR5"), [this] { m_maintenance->BtnResetClick(); });
+    });
     // Like the button, and only while it can be pressed.
     connect(m_mainMenu->UpdateAVRFirmware1(), &QAction::triggered, this, [this] {
         if (m_updateBox->UpdateAVR()->isEnabled())
@@ -479,10 +532,13 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
 void TForm1::BuildProduction()
 {
     m_productionView = std::make_unique<TProductionView>(*this);
-    m_production = std::make_unique<TProduction>(*m_com, m_record, m_pages, Host(), Prompt(),
-                                                 Sound(), *m_productionView,
-                                                 m_productionView->ToolProgramPath());
-    const auto guard = [this](const std::function<void()>& body) { return Guarded(body); };
+    m_production = std::make_unique<TProduction>(
+        *m_com, m_record, m_pages, Host(), Prompt(), Sound(), *m_productionView,
+        m_productionView->ToolProgramPath(), m_operationGuard);
+    // The production commands take the operation guard themselves.
+    const auto guard = [this](const std::function<void()>& body) {
+        return THandlerGuard::Run(*m_prompter, body);
+    };
     m_pageArea->FactoryPage()->SetProduction(m_production.get(), guard);
     m_finalizeBox->SetProduction(m_production.get(), guard);
 }
@@ -728,7 +784,11 @@ void TForm1::MidiMonitorPoll()
     // query would take the board's write enable from a non-volatile write.
     if (m_com->LineHeld())
         return;
-    Guarded([this] {
+    // Nor while an operation runs: the programming tool may own the port, or
+    // a block stream be under way. Quietly, ten times a second.
+    if (m_operationGuard.Busy())
+        return;
+    Guarded(QStringLiteral("MIDI monitor"), [this] {
         m_pageArea->MidiCCPage()->MidiMonitorStep(m_com->GetParamInt(TMidiMonitor::kQueryParam));
     });
 }

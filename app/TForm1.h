@@ -3,6 +3,7 @@
 #include "Prompter.h"
 #include "TAppEnvironment.h"
 #include "TLink.h"
+#include "TOperationGuard.h"
 #include "TPageModel.h"
 #include "TZR5Record.h"
 
@@ -116,8 +117,13 @@ public:
     Prompter::FileRequest& OpenDialog1() { return m_openDialog1; }
     Prompter::FileRequest& SaveDialog1() { return m_saveDialog1; }
 
-    // Runs a handler body; a raised EZr5Error ends it with an error box.
+    // Runs a handler body as the one long operation of the moment: while
+    // another runs it is refused with a status line. A raised EZr5Error
+    // ends it with an error box. False when refused or ended by an error.
     bool Guarded(const std::function<void()>& body);
+    bool Guarded(const QString& operation, const std::function<void()>& body);
+    // The guard that lets one long operation run at a time.
+    TOperationGuard& OperationGuard() { return m_operationGuard; }
 
     void ReportMissingFile(const QString& name);
     void SetDefaultSettings();
@@ -248,6 +254,10 @@ private:
     Prompter::FileRequest m_openDialog1;
     Prompter::FileRequest m_saveDialog1;
     bool m_destroyed = false;
+    TOperationGuard m_operationGuard;
+    // Quit was asked while an operation ran; the window closes once it has
+    // stopped at its next cancel check.
+    bool m_closePending = false;
     QString m_settingsFile;
     bool m_userSettings = false;
     std::unique_ptr<TIdentificationView> m_identificationView;

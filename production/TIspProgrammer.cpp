@@ -2,6 +2,7 @@
 
 #include "OperationHost.h"
 #include "ProductionSteps.h"
+#include "TDiamexPort.h"
 #include "TExternalTool.h"
 #include "TZr5Com.h"
 
@@ -29,16 +30,37 @@ QStringList LinesOf(const QByteArray& bytes)
 
 struct LogWord
 {
-    const char* word;
+    // Any of them tells the failure; avrdude 7 no longer writes "ser_open"
+    // when the port cannot be opened.
+    std::initializer_list<const char*> words;
     const char* errorLine;
 };
 
 // In the order their error lines are written.
 const LogWord kLogWords[] = {
-    {"ser_open", "##### Error: AVRdude COM. Is DIAMEX port# correct?"},
-    {"failed", "##### Error: AVRdude device. Is CONF_DIS JP5 set?"},
-    {"timeout", "##### Error: AVRdude timeout. Unplug DIAMEX from USB and reconnect."},
+    {{"ser_open", "cannot open port", "unable to open programmer"},
+     "##### Error: AVRdude COM. Is DIAMEX port# correct?"},
+    {{"failed"}, "##### Error: AVRdude device. Is CONF_DIS JP5 set?"},
+    {{"timeout"}, "##### Error: AVRdude timeout. Unplug DIAMEX from USB and reconnect."},
 };
+
+bool Contains(const QString& text, const LogWord& row)
+{
+    for (const char* word : row.words) {
+        if (text.contains(QLatin1String(word), Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+QString LastNonEmpty(const QStringList& lines)
+{
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty())
+            return it->trimmed();
+    }
+    return {};
+}
 } // namespace
 
 TIspProgrammer::TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionSteps& steps,
@@ -102,18 +124,61 @@ QString TIspProgrammer::NameForTool(const QString& name) const
     return QDir::toNativeSeparators(work.absoluteFilePath(name));
 }
 
-bool TIspProgrammer::RunWithLog(const QString& parameters)
+QString TIspProgrammer::ToolFailureLine(const TToolResult& result)
+{
+    if (result.Succeeded())
+        return {};
+    QString line;
+    switch (result.ending) {
+    case TToolResult::Ending::NotStarted:
+        return QStringLiteral("##### Error: AVRdude could not be started");
+    case TToolResult::Ending::Exited:
+        line = QStringLiteral("##### Error: AVRdude failed with exit code %1").arg(result.exitCode);
+        break;
+    case TToolResult::Ending::Crashed:
+        line = QStringLiteral("##### Error: AVRdude crashed");
+        break;
+    case TToolResult::Ending::Cancelled:
+        line = QStringLiteral("##### Error: AVRdude stopped by user");
+        break;
+    case TToolResult::Ending::TimedOut:
+        line = QStringLiteral("##### Error: AVRdude stopped after its time limit");
+        break;
+    }
+    if (!result.lastLine.isEmpty())
+        line += QStringLiteral(": ") + result.lastLine;
+    return line;
+}
+
+QString TIspProgrammer::CheckedPort(const QString& port)
+{
+    const QString checked = TDiamexPort::CheckedPort(port);
+    if (checked.isEmpty())
+        m_host.ConsoleLine(QStringLiteral("##### Error: DIAMEX COM Port \"%1\" is no port number "
+                                          "or serial device - AVRdude not started")
+                               .arg(port));
+    return checked;
+}
+
+bool TIspProgrammer::RunWithLog(const QString& parameters, TToolResult* result)
 {
     // A log of an earlier run must not stand in for one this run did not write.
     QFile::remove(LogPath());
-    m_steps.RunExternalTool(m_programPath, parameters, true);
+    TToolResult ended = m_steps.RunExternalTool(m_programPath, parameters, true);
     QFile log(LogPath());
-    if (!log.open(QIODevice::ReadOnly)) {
+    const bool written = log.open(QIODevice::ReadOnly);
+    if (!written) {
         m_host.ConsoleLine(QStringLiteral("##### Error: AVRdude log not created"));
-        return false;
+    } else {
+        const QStringList lines = LinesOf(log.readAll());
+        m_steps.ReplaceConsole(lines);
+        // The hidden tool's output is dropped; its log tells the last word.
+        if (ended.lastLine.isEmpty())
+            ended.lastLine = LastNonEmpty(lines);
     }
-    m_steps.ReplaceConsole(LinesOf(log.readAll()));
-    return true;
+    if (result)
+        *result = ended;
+    return written;
 }
 
 bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
@@ -130,18 +195,26 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
         m_com.SetError(TErrorKind::FileErr);
         return false;
     }
+    const QString checkedPort = CheckedPort(port);
+    if (checkedPort.isEmpty())
+        return false;
 
     m_host.FlashBusyLed();
     m_host.WaitMs(50);
     if (m_host.CancelRequested())
         return false;
 
-    m_host.ConsoleLine(QStringLiteral("Programming with DIAMEX ISP on COM ") + port);
+    // A device path is no COM number.
+    m_host.ConsoleLine((checkedPort.startsWith(QLatin1Char('/'))
+                            ? QStringLiteral("Programming with DIAMEX ISP on ")
+                            : QStringLiteral("Programming with DIAMEX ISP on COM ")) +
+                       checkedPort);
     m_host.ConsoleLine(QStringLiteral("Flash ´file: ") + flashFile);
     m_host.ConsoleLine(QStringLiteral("EEPROM file: ") + eepromFile);
     m_steps.ProcessMessages();
 
-    RunWithLog(SignatureCheckLine(port));
+    TToolResult signature;
+    RunWithLog(SignatureCheckLine(checkedPort), &signature);
     if (m_host.CancelRequested())
         return false;
 
@@ -150,18 +223,32 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
     bool found[std::size(kLogWords)] = {};
     bool anyFound = false;
     for (std::size_t i = 0; i < std::size(kLogWords); ++i) {
-        found[i] = text.contains(QLatin1String(kLogWords[i].word), Qt::CaseSensitive);
+        found[i] = Contains(text, kLogWords[i]);
         anyFound = anyFound || found[i];
-    }
-
-    if (!anyFound) {
-        m_steps.RunExternalTool(m_programPath, FuseLine(port), true);
-        m_steps.RunExternalTool(
-            m_programPath, FlashLine(port, NameForTool(flashFile), NameForTool(eepromFile)), false);
     }
     for (std::size_t i = 0; i < std::size(kLogWords); ++i) {
         if (found[i])
             m_host.ConsoleLine(QString::fromLatin1(kLogWords[i].errorLine));
     }
-    return !anyFound;
+    if (anyFound)
+        return false;
+
+    // Each step only after the one before went through: fuses written
+    // after a failed check, or a flash after failed fuses, could leave the
+    // controller unable to run.
+    QString failure = ToolFailureLine(signature);
+    if (failure.isEmpty())
+        failure =
+            ToolFailureLine(m_steps.RunExternalTool(m_programPath, FuseLine(checkedPort), true));
+    if (failure.isEmpty() && !m_host.CancelRequested())
+        failure = ToolFailureLine(m_steps.RunExternalTool(
+            m_programPath, FlashLine(checkedPort, NameForTool(flashFile), NameForTool(eepromFile)),
+            false));
+    if (m_host.CancelRequested())
+        return false;
+    if (!failure.isEmpty()) {
+        m_host.ConsoleLine(failure);
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TToolResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,12 +35,20 @@ public:
 
     // True when the controller was programmed. The files are looked up in
     // the working directory; a missing one counts a FileErr, a tool failure
-    // found in the log counts nothing.
+    // (found in the log or told by the tool's ending) counts nothing. A port
+    // text that names no port stops before the tool runs.
     bool IspProgram(const QString& flashFile, const QString& port);
 
     // Runs the tool hidden with parameters that ask for the log; when the
     // log was written its lines replace the console's. False when no log.
-    bool RunWithLog(const QString& parameters);
+    // result, when given, receives how the tool ended.
+    bool RunWithLog(const QString& parameters, TToolResult* result = nullptr);
+
+    // The port text checked (TDiamexPort::CheckedPort); writes the error line
+    // and gives empty when it names no port.
+    QString CheckedPort(const QString& port);
+    // The error line for a tool that did not end well; empty when it did.
+    static QString ToolFailureLine(const TToolResult& result);
 
     const QString& ProgramPath() const { return m_programPath; }
     QString LogPath() const;

@@ -4,12 +4,12 @@
 #include "ProductionSteps.h"
 #include "Prompter.h"
 #include "SoundPlayer.h"
+#include "TOperationGuard.h"
 #include "TPageModel.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
 #include <QDir>
-#include <QScopedValueRollback>
 
 namespace {
 // Every kind after SyncErr is severe.
@@ -25,10 +25,10 @@ constexpr int kFinalizeParams[] = {477, 481, 492};
 
 TProduction::TProduction(TZr5Com& com, TZR5Record& record, TPageModel& pages, OperationHost& host,
                          Prompter& prompter, SoundPlayer& sound, ProductionSteps& steps,
-                         const QString& toolProgramPath)
+                         const QString& toolProgramPath, TOperationGuard& guard)
     : m_com(com), m_record(record), m_pages(pages), m_host(host), m_prompter(prompter),
       m_sound(sound), m_steps(steps), m_files(com, record, host, steps),
-      m_programmer(com, host, steps, toolProgramPath)
+      m_programmer(com, host, steps, toolProgramPath), m_guard(guard)
 {
 }
 
@@ -73,9 +73,9 @@ void TProduction::ShowProductionResult(const QString& text)
 
 void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port)
 {
-    if (m_running)
+    const TOperationGuard::Scope scope(m_guard, QStringLiteral("Production Prgrm"));
+    if (!scope)
         return;
-    const QScopedValueRollback<bool> running(m_running, true);
     m_host.SetCancelFlag(0);
     m_steps.ClearConsole();
     m_host.ConsoleLine(QStringLiteral("Programming AVR controller by ISP..."));
@@ -176,9 +176,9 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
 
 void TProduction::BtnWriteBasicsClick()
 {
-    if (m_running)
+    const TOperationGuard::Scope scope(m_guard, QStringLiteral("Finalize"));
+    if (!scope)
         return;
-    const QScopedValueRollback<bool> running(m_running, true);
     m_host.SetCancelFlag(0);
     m_host.ConsoleLine(QStringLiteral("Finalizing..."));
     if (!m_com.Connected())
@@ -198,23 +198,29 @@ void TProduction::BtnWriteBasicsClick()
 
 void TProduction::BtnAVRonlyClick(const QString& firmwareFile, const QString& port)
 {
-    if (m_running)
+    const TOperationGuard::Scope scope(m_guard, QStringLiteral("AVR only"));
+    if (!scope)
         return;
-    const QScopedValueRollback<bool> running(m_running, true);
     m_host.SetCancelFlag(0);
     m_host.ConsoleLine(QStringLiteral("Setting AVR Fuse Bits..."));
     m_host.ConsoleLine(QStringLiteral("Programming AVR controller by ISP..."));
     // Whatever the programming did, the board is looked at.
-    IspProgram(firmwareFile, port);
+    const bool programmed = IspProgram(firmwareFile, port);
     m_host.WaitMs(2000);
     if (m_host.CancelRequested())
         return;
+    // A missing file has been reported and counted; left as the error kind,
+    // it would make the board check take an answering board for a lost link.
+    m_com.SetErrorKind(TErrorKind::noErr);
     if (m_steps.ReopenAndCheck(true)) {
         m_steps.ReadBoardInfo();
         if (m_host.CancelRequested())
             return;
         m_steps.ShowBoardInfo();
-        m_host.ReportDone();
+        // The board answers with what it had; the programming's own error
+        // lines stand, without "Done." after them.
+        if (programmed)
+            m_host.ReportDone();
     } else {
         m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));
     }
@@ -222,11 +228,25 @@ void TProduction::BtnAVRonlyClick(const QString& firmwareFile, const QString& po
 
 void TProduction::BtnSetFuseBits(const QString& port)
 {
-    if (m_running)
+    const TOperationGuard::Scope scope(m_guard, QStringLiteral("Repair Fuses"));
+    if (!scope)
         return;
-    const QScopedValueRollback<bool> running(m_running, true);
     m_host.SetCancelFlag(0);
     m_host.ConsoleLine(QStringLiteral("Setting AVR Fuse Bits..."));
-    if (m_programmer.RunWithLog(TIspProgrammer::FuseRepairLine(port)))
-        m_host.ReportDone();
+    const QString checkedPort = m_programmer.CheckedPort(port);
+    if (checkedPort.isEmpty())
+        return;
+    TToolResult result;
+    if (!m_programmer.RunWithLog(TIspProgrammer::FuseRepairLine(checkedPort), &result))
+        return;
+    if (m_host.CancelRequested())
+        return;
+    // The log is shown as it is; whether the fuses were written the tool's
+    // ending tells.
+    const QString failure = TIspProgrammer::ToolFailureLine(result);
+    if (!failure.isEmpty()) {
+        m_host.ConsoleLine(failure);
+        return;
+    }
+    m_host.ReportDone();
 }

@@ -9,6 +9,7 @@ class OperationHost;
 class ProductionSteps;
 class Prompter;
 class SoundPlayer;
+class TOperationGuard;
 class TPageModel;
 class TZr5Com;
 struct TZR5Record;
@@ -22,9 +23,13 @@ struct TZR5Record;
 class TProduction
 {
 public:
+    // guard: the window's one guard of long operations. The commands take it
+    // themselves, for the tool and the waits let the window work, and a
+    // second command then would drive the programmer or the board in the
+    // middle of the first.
     TProduction(TZr5Com& com, TZR5Record& record, TPageModel& pages, OperationHost& host,
                 Prompter& prompter, SoundPlayer& sound, ProductionSteps& steps,
-                const QString& toolProgramPath);
+                const QString& toolProgramPath, TOperationGuard& guard);
 
     // "Production Prgrm" with the firmware chosen and the ISP port typed.
     void ProdProgClick(const QString& firmwareFile, const QString& port);
@@ -54,8 +59,5 @@ private:
     ProductionSteps& m_steps;
     TProductionFiles m_files;
     TIspProgrammer m_programmer;
-    // Set while one of the four commands runs. The tool and the waits let
-    // the window work, and a second command then would drive the programmer
-    // or the board in the middle of the first; it is ignored.
-    bool m_running = false;
+    TOperationGuard& m_guard;
 };

@@ -58,15 +58,23 @@ bool TBlockTransfer::EndTransfer()
 
 qint64 TBlockTransfer::ReadFileToBuffer(const QString& path)
 {
+    // Opening a FIFO or a device would wait for a writer or read forever with
+    // the window frozen; a folder has no bytes to send.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw EZr5Error(QStringLiteral("File %1 is not a regular file - not sent").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EZr5Error(QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString()));
     const qint64 size = file.size();
+    // An empty image would erase the slot and leave one block of old bytes.
+    if (size == 0)
+        throw EZr5Error(QStringLiteral("File %1 is empty - not sent").arg(path));
     if (size > m_buffer.size())
         throw EZr5Error(QStringLiteral("File %1 is larger than 4 MiB").arg(path));
     m_host.SetProgressMax(int(size / 128));
     const QByteArray bytes = file.read(size);
-    if (bytes.size() != size)
+    if (bytes.size() != size || !file.atEnd())
         throw EZr5Error(QStringLiteral("Cannot read file %1: %2").arg(path, file.errorString()));
     for (qint64 offset = 0; offset < size; offset += 128) {
         const qint64 n = qMin<qint64>(128, size - offset);
@@ -84,7 +92,7 @@ bool TBlockTransfer::DeviceLost() const
     return !ftdi || !ftdi->connected() || !ftdi->getReceiveQueueStatus(waiting);
 }
 
-void TBlockTransfer::WriteFlashImage(int slot, qint64 size)
+TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
 {
     TBoardPolls polls(m_com, m_host);
     // 1 to 128 bytes make one block, 129 make two; an empty image sends one.
@@ -106,11 +114,13 @@ void TBlockTransfer::WriteFlashImage(int slot, qint64 size)
         m_host.SetProgressMax(last);
 
         bool failed = false;
+        // What the board took in this attempt, for the count in the console.
+        int accepted = 0;
         for (int block = 0; block <= last; ++block) {
             if (m_host.CancelRequested()) {
                 m_host.ReportCancelled();
                 EndTransfer();
-                return;
+                return Outcome::Cancelled;
             }
             PacketResult result{PacketStatus::OutOfSync, QString()};
             for (int attemptOfBlock = 0; attemptOfBlock < 4; ++attemptOfBlock) {
@@ -118,17 +128,17 @@ void TBlockTransfer::WriteFlashImage(int slot, qint64 size)
                 if (result.text.startsWith(QLatin1Char('P')))
                     break;
                 if (DeviceLost()) {
-                    m_host.ConsoleLine(
-                        QStringLiteral("##### Error: Xmodem %1 - connection lost").arg(result.text));
+                    m_host.ConsoleLine(QStringLiteral("##### Error: Xmodem %1 - connection lost")
+                                           .arg(result.text));
                     if (m_linkLost)
                         m_linkLost();
                     else
                         m_com.SetError(TErrorKind::ComErr);
-                    return;
+                    return Outcome::LinkLost;
                 }
                 if (attemptOfBlock > 0)
-                    m_host.ConsoleLine(
-                        QStringLiteral("##### Warning: Xmodem Packet Retry %1").arg(attemptOfBlock));
+                    m_host.ConsoleLine(QStringLiteral("##### Warning: Xmodem Packet Retry %1")
+                                           .arg(attemptOfBlock));
             }
             if (!result.text.startsWith(QLatin1Char('P'))) {
                 m_host.ConsoleLine(QStringLiteral("##### Error: Xmodem %1 - will retry #%2")
@@ -141,6 +151,7 @@ void TBlockTransfer::WriteFlashImage(int slot, qint64 size)
                 failed = true;
                 break;
             }
+            ++accepted;
             if (block % step == 0) {
                 m_host.SetProgress(block);
                 m_host.FlashBusyLed();
@@ -150,30 +161,34 @@ void TBlockTransfer::WriteFlashImage(int slot, qint64 size)
         EndTransfer();
         m_host.FlashBusyLed();
         m_host.WaitMs(100);
-        m_host.ConsoleLine(QStringLiteral("Packets sent: %1").arg(last + 1));
+        m_host.ConsoleLine(QStringLiteral("Packets sent: %1").arg(accepted));
         m_host.VerboseLine(m_com.ReadReply(2000));
         m_host.WaitMs(250);
         if (!failed)
-            return;
+            return Outcome::Sent;
         if (m_host.CancelRequested())
-            return;
+            return Outcome::Cancelled;
     }
     m_prompter.MessageBox(Prompter::Icon::Error,
                           QStringLiteral("Retry count 5 exceeded. Please check connection\n"
                                          "or run ZR5 repair utility if FUBAR."),
                           Prompter::Buttons::Ok);
+    m_host.ConsoleLine(
+        QStringLiteral("##### Error: Xmodem transfer failed - the slot holds an incomplete image"));
+    return Outcome::Failed;
 }
 
-void TBlockTransfer::TransferFile(const QString& path, int slot)
+TBlockTransfer::Outcome TBlockTransfer::TransferFile(const QString& path, int slot)
 {
     if (m_host.CancelRequested()) {
         m_host.SetProgress(0);
-        return;
+        return Outcome::Cancelled;
     }
     // The window stays live between blocks; a poll sent from a timer then
     // would land in the middle of the block stream.
     const TZr5Com::LineHold hold(m_com);
     const QFileInfo info(path);
+    Outcome outcome = Outcome::NotSent;
     if (!info.exists()) {
         m_host.ConsoleLine(QStringLiteral("##### Warning: File %1 not found").arg(path));
     } else if (!m_com.Connected()) {
@@ -190,8 +205,11 @@ void TBlockTransfer::TransferFile(const QString& path, int slot)
     } else {
         TBoardPolls(m_com, m_host).WaitForBoard();
         m_host.ConsoleLine(QStringLiteral("Transfer File ") + path);
+        // Raises before the erase: a file that cannot be sent whole must not
+        // cost the slot its contents.
         const qint64 size = ReadFileToBuffer(path);
-        WriteFlashImage(slot, size);
+        outcome = WriteFlashImage(slot, size);
     }
     m_host.SetProgress(0);
+    return outcome;
 }

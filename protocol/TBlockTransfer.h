@@ -21,20 +21,37 @@ public:
     static constexpr quint8 NAK = 0x15;
     static constexpr quint8 CAN = 0x18;
 
-    enum class PacketStatus { Acknowledged, Cancelled, OutOfSync };
-    struct PacketResult {
+    enum class PacketStatus
+    {
+        Acknowledged,
+        Cancelled,
+        OutOfSync
+    };
+    struct PacketResult
+    {
         PacketStatus status;
         QString text; // only its first character decides: "P" is success
+    };
+
+    // How an image ended. Only Sent means that the board accepted every block.
+    enum class Outcome
+    {
+        Sent,
+        NotSent,   // missing file, no connection or too large: nothing touched
+        Failed,    // every attempt failed
+        Cancelled, // by the user, part of the area written
+        LinkLost,  // the device went away in the middle
     };
 
     TBlockTransfer(TZr5Com& com, OperationHost& host, Prompter& prompter, TFileBuffer& buffer);
 
     PacketResult SendPacket(int block);
     bool EndTransfer();
-    // Raises EZr5Error when the file cannot be read.
+    // Raises EZr5Error when the file cannot be read whole, is no regular
+    // file or is empty; the board is not touched then.
     qint64 ReadFileToBuffer(const QString& path);
-    void WriteFlashImage(int slot, qint64 size);
-    void TransferFile(const QString& path, int slot);
+    Outcome WriteFlashImage(int slot, qint64 size);
+    Outcome TransferFile(const QString& path, int slot);
 
     // Runs when the device stops working in the middle of an image (the
     // cable was pulled): the image is given up at once instead of being

@@ -76,14 +76,26 @@ QString TDataFlashUploads::ChooseFile(Prompter& prompter, Prompter::FileRequest&
     return path;
 }
 
-void TDataFlashUploads::UploadFileSet(const QString& folder)
+void TDataFlashUploads::EndSession(TZr5Com& com, OperationHost& host)
+{
+    if (com.Connected())
+        host.VerboseLine(com.SendCommand(QStringLiteral("DFS=1!"), 100));
+}
+
+bool TDataFlashUploads::UploadFileSet(const QString& folder)
 {
     const auto& set = FileSet();
+    bool allSent = true;
     const auto uploadRange = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            if (!m_host.CancelRequested())
-                m_transfer.TransferFile(folder + QLatin1String(set[size_t(i)].fileName),
-                                        set[size_t(i)].slot);
+            if (m_host.CancelRequested())
+                continue;
+            const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(
+                folder + QLatin1String(set[size_t(i)].fileName), set[size_t(i)].slot);
+            // Missing from the folder is allowed; found and not sent is not.
+            if (outcome != TBlockTransfer::Outcome::Sent &&
+                QFileInfo::exists(folder + QLatin1String(set[size_t(i)].fileName)))
+                allSent = false;
         }
     };
     m_host.ConsoleLine(QStringLiteral("Reading all scan cores..."));
@@ -95,8 +107,11 @@ void TDataFlashUploads::UploadFileSet(const QString& folder)
     m_host.ConsoleLine(QStringLiteral("Reading FIR coeff file..."));
     ProcessPendingEvents();
     uploadRange(kFir, kFileSetSize);
-    if (m_host.CancelRequested())
+    if (m_host.CancelRequested()) {
         m_host.ReportCancelled();
+        allSent = false;
+    }
+    return allSent;
 }
 
 void TDataFlashUploads::BtnScanCoreClick(int selectedIndex)
@@ -113,8 +128,10 @@ void TDataFlashUploads::BtnScanCoreClick(int selectedIndex)
             return;
         }
         // The chosen file only names the folder of the set.
-        UploadFileSet(FolderOf(path));
-        m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFS=1!"), 100));
+        const bool allSent = UploadFileSet(FolderOf(path));
+        EndSession(m_com, m_host);
+        if (!allSent)
+            return;
     } else {
         const QString path =
             ChooseFile(kScanCoreFilter, QStringLiteral("Open ZR5 Scan Core (DAT):"));
@@ -124,10 +141,12 @@ void TDataFlashUploads::BtnScanCoreClick(int selectedIndex)
         }
         m_host.ConsoleLine(QStringLiteral("Reading single scan core..."));
         // The selector decides the slot, whatever the file is called.
-        m_transfer.TransferFile(path, selectedIndex);
+        const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, selectedIndex);
         m_host.SetProgress(0);
         m_host.WaitMs(200);
-        m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFS=1!"), 100));
+        EndSession(m_com, m_host);
+        if (outcome != TBlockTransfer::Outcome::Sent)
+            return;
     }
     m_host.ConsoleLine(m_com.QueryParam(kScanCoreQuery));
     m_host.ReportDone();
@@ -147,11 +166,10 @@ void TDataFlashUploads::BtnTaperClick(int n)
         m_host.ReportCancelled();
         return;
     }
-    m_transfer.TransferFile(path, kFirstTaperSlot + n - 1);
-    m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFS=1!"), 100));
-    // TG1 has no cancel check here: after a cancelled transfer it still
-    // queries the board and ends with "Done.".
-    if (n != 1 && m_host.CancelRequested())
+    const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kFirstTaperSlot + n - 1);
+    EndSession(m_com, m_host);
+    // Whatever stopped the image has said so; it is not done.
+    if (outcome != TBlockTransfer::Outcome::Sent)
         return;
     m_host.VerboseLine(m_com.QueryParam(kScanCoreQuery));
     m_host.ReportDone();
@@ -166,9 +184,9 @@ void TDataFlashUploads::BtnFIRClick()
         m_host.ReportCancelled();
         return;
     }
-    m_transfer.TransferFile(path, kFirSlot);
-    m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFS=1!"), 100));
-    if (m_host.CancelRequested())
+    const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kFirSlot);
+    EndSession(m_com, m_host);
+    if (outcome != TBlockTransfer::Outcome::Sent)
         return;
     m_host.VerboseLine(m_com.QueryParam(kScanCoreQuery));
     m_host.ReportDone();

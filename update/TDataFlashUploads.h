@@ -36,13 +36,19 @@ public:
                       Prompter& prompter, Prompter::FileRequest& openDialog);
 
     // folder ends with a path delimiter, or is empty for the current
-    // directory. The caller looks at the cancel flag afterwards.
-    void UploadFileSet(const QString& folder);
+    // directory. The caller looks at the cancel flag afterwards. True when
+    // every image of the set that was found reached the board; a missing
+    // one costs only its warning.
+    bool UploadFileSet(const QString& folder);
     // selectedIndex is the scan core selector's item.
     void BtnScanCoreClick(int selectedIndex);
     // n is the tapering table 1 to 4 (slots 11 to 14).
     void BtnTaperClick(int n);
     void BtnFIRClick();
+
+    // Closes the board's DataFlash session after an upload, whatever became
+    // of it, as long as there is a board to tell.
+    static void EndSession(TZr5Com& com, OperationHost& host);
 
     // Folder of a chosen file, with its final delimiter.
     static QString FolderOf(const QString& filePath);

@@ -43,7 +43,12 @@ void TDspUpdate::BtnDSPClick()
 
     m_host.ConsoleLine(QStringLiteral("Reading FV-1 Reverb DSP binary..."));
     Clock::current().waitProcessingEvents(0);
-    m_transfer.TransferFile(path, kSlot);
+    const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kSlot);
+    if (outcome != TBlockTransfer::Outcome::Sent) {
+        // No copy into the DSP from an incomplete slot.
+        TDataFlashUploads::EndSession(m_com, m_host);
+        return;
+    }
     if (Stopped())
         return;
     m_host.SetProgress(0);

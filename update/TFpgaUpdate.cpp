@@ -61,7 +61,10 @@ void TFpgaUpdate::UpdateFPGAClick()
     m_host.ConsoleLine(QStringLiteral("Reading FPGA configuration..."));
     ProcessPendingEvents();
     polls.WaitForBoard();
-    m_transfer.TransferFile(path, kFpgaSlot);
+    if (m_transfer.TransferFile(path, kFpgaSlot) != TBlockTransfer::Outcome::Sent) {
+        TDataFlashUploads::EndSession(m_com, m_host);
+        return;
+    }
     if (Stopped())
         return;
 
@@ -73,9 +76,13 @@ void TFpgaUpdate::UpdateFPGAClick()
     if (m_identification.FpgaConfigMissing()) {
         // Without a working sound engine the rest of the set would not run.
         m_identification.PromptRemoveConfDis();
+        TDataFlashUploads::EndSession(m_com, m_host);
     } else {
         ProcessPendingEvents();
-        m_uploads.UploadFileSet(TDataFlashUploads::FolderOf(path));
+        const bool allSent = m_uploads.UploadFileSet(TDataFlashUploads::FolderOf(path));
+        TDataFlashUploads::EndSession(m_com, m_host);
+        if (Stopped() || !allSent)
+            return;
         polls.BoardAlive();
         m_identification.ReadBoardInfo();
     }
@@ -95,9 +102,14 @@ void TFpgaUpdate::ProductionFpgaUpdate()
         polls.WaitForBoard();
         if (Stopped())
             return;
-        m_transfer.TransferFile(m_record.fpga_filename, kFpgaSlot);
+        const TBlockTransfer::Outcome outcome =
+            m_transfer.TransferFile(m_record.fpga_filename, kFpgaSlot);
         if (Stopped())
             return;
+        // The run must not end in its success box with a half-written
+        // configuration.
+        if (outcome != TBlockTransfer::Outcome::Sent)
+            m_com.SetError(TErrorKind::FlashErr);
         m_identification.ReadBoardInfo();
         if (Stopped())
             return;
@@ -115,7 +127,8 @@ void TFpgaUpdate::ProductionFpgaUpdate()
     } else {
         ProcessPendingEvents();
         // The production images lie in the current directory.
-        m_uploads.UploadFileSet(QString());
+        if (!m_uploads.UploadFileSet(QString()) && !Stopped())
+            m_com.SetError(TErrorKind::FlashErr);
     }
 
     if (!Stopped()) {

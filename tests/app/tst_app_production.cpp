@@ -58,6 +58,7 @@ private slots:
     void productionRunProgramsTheWholeBoard();
     void fuseRepairShowsTheToolsLog_data();
     void fuseRepairShowsTheToolsLog();
+    void productionRunWithAvrdude71PortMissing();
     void finalizeWritesAndSavesTheDefaults();
 
 private:
@@ -238,13 +239,38 @@ void TstAppProduction::fuseRepairShowsTheToolsLog_data()
     QTest::newRow("no log") << QByteArray("none") << "##### Error: AVRdude log not created";
 }
 
+// With the programmer's port missing, avrdude 7.1 writes none of the old
+// words; its text and exit status still stop the run before the fuses.
+void TstAppProduction::productionRunWithAvrdude71PortMissing()
+{
+    writeFile("fpga_24070101.bit", "FPGA#24070101");
+    writeFile("ZR5mk3_expander_b.hex", ":00000001FF\n");
+    writeFile("ZR5mk3_expander_b.eep", ":00000001FF\n");
+    for (const Image& image : kFileSet)
+        writeFile(image.name, imageOf(image.name));
+    qputenv("ZR5_TEST_AVRDUDE_LOG", "cannot_open_port");
+    makeForm();
+    editDiamex()->setText("0");
+
+    button("ProdProg")->click();
+
+    QCOMPARE(toolCalls().size(), 1);
+    const QStringList lines = consoleLines();
+    QVERIFY(lines.contains("avrdude OS error: cannot open port /dev/ttyACM0: No such file or "
+                           "directory"));
+    QCOMPARE(lines.last(), QStringLiteral("##### Error: AVRdude COM. Is DIAMEX port# correct?"));
+    // Only the cable box: no success box, no result box.
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY(!lines.contains("Done."));
+}
+
 void TstAppProduction::fuseRepairShowsTheToolsLog()
 {
     QFETCH(QByteArray, log);
     QFETCH(QString, last);
     qputenv("ZR5_TEST_AVRDUDE_LOG", log);
     makeForm();
-    editDiamex()->setText("-1");
+    editDiamex()->setText("0");
 
     button("BtnSetFuses")->click();
 
@@ -261,8 +287,7 @@ void TstAppProduction::fuseRepairShowsTheToolsLog()
     }
     const QList<QStringList> calls = toolCalls();
     QCOMPARE(calls.size(), 1);
-    // Not a port number: the tool is told the port as typed.
-    QCOMPARE(calls[0].mid(5, 3), (QStringList{"-B100", "-P", "COM-1"}));
+    QCOMPARE(calls[0].mid(5, 3), (QStringList{"-B100", "-P", "/dev/ttyACM0"}));
     QCOMPARE(calls[0].mid(calls[0].size() - 4),
              (QStringList{"-U", "lock:w:0xef:m", "-l", "avrdude.log"}));
 }

@@ -48,7 +48,7 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write(log->toLocal8Bit());
         }
-        return toolResult;
+        return toolResults.isEmpty() ? toolResult : toolResults.dequeue();
     }
 
     void BtnRescanClick() override { step("BtnRescanClick"); }
@@ -83,7 +83,9 @@ public:
     // Log content the tool writes when asked for a log; none: no log.
     std::optional<QString> log = QStringLiteral("avrdude: Device signature = 0x1e960a\n");
     bool toolFound = true;
-    // How every tool run ends.
+    // How the next tool runs end, one entry each; then every run ends as
+    // toolResult says.
+    QQueue<TToolResult> toolResults;
     TToolResult toolResult = {TToolResult::Ending::Exited, 0, {}};
     bool reopenAnswers = true;
     bool boardAlive = true;

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(TToolResult)
+
 namespace {
 const char kFlash[] = "ZR5mk3_std_b.hex";
 const char kEeprom[] = "ZR5mk3_std_b.eep";
@@ -51,6 +53,11 @@ private slots:
 
     void diamexPortOnThisPlatform_data();
     void diamexPortOnThisPlatform();
+    void diamexPortIsOnlyAPort_data();
+    void diamexPortIsOnlyAPort();
+
+    void toolEndingDecidesEachStep_data();
+    void toolEndingDecidesEachStep();
 
 private:
     void writeFile(const QString& name, const QByteArray& content = "x");
@@ -195,15 +202,16 @@ void TstIspProgram::commandLinesAsTheToolGetsThem_data()
            "flash:w:\"ZR5mk3_std_b.hex\":i -U eeprom:w:\"ZR5mk3_std_b.eep\":i -U lock:w:0xef:m"
         << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM3 -V -q -U lfuse:w:0xf7:m -U "
            "hfuse:w:0xd2:m -U efuse:w:0xfc:m -U lock:w:0xef:m  -l \"avrdude.log\"";
-    // The port text goes in as typed, blank included.
+    // Blanks around the number are dropped: "COM 3" would reach the tool as
+    // the port "COM" and a stray argument "3".
     QTest::newRow("leading blank")
         << " 3"
-        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM 3 -n -q -l \"avrdude.log\""
-        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM 3 -V -q -U lfuse:w:0xf7:m -U "
+        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM3 -n -q -l \"avrdude.log\""
+        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM3 -V -q -U lfuse:w:0xf7:m -U "
            "hfuse:w:0xd2:m -U efuse:w:0xfc:m"
-        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B2 -P COM 3 -U "
+        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B2 -P COM3 -U "
            "flash:w:\"ZR5mk3_std_b.hex\":i -U eeprom:w:\"ZR5mk3_std_b.eep\":i -U lock:w:0xef:m"
-        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM 3 -V -q -U lfuse:w:0xf7:m -U "
+        << "-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM3 -V -q -U lfuse:w:0xf7:m -U "
            "hfuse:w:0xd2:m -U efuse:w:0xfc:m -U lock:w:0xef:m  -l \"avrdude.log\"";
 }
 
@@ -228,7 +236,7 @@ void TstIspProgram::commandLinesAsTheToolGetsThem()
     QVERIFY(m_steps->toolRuns[1].hidden);
     QCOMPARE(m_steps->toolRuns[2].parameters, flash);
     QVERIFY(!m_steps->toolRuns[2].hidden);
-    QCOMPARE(TIspProgrammer::FuseRepairLine(port), repair);
+    QCOMPARE(TIspProgrammer::FuseRepairLine(TDiamexPort::CheckedPort(port)), repair);
 }
 
 void TstIspProgram::fileNamesForTheTool()
@@ -367,6 +375,8 @@ void TstIspProgram::diamexPortOnThisPlatform_data()
                           << "COMabc";
     QTest::newRow("device node") << "/dev/ttyUSB1"
                                  << "/dev/ttyUSB1";
+    QTest::newRow("device path after COM") << "COM/dev/ttyUSB1"
+                                           << "/dev/ttyUSB1";
 }
 
 void TstIspProgram::diamexPortOnThisPlatform()
@@ -374,6 +384,103 @@ void TstIspProgram::diamexPortOnThisPlatform()
     QFETCH(QString, port);
     QFETCH(QString, device);
     QCOMPARE(TDiamexPort::DeviceName(port), device);
+}
+
+void TstIspProgram::diamexPortIsOnlyAPort_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("number") << "3"
+                            << "3";
+    QTest::newRow("blanks around") << " 12 "
+                                   << "12";
+    QTest::newRow("existing device") << "/dev/null"
+                                     << "/dev/null";
+    QTest::newRow("not set") << "-1" << QString();
+    QTest::newRow("word") << "abc" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("options riding along") << "0 -U flash:w:evil.hex:i -x" << QString();
+    QTest::newRow("quote") << "0\" -x" << QString();
+    QTest::newRow("missing device") << "/dev/zr5-no-such-port" << QString();
+    QTest::newRow("regular file") << "/etc/passwd" << QString();
+    QTest::newRow("device and option") << "/dev/null -x" << QString();
+}
+
+// Only a port number or an existing device reaches the tool's command line;
+// anything else is refused before the tool runs.
+void TstIspProgram::diamexPortIsOnlyAPort()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, port);
+    QCOMPARE(TDiamexPort::CheckedPort(text), port);
+
+    writeFile(kFlash);
+    writeFile(kEeprom);
+    QCOMPARE(m_programmer->IspProgram(kFlash, text), !port.isEmpty());
+    if (port.isEmpty()) {
+        QVERIFY(m_steps->toolRuns.isEmpty());
+        QCOMPARE(lines(),
+                 QStringList{"##### Error: DIAMEX COM Port \"" + text +
+                             "\" is no port number or serial device - AVRdude not started"});
+    } else {
+        QCOMPARE(m_steps->toolRuns.size(), 3);
+        for (const FakeProductionSteps::ToolRun& run : m_steps->toolRuns)
+            QVERIFY(run.parameters.contains(" -P COM" + port + " "));
+    }
+}
+
+void TstIspProgram::toolEndingDecidesEachStep_data()
+{
+    using Ending = TToolResult::Ending;
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QList<TToolResult>>("endings");
+    QTest::addColumn<int>("toolRuns");
+    QTest::addColumn<QString>("line");
+
+    const QString signature = QStringLiteral("avrdude: Device signature = 0x1e960a");
+    QFile recorded(QStringLiteral(ZR5_AVRDUDE_TEXTS "/cannot-open-port.log"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QString cannotOpen = QString::fromLocal8Bit(recorded.readAll());
+
+    QTest::newRow("avrdude 7.1 cannot open the port")
+        << cannotOpen << QList<TToolResult>{{Ending::Exited, 1, {}}} << 1
+        << "##### Error: AVRdude COM. Is DIAMEX port# correct?";
+    QTest::newRow("check ends with exit 1, no word in its log")
+        << signature << QList<TToolResult>{{Ending::Exited, 1, {}}} << 1
+        << "##### Error: AVRdude failed with exit code 1: " + signature;
+    QTest::newRow("tool does not start")
+        << signature << QList<TToolResult>{{Ending::NotStarted, -1, {}}} << 1
+        << "##### Error: AVRdude could not be started";
+    QTest::newRow("fuses fail: no flash")
+        << signature << QList<TToolResult>{{Ending::Exited, 0, {}}, {Ending::Exited, 1, {}}} << 2
+        << "##### Error: AVRdude failed with exit code 1";
+    QTest::newRow("flash killed") << signature
+                                  << QList<TToolResult>{{Ending::Exited, 0, {}},
+                                                        {Ending::Exited, 0, {}},
+                                                        {Ending::Crashed, -1, "Writing | #####"}}
+                                  << 3 << "##### Error: AVRdude crashed: Writing | #####";
+}
+
+// The log words and the tool's ending both count: a run goes on to the next
+// step only after the one before went through, and a failure never reads as
+// a programmed controller.
+void TstIspProgram::toolEndingDecidesEachStep()
+{
+    QFETCH(QString, log);
+    QFETCH(QList<TToolResult>, endings);
+    QFETCH(int, toolRuns);
+    QFETCH(QString, line);
+    writeFile(kFlash);
+    writeFile(kEeprom);
+    m_steps->log = log;
+    for (const TToolResult& ending : endings)
+        m_steps->toolResults.enqueue(ending);
+
+    QVERIFY(!m_programmer->IspProgram(kFlash, "0"));
+
+    QCOMPARE(m_steps->toolRuns.size(), toolRuns);
+    QCOMPARE(lines().last(), line);
+    QCOMPARE(com().ErrorCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstIspProgram)

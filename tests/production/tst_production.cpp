@@ -3,6 +3,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TOperationGuard.h"
 #include "TPageModel.h"
 #include "TPageTableFile.h"
 #include "TProduction.h"
@@ -84,6 +85,8 @@ private slots:
 
     void fuseRepairShowsTheLog_data();
     void fuseRepairShowsTheLog();
+    void everyCommandRefusesWhatIsNoPort_data();
+    void everyCommandRefusesWhatIsNoPort();
 
 private:
     void writeFile(const QString& name);
@@ -100,6 +103,7 @@ private:
     RecordingSound m_sound;
     TPageModel m_pages;
     TZR5Record m_record;
+    TOperationGuard m_guard;
     std::unique_ptr<TProduction> m_production;
 };
 
@@ -120,8 +124,9 @@ void TstProduction::init()
     m_record = TZR5Record();
     m_record.Device = 0;
     m_record.ComPort = 3;
-    m_production = std::make_unique<TProduction>(com(), m_record, m_pages, m_link->host, m_prompter,
-                                                 m_sound, *m_steps, m_dir->filePath("avrdude"));
+    m_production =
+        std::make_unique<TProduction>(com(), m_record, m_pages, m_link->host, m_prompter, m_sound,
+                                      *m_steps, m_dir->filePath("avrdude"), m_guard);
 }
 
 void TstProduction::cleanup()
@@ -504,8 +509,12 @@ void TstProduction::avrOnlyLooksAtTheBoardWhateverHappened_data()
     QTest::addColumn<QString>("ispLine");
     QTest::addColumn<QStringList>("after");
 
+    // The board shows what it has, but a programming that failed is not done.
     QTest::newRow("separator item, board answers")
         << "------------------------------" << true << "##### Error: HEX flash file not found"
+        << QStringList{"ReopenAndCheck(true)", "ReadBoardInfo", "ShowBoardInfo"};
+    QTest::newRow("programmed, board answers")
+        << kFirmware << true << "avrdude: Device signature = 0x1e960a"
         << QStringList{"ReopenAndCheck(true)", "ReadBoardInfo", "ShowBoardInfo"};
     QTest::newRow("programmed, board silent")
         << kFirmware << false << "avrdude: Device signature = 0x1e960a"
@@ -519,16 +528,27 @@ void TstProduction::avrOnlyLooksAtTheBoardWhateverHappened()
     QFETCH(QString, ispLine);
     QFETCH(QStringList, after);
     m_steps->reopenAnswers = boardAnswers;
+    // The board check judges the link by the error kind it finds.
+    TErrorKind kindAtTheCheck = TErrorKind::FlashErr;
+    m_steps->onStep = [&](const QString& step) {
+        if (step.startsWith("ReopenAndCheck"))
+            kindAtTheCheck = com().ErrorKind();
+    };
 
     m_production->BtnAVRonlyClick(firmware, "0");
 
     QVERIFY(lines().contains(ispLine));
     QCOMPARE(m_link->host.waits.last(), 2000);
     QCOMPARE(m_steps->calls, after);
+    QCOMPARE(kindAtTheCheck, TErrorKind::noErr);
     if (boardAnswers) {
-        QCOMPARE(lines().mid(lines().size() - 3), kDone);
-        QCOMPARE(lines().first(), QString("Setting AVR Fuse Bits..."));
-        QCOMPARE(lines().at(1), QString("Programming AVR controller by ISP..."));
+        const bool programmed = firmware == kFirmware;
+        QCOMPARE(lines().mid(lines().size() - 3) == kDone, programmed);
+        if (!programmed) {
+            QCOMPARE(lines().first(), QString("Setting AVR Fuse Bits..."));
+            QCOMPARE(lines().at(1), QString("Programming AVR controller by ISP..."));
+            QCOMPARE(lines().last(), ispLine);
+        }
     } else {
         QCOMPARE(lines().last(), QString("##### Error: Controller not responding!"));
     }
@@ -550,32 +570,74 @@ void TstProduction::avrOnlyCancelledDuringItsWait()
 void TstProduction::fuseRepairShowsTheLog_data()
 {
     QTest::addColumn<bool>("logWritten");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("log replaces the console")
-        << true << (QStringList{"avrdude: Device signature = 0x1e960a"} + kDone);
-    QTest::newRow("no log") << false
+    const QString log = QStringLiteral("avrdude: Device signature = 0x1e960a");
+    QTest::newRow("log replaces the console") << true << 0 << (QStringList{log} + kDone);
+    QTest::newRow("no log") << false << 0
                             << QStringList{"earlier line", "Setting AVR Fuse Bits...",
                                            "##### Error: AVRdude log not created"};
+    // The log is shown; the tool's exit status says it failed.
+    QTest::newRow("tool failed")
+        << true << 1 << QStringList{log, "##### Error: AVRdude failed with exit code 1: " + log};
 }
 
 void TstProduction::fuseRepairShowsTheLog()
 {
     QFETCH(bool, logWritten);
+    QFETCH(int, exitCode);
     QFETCH(QStringList, expected);
     if (!logWritten)
         m_steps->log.reset();
+    m_steps->toolResult.exitCode = exitCode;
     lines() << "earlier line";
 
-    m_production->BtnSetFuseBits("-1");
+    m_production->BtnSetFuseBits("0");
 
     QCOMPARE(lines(), expected);
     QCOMPARE(m_steps->toolRuns.size(), 1);
     QCOMPARE(m_steps->toolRuns[0].parameters,
-             QString("-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM-1 -V -q -U "
+             QString("-C \"avrdude.conf\" -pm644p -cstk500v2 -B100 -P COM0 -V -q -U "
                      "lfuse:w:0xf7:m -U hfuse:w:0xd2:m -U efuse:w:0xfc:m -U lock:w:0xef:m  -l "
                      "\"avrdude.log\""));
     QVERIFY(m_steps->toolRuns[0].hidden);
     QCOMPARE(com().ErrorCount(), 0);
+}
+
+void TstProduction::everyCommandRefusesWhatIsNoPort_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("port");
+    const QString injected = QStringLiteral("0 -U flash:w:evil.hex:i -x");
+    QTest::newRow("Production Prgrm, options") << 0 << injected;
+    QTest::newRow("AVR only, options") << 1 << injected;
+    QTest::newRow("Repair Fuses, options") << 2 << injected;
+    QTest::newRow("Repair Fuses, not set") << 2 << "-1";
+}
+
+// Whatever the port box holds beyond a port never reaches the tool, and the
+// command does not end as if it had worked.
+void TstProduction::everyCommandRefusesWhatIsNoPort()
+{
+    QFETCH(int, command);
+    QFETCH(QString, port);
+    switch (command) {
+    case 0:
+        m_production->ProdProgClick(kFirmware, port);
+        break;
+    case 1:
+        m_production->BtnAVRonlyClick(kFirmware, port);
+        break;
+    default:
+        m_production->BtnSetFuseBits(port);
+        break;
+    }
+    QVERIFY(m_steps->toolRuns.isEmpty());
+    QVERIFY(lines().contains("##### Error: DIAMEX COM Port \"" + port +
+                             "\" is no port number or serial device - AVRdude not started"));
+    QVERIFY(!lines().contains("Done."));
+    QVERIFY(!boxTexts().contains(kSuccessBox));
+    QVERIFY(!m_steps->calls.contains("ProductionFpgaUpdate"));
 }
 
 QTEST_GUILESS_MAIN(TstProduction)

@@ -6,13 +6,19 @@
 //                          by tabs
 //   ZR5_TEST_AVRDUDE_LOG   what the log asked for with -l holds, a comma
 //                          list of: success (the default), ser_open, failed,
-//                          timeout, none (no log is written at all)
+//                          timeout, none (no log is written at all), and
+//                          cannot_open_port: what avrdude 7.1 writes when the
+//                          programmer's port cannot be opened, recorded from
+//                          the real tool (avrdude-7.1/cannot-open-port.log)
 //
-// It exits with 0 when the log reports success, else 1.
+// It exits with 0 when the log reports success, else 1. Without -l the
+// recorded texts go to the error output, as the real tool writes them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +43,19 @@ std::string OptionValue(const std::vector<std::string>& args, const std::string&
     return {};
 }
 
+// A text recorded from avrdude 7.1 with its port /dev/ttyACM0 replaced by
+// the port this call names.
+std::string Recorded(const std::string& name, const std::string& port)
+{
+    std::ifstream in(std::string(ZR5_AVRDUDE_TEXTS) + "/" + name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string recordedPort = "/dev/ttyACM0";
+    for (size_t at = text.find(recordedPort); at != std::string::npos;
+         at = text.find(recordedPort, at + port.size()))
+        text.replace(at, recordedPort.size(), port);
+    return text;
+}
+
 std::string LogText(const std::vector<std::string>& words, const std::string& port)
 {
     std::string text;
@@ -54,6 +73,8 @@ std::string LogText(const std::vector<std::string>& words, const std::string& po
                     "         this check.\n\n";
         } else if (word == "timeout") {
             text += "avrdude: stk500v2_ReceiveMessage(): timeout\n";
+        } else if (word == "cannot_open_port") {
+            text += Recorded("cannot-open-port.log", port);
         }
     }
     return text;
@@ -81,7 +102,10 @@ int main(int argc, char** argv)
         std::ofstream log(logName, std::ios::trunc);
         log << LogText(words, OptionValue(args, "-P"));
     }
-    if (logName.empty())
+    const bool recorded = std::find(words.begin(), words.end(), "cannot_open_port") != words.end();
+    if (logName.empty() && recorded)
+        std::fputs(LogText(words, OptionValue(args, "-P")).c_str(), stderr);
+    else if (logName.empty())
         std::fprintf(stderr, "avrdude: %s\n", success ? "writing done" : "programming failed");
     return success ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "BoardEngine.h"
+#include "EZr5Error.h"
 #include "IdentificationView.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
@@ -17,9 +18,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using State = SimDataFlash::State;
 
@@ -109,6 +113,10 @@ private slots:
     void productionDsp_data();
     void productionDsp();
     void cablePulledMidTransfer();
+    void failedImageIsNeverDone_data();
+    void failedImageIsNeverDone();
+    void fileThatCannotBeSentIsRefusedBeforeTheErase_data();
+    void fileThatCannotBeSentIsRefusedBeforeTheErase();
 
 private:
     enum Handler
@@ -397,8 +405,8 @@ void TestUploads::cancelDuringATable_data()
 {
     QTest::addColumn<int>("handler");
     QTest::addColumn<bool>("done");
-    // TG1 has no cancel check before its final query.
-    QTest::newRow("TG1") << int(Taper1) << true;
+    // None ends a cancelled image as done, TG1 included.
+    QTest::newRow("TG1") << int(Taper1) << false;
     QTest::newRow("TG3") << int(Taper3) << false;
     QTest::newRow("horn FIR") << int(Fir) << false;
 }
@@ -479,6 +487,9 @@ void TestUploads::fpgaUpdate()
     if (setUploaded && withCore)
         QCOMPARE(flash().contents(0), asBlocks(core));
     QCOMPARE(m_host.lines.at(m_host.lines.size() - 2), QStringLiteral("Done."));
+    // The session opened for the images is closed as every upload closes it.
+    const QStringList lines = sent();
+    QVERIFY(lines.lastIndexOf("DFS=1!") > lines.lastIndexOf(QRegularExpression("^DFX ")));
 }
 
 void TestUploads::productionFpga_data()
@@ -659,6 +670,85 @@ void TestUploads::cablePulledMidTransfer()
     // One packet's five transmissions, not six attempts of everything.
     QVERIFY2(m_sim->clock.nowMs() - start < 10'000,
              qPrintable(QString::number(m_sim->clock.nowMs() - start)));
+}
+
+void TestUploads::failedImageIsNeverDone_data()
+{
+    QTest::addColumn<int>("handler");
+    QTest::newRow("single core") << int(ScanCore);
+    QTest::newRow("all cores") << int(UpdateAll);
+    QTest::newRow("TG2") << int(Taper2);
+    QTest::newRow("horn FIR") << int(Fir);
+    QTest::newRow("reverb DSP") << int(Dsp);
+    QTest::newRow("FPGA") << int(Fpga);
+}
+
+// The board takes the first block, then refuses every packet: six attempts
+// fail. Each count says what the board took, the session is closed, and the
+// handler ends with the error, never with "Done." or a step that needs the
+// image (the copy into the DSP).
+void TestUploads::failedImageIsNeverDone()
+{
+    QFETCH(int, handler);
+    const QString name = handler == Fpga ? "fpga_24070101.bit" : "zr_chain.dat";
+    m_prompter.fileNames << write(name, image(128 * 40), "failing");
+    m_host.onFlash = [this] {
+        if (flash().packetsReceived() >= 1)
+            board().options().nakEvery = 1;
+    };
+
+    run(Handler(handler));
+
+    QVERIFY(m_prompter.messages.constLast().text.startsWith("Retry count 5 exceeded."));
+    QCOMPARE(count("##### Error: Xmodem Out of sync at Packet"), 6);
+    QCOMPARE(m_host.lines.count("Packets sent: 1"), 1);
+    QCOMPARE(m_host.lines.count("Packets sent: 0"), 5);
+    QVERIFY(m_host.lines.contains(
+        "##### Error: Xmodem transfer failed - the slot holds an incomplete image"));
+    QVERIFY(!m_host.lines.contains("Done."));
+    QCOMPARE(sent().constLast(), QStringLiteral("DFS=1!"));
+    QVERIFY(!sent().contains("SFX=10!"));
+}
+
+void TestUploads::fileThatCannotBeSentIsRefusedBeforeTheErase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << "empty"
+                                << "is empty";
+    QTest::newRow("FIFO") << "fifo"
+                          << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+}
+
+// Nothing of the slot is erased for a file that cannot be sent whole, and a
+// FIFO is not opened at all (it would wait for a writer forever).
+void TestUploads::fileThatCannotBeSentIsRefusedBeforeTheErase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = m_sim->dir.filePath("taper_levels2.dat");
+    if (kind == "empty")
+        QVERIFY(!write("taper_levels2.dat", QByteArray()).isEmpty());
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(m_sim->dir.path()).mkdir("taper_levels2.dat"));
+    m_prompter.fileNames << path;
+
+    try {
+        run(Taper2);
+        QFAIL("the file was taken");
+    } catch (const EZr5Error& error) {
+        QVERIFY2(error.message().contains(path) && error.message().contains(reason),
+                 qPrintable(error.message()));
+    }
+
+    for (const QString& line : sent())
+        QVERIFY2(!line.startsWith("DFE") && !line.startsWith("DFX"), qPrintable(line));
+    QCOMPARE(flash().state(12), State::Factory);
+    QVERIFY(!m_host.lines.contains("Done."));
 }
 
 QTEST_GUILESS_MAIN(TestUploads)
