@@ -37,8 +37,11 @@ void TConsole::ConsoleLine(const QString& text)
 
 void TConsole::VerboseLine(const QString& text)
 {
-    if (m_verbose.isChecked())
-        m_console.AddLine(text);
+    if (!m_verbose.isChecked())
+        return;
+    // A raw reply keeps the CR that ended it on the wire; in the console it
+    // would open an empty line after the reply.
+    m_console.AddLine(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
 }
 
 void TConsole::ReportDone()

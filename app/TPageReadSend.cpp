@@ -2,6 +2,7 @@
 
 #include "OperationHost.h"
 #include "TClickPanel.h"
+#include "TConnection.h"
 #include "TForm1.h"
 #include "TLowerPage.h"
 #include "TMidiCCPage.h"
@@ -52,6 +53,9 @@ void TPageReadSend::ReadAllClick()
     host.ConsoleLine(QStringLiteral("Reading all page parameters..."));
 
     TPageTransfer transfer(m_form.Com(), host);
+    // A cable pulled in the middle of the page ends it with the usual
+    // no-response procedure.
+    transfer.SetLinkLostHandler([this] { m_form.Connection().LinkLost(); });
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -87,8 +91,7 @@ void TPageReadSend::ReadAllClick()
     }
     if (!finished)
         return;
-    host.SetProgress(0);
-    host.ReportDone();
+    transfer.ReportEnd();
 }
 
 void TPageReadSend::SendAllClick()
@@ -99,6 +102,9 @@ void TPageReadSend::SendAllClick()
     host.ConsoleLine(QStringLiteral("Writing all page parameters..."));
 
     TPageTransfer transfer(m_form.Com(), host);
+    // A cable pulled in the middle of the page ends it with the usual
+    // no-response procedure.
+    transfer.SetLinkLostHandler([this] { m_form.Connection().LinkLost(); });
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -124,8 +130,7 @@ void TPageReadSend::SendAllClick()
     }
     if (!finished)
         return;
-    host.SetProgress(0);
-    host.ReportDone();
+    transfer.ReportEnd();
 }
 
 void TPageReadSend::PageControl1Change()

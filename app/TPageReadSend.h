@@ -11,8 +11,10 @@ class TPageReadSend
 public:
     explicit TPageReadSend(TForm1& form);
 
-    // Each prints its first console line and, unless the user cancelled,
-    // "Done."; on the Advanced and Factory tabs nothing else happens.
+    // Each prints its first console line and, unless it was stopped (by
+    // the user, a lost link or a silent board), "Done." or a warning that
+    // counts the parameters that did not answer; on the Advanced and
+    // Factory tabs nothing else happens.
     void ReadAllClick();
     void SendAllClick();
     // The user chose another tab (and once at start-up).

@@ -30,7 +30,15 @@ void TConnection::BtnRescanClick()
     for (int n = 0; n < kProbedPorts; ++n)
         m_probes[size_t(n)] = link.ProbeComPort(n);
 
+    const bool wasConnected = link.Connected();
     link.BuildDeviceList();
+    if (wasConnected) {
+        // The new list has closed the cable: whatever happens next (no
+        // device, the dialog cancelled, another device chosen), the window
+        // must not go on looking connected.
+        m_view.SetDeviceView(QStringLiteral("(not selected)"));
+        m_view.ShowDisconnectedState();
+    }
     if (!link.Ftdi() || link.DeviceCount() == 0) {
         m_sound.Play(kDing);
         m_prompter.MessageBox(Prompter::Icon::Information,

@@ -5,7 +5,23 @@
 #include "TPresetTable.h"
 #include "TZr5Com.h"
 
+#include <optional>
+
 TPageTransfer::TPageTransfer(TZr5Com& com, OperationHost& host) : m_com(com), m_host(host) {}
+
+bool TPageTransfer::Start(bool reading)
+{
+    m_reading = reading;
+    m_unanswered = 0;
+    m_missedInRow = 0;
+    if (m_com.Connected())
+        return true;
+    // Without a link every row would come back empty, or go nowhere.
+    m_host.ConsoleLine(reading
+                           ? QStringLiteral("##### Error: Not connected to ZR5 - page not read")
+                           : QStringLiteral("##### Error: Not connected to ZR5 - page not sent"));
+    return false;
+}
 
 bool TPageTransfer::SkipRow(const TPageTable& table, int row, const QString& pageName)
 {
@@ -24,14 +40,67 @@ bool TPageTransfer::SkipRow(const TPageTable& table, int row, const QString& pag
     return true;
 }
 
+bool TPageTransfer::Missed()
+{
+    ++m_unanswered;
+    const QString stopped =
+        m_reading ? QStringLiteral("page read stopped") : QStringLiteral("page send stopped");
+    if (m_com.DeviceLost()) {
+        m_host.SetProgress(0);
+        m_host.ConsoleLine(QStringLiteral("##### Error: Connection to ZR5 lost - ") + stopped);
+        if (m_linkLost)
+            m_linkLost();
+        else
+            m_com.SetError(TErrorKind::ComErr);
+        return false;
+    }
+    if (++m_missedInRow < kMaxMissedInRow)
+        return true;
+    m_host.SetProgress(0);
+    m_host.ConsoleLine(
+        QStringLiteral("##### Error: No answer from ZR5 to %1 parameters in a row - ")
+            .arg(kMaxMissedInRow) +
+        stopped);
+    return false;
+}
+
+bool TPageTransfer::ReadOne(int parameter, std::optional<int>& value)
+{
+    // The link was closed while the window was live (the Close button).
+    if (!m_com.Connected())
+        return false;
+    value = m_com.GetParamIntAnswered(parameter);
+    if (!value)
+        return Missed();
+    Answered();
+    return true;
+}
+
+bool TPageTransfer::SendOne(int parameter, int value)
+{
+    if (!m_com.Connected())
+        return false;
+    QString reply = TZr5Com::NoReply;
+    m_com.SetParam(parameter, value, true, reply);
+    if (reply == TZr5Com::NoReply)
+        return Missed();
+    Answered();
+    return true;
+}
+
 bool TPageTransfer::ReadTable(TPageTable& table, const QString& pageName)
 {
     m_host.SetProgressMax(table.dataRowCount());
+    if (!Start(true))
+        return false;
     for (int row = 1; row <= table.dataRowCount(); ++row) {
         m_host.FlashBusyLed();
         if (!SkipRow(table, row, pageName)) {
-            const int value = m_com.GetParamInt(*table.ParameterNumberOf(row));
-            table.setCell(TPageTable::valueColumn, row, QString::number(value));
+            std::optional<int> value;
+            if (!ReadOne(*table.ParameterNumberOf(row), value))
+                return false;
+            if (value)
+                table.setCell(TPageTable::valueColumn, row, QString::number(*value));
         }
         m_host.SetProgress(row - 1);
         if (m_host.CancelRequested())
@@ -43,11 +112,13 @@ bool TPageTransfer::ReadTable(TPageTable& table, const QString& pageName)
 bool TPageTransfer::SendTable(const TPageTable& table, const QString& pageName)
 {
     m_host.SetProgressMax(table.dataRowCount());
+    if (!Start(false))
+        return false;
     for (int row = 1; row <= table.dataRowCount(); ++row) {
         m_host.FlashBusyLed();
-        if (!SkipRow(table, row, pageName))
-            m_com.SetParam(*table.ParameterNumberOf(row),
-                           table.CellInt(TPageTable::valueColumn, row), true);
+        if (!SkipRow(table, row, pageName) &&
+            !SendOne(*table.ParameterNumberOf(row), table.CellInt(TPageTable::valueColumn, row)))
+            return false;
         m_host.SetProgress(row - 1);
         if (m_host.CancelRequested())
             return false;
@@ -58,11 +129,17 @@ bool TPageTransfer::SendTable(const TPageTable& table, const QString& pageName)
 bool TPageTransfer::ReadPresets(TPresetTable& table, int selectParameter, int selectedPreset)
 {
     m_host.SetProgressMax(TPresetTable::entryCount - 1);
+    if (!Start(true))
+        return false;
     m_com.SetParam(selectParameter, selectedPreset, false);
     m_host.WaitMs(20);
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
         m_host.FlashBusyLed();
-        table.setAt(i, m_com.GetParamInt(table.parameterOf(i)));
+        std::optional<int> value;
+        if (!ReadOne(table.parameterOf(i), value))
+            return false;
+        if (value)
+            table.setAt(i, *value);
         m_host.SetProgress(i);
         if (m_host.CancelRequested())
             return false;
@@ -73,12 +150,36 @@ bool TPageTransfer::ReadPresets(TPresetTable& table, int selectParameter, int se
 bool TPageTransfer::SendPresets(const TPresetTable& table)
 {
     m_host.SetProgressMax(TPresetTable::entryCount - 1);
+    if (!Start(false))
+        return false;
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
         m_host.FlashBusyLed();
-        m_com.SetParam(table.parameterOf(i), table.at(i), true);
+        if (!SendOne(table.parameterOf(i), table.at(i)))
+            return false;
         m_host.SetProgress(i);
         if (m_host.CancelRequested())
             return false;
     }
     return true;
+}
+
+void TPageTransfer::ReportEnd()
+{
+    m_host.SetProgress(0);
+    if (m_unanswered == 0) {
+        m_host.ReportDone();
+        return;
+    }
+    QString text;
+    if (m_reading)
+        text = m_unanswered == 1
+                   ? QStringLiteral("1 parameter did not answer and keeps its previous value")
+                   : QStringLiteral("%1 parameters did not answer and keep their previous values")
+                         .arg(m_unanswered);
+    else
+        text = m_unanswered == 1
+                   ? QStringLiteral("1 parameter did not answer and may not be stored on ZR5")
+                   : QStringLiteral("%1 parameters did not answer and may not be stored on ZR5")
+                         .arg(m_unanswered);
+    m_host.ConsoleLine(QStringLiteral("##### Warning: ") + text);
 }

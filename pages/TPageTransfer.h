@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class OperationHost;
 class TPageTable;
 class TPresetTable;
@@ -9,12 +12,25 @@ class TZr5Com;
 
 // Reads a whole page from the board or sends it, one parameter per row or
 // preset entry, with the busy lamp, the progress bar and a cancel check after
-// each. Each call returns false when the user cancelled; the caller then skips
-// its closing step and prints no "Done.".
+// each. Each call returns false when it did not get through the page: the
+// user cancelled, the link was closed or lost, or the board stopped
+// answering. The caller then skips its closing step and prints no "Done.".
+//
+// A parameter whose reply does not come keeps the value it had (a read never
+// writes the no-reply value into a row) and is counted; ReportEnd names the
+// count instead of "Done.".
 class TPageTransfer
 {
 public:
+    // This many missing replies in a row stop the page: the board is gone
+    // even though the cable still answers.
+    static constexpr int kMaxMissedInRow = 5;
+
     TPageTransfer(TZr5Com& com, OperationHost& host);
+
+    // Runs when a missing reply turns out to be a pulled cable. Without a
+    // handler the loss is only reported and counted as ComErr.
+    void SetLinkLostHandler(std::function<void()> handler) { m_linkLost = std::move(handler); }
 
     // Column 2 of every data row := the board's value of the parameter in
     // column 0. A row without a parameter number is skipped with a warning.
@@ -27,9 +43,29 @@ public:
     // All 256 entries, non-volatile; no preset selection is written.
     bool SendPresets(const TPresetTable& table);
 
+    // Parameters of the last read or send whose reply did not come.
+    int Unanswered() const { return m_unanswered; }
+    // Closes a read or send that got through: progress back to 0, then
+    // "Done." or, when parameters did not answer, a warning that counts them.
+    void ReportEnd();
+
 private:
+    // False (with a console line) when there is no link to start on.
+    bool Start(bool reading);
     bool SkipRow(const TPageTable& table, int row, const QString& pageName);
+    // A reply came: the run of missing ones is over.
+    void Answered() { m_missedInRow = 0; }
+    // Counts a missing reply; false when the page has to stop because the
+    // cable is gone or the board no longer answers at all.
+    bool Missed();
+    // One exchange per row; false when the page has to stop.
+    bool ReadOne(int parameter, std::optional<int>& value);
+    bool SendOne(int parameter, int value);
 
     TZr5Com& m_com;
     OperationHost& m_host;
+    std::function<void()> m_linkLost;
+    bool m_reading = true;
+    int m_unanswered = 0;
+    int m_missedInRow = 0;
 };

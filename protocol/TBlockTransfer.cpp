@@ -5,7 +5,6 @@
 #include "Prompter.h"
 #include "TBoardPolls.h"
 #include "TFileBuffer.h"
-#include "TLink.h"
 #include "TZr5Com.h"
 
 #include <QFile>
@@ -85,13 +84,6 @@ qint64 TBlockTransfer::ReadFileToBuffer(const QString& path)
     return size;
 }
 
-bool TBlockTransfer::DeviceLost() const
-{
-    tftdichip* ftdi = m_com.link().Ftdi();
-    quint32 waiting = 0;
-    return !ftdi || !ftdi->connected() || !ftdi->getReceiveQueueStatus(waiting);
-}
-
 TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
 {
     TBoardPolls polls(m_com, m_host);
@@ -127,9 +119,9 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
                 result = SendPacket(block);
                 if (result.text.startsWith(QLatin1Char('P')))
                     break;
-                if (DeviceLost()) {
-                    m_host.ConsoleLine(QStringLiteral("##### Error: Xmodem %1 - connection lost")
-                                           .arg(result.text));
+                if (m_com.DeviceLost()) {
+                    m_host.ConsoleLine(
+                        QStringLiteral("##### Error: Xmodem %1 - connection lost").arg(result.text));
                     if (m_linkLost)
                         m_linkLost();
                     else

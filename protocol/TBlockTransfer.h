@@ -60,9 +60,6 @@ public:
     void SetLinkLostHandler(std::function<void()> handler) { m_linkLost = std::move(handler); }
 
 private:
-    // True when there is no device or it fails even to report its queue.
-    bool DeviceLost() const;
-
     TZr5Com& m_com;
     OperationHost& m_host;
     Prompter& m_prompter;

@@ -5,6 +5,7 @@
 #include "OperationHost.h"
 #include "TDecimal.h"
 #include "TLink.h"
+#include "TWin1252Codec.h"
 
 #include <QLocale>
 
@@ -14,6 +15,17 @@ const QString TZr5Com::NoReply = QStringLiteral("-9999");
 
 namespace {
 constexpr char CR = '\r';
+
+// The parameter number in front of the reply's first "=", if there is one.
+std::optional<int> NamedParameter(const QString& reply)
+{
+    const qsizetype equals = reply.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int number = reply.left(equals).trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
 } // namespace
 
 TZr5Com::TZr5Com(TLink& link, OperationHost& host) : m_link(link), m_host(host) {}
@@ -83,13 +95,24 @@ quint8 TZr5Com::ReadByte()
     }
 }
 
+bool TZr5Com::DeviceLost() const
+{
+    tftdichip* ftdi = m_link.Ftdi();
+    quint32 waiting = 0;
+    return !ftdi || !ftdi->connected() || !ftdi->getReceiveQueueStatus(waiting);
+}
+
 QString TZr5Com::ReadReply(int timeoutMs)
+{
+    return ReadReplyUntil(Clock::current().nowMs() + timeoutMs);
+}
+
+QString TZr5Com::ReadReplyUntil(qint64 deadline)
 {
     tftdichip* ftdi = m_link.Ftdi();
     if (!ftdi)
         return NoReply;
     Clock& clock = Clock::current();
-    const qint64 deadline = clock.nowMs() + timeoutMs;
     QByteArray text;
     for (;;) {
         bool gotByte = false;
@@ -115,14 +138,14 @@ QString TZr5Com::ReadReply(int timeoutMs)
     // A reply whose CR came in just as the deadline passed still counts as none.
     if (clock.nowMs() > deadline)
         return NoReply;
-    return QString::fromLatin1(text);
+    return TWin1252Codec::decode(text);
 }
 
 void TZr5Com::SendLine(const QString& text)
 {
     if (!Connected())
         return;
-    WriteRaw(text.toLatin1() + CR);
+    WriteRaw(TWin1252Codec::encode(text) + CR);
 }
 
 QString TZr5Com::SendCommand(const QString& text, int timeoutMs)
@@ -138,7 +161,15 @@ QString TZr5Com::QueryParam(int number)
         return NoReply;
     PurgeReceive();
     WriteRaw(QByteArray::number(number) + "?" + CR);
-    return ReadReply(500);
+    const qint64 deadline = Clock::current().nowMs() + 500;
+    for (;;) {
+        const QString reply = ReadReplyUntil(deadline);
+        // A board that paused answers the question before this one late; taken
+        // as this one's answer it would shift every later value by one.
+        const std::optional<int> named = NamedParameter(reply);
+        if (reply == NoReply || !named || *named == number)
+            return reply;
+    }
 }
 
 QString TZr5Com::ValueText(const QString& reply)
@@ -179,6 +210,14 @@ int TZr5Com::GetParamInt(int number)
     return ParseIntReply(QueryParam(number));
 }
 
+std::optional<int> TZr5Com::GetParamIntAnswered(int number)
+{
+    const QString reply = QueryParam(number);
+    if (reply == NoReply)
+        return std::nullopt;
+    return ParseIntReply(reply);
+}
+
 double TZr5Com::GetParamFloat(int number)
 {
     return ParseFloatReply(QueryParam(number));
@@ -201,6 +240,9 @@ void TZr5Com::SetParam(int number, int value, bool nonVolatile, QString& reply)
 
 void TZr5Com::SetParam(int number, int value, bool nonVolatile)
 {
+    if (!Connected())
+        return;
     QString reply;
     SetParam(number, value, nonVolatile, reply);
+    m_host.VerboseLine(reply);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class OperationHost;
 class TLink;
 
@@ -37,9 +39,13 @@ public:
     // One received byte, waiting up to 500 ms; 0 when none came.
     quint8 ReadByte();
 
+    // Lines go out, and replies come in, in the board's code page (1252).
     void SendLine(const QString& text);
     QString SendCommand(const QString& text, int timeoutMs);
     QString ReadReply(int timeoutMs);
+    // Only a reply that names the parameter asked for counts: one that names
+    // another (the late answer of an earlier question) is dropped and the
+    // wait goes on to its deadline. A reply that names no parameter counts.
     QString QueryParam(int number);
 
     static int ParseIntReply(const QString& reply);
@@ -47,13 +53,19 @@ public:
     static double ParseFloatReply(const QString& reply);
 
     int GetParamInt(int number);
+    // The value, or nothing when no reply came before the deadline.
+    std::optional<int> GetParamIntAnswered(int number);
     double GetParamFloat(int number);
     // Does nothing, and leaves reply as it was, while not connected.
     void SetParam(int number, int value, bool nonVolatile, QString& reply);
+    // The reply is only shown, as a verbose line.
     void SetParam(int number, int value, bool nonVolatile);
 
     // Empties the driver's receive queue.
     void PurgeReceive();
+    // True when there is no device, or it fails even to report its receive
+    // queue: the cable was pulled, and waiting for replies is pointless.
+    bool DeviceLost() const;
 
     // True while an exchange that lets the window handle events is under way,
     // such as the pause between a write enable and its write: a line that an
@@ -75,6 +87,7 @@ public:
 
 private:
     static QString ValueText(const QString& reply);
+    QString ReadReplyUntil(qint64 deadline);
     void WriteRaw(const QByteArray& bytes);
 
     TLink& m_link;

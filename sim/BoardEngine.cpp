@@ -160,9 +160,27 @@ void BoardEngine::lineByte(char c, qint64 atUs)
     }
 }
 
-void BoardEngine::lineReceived(const QByteArray& line, qint64 atUs)
+qint64 BoardEngine::takenAt(const QByteArray& line, qint64 atUs)
 {
-    m_received.append({line, atUs});
+    atUs = std::max(atUs, m_pausedUntilUs);
+    const int number = m_options.pauseOnceAt;
+    if (number <= 0 || m_pausedOnce)
+        return atUs;
+    const QByteArray head = QByteArray::number(number);
+    if (!line.startsWith(head) || line.size() == head.size())
+        return atUs;
+    const char next = line.at(head.size());
+    if (next != '?' && next != '=')
+        return atUs;
+    m_pausedOnce = true;
+    m_pausedUntilUs = atUs + qint64(m_options.pauseMs) * 1000;
+    return m_pausedUntilUs;
+}
+
+void BoardEngine::lineReceived(const QByteArray& line, qint64 receivedUs)
+{
+    m_received.append({line, receivedUs});
+    const qint64 atUs = takenAt(line, receivedUs);
     // An erasing DataFlash keeps the controller from taking lines.
     if (m_dataFlash.busy(atUs))
         return;

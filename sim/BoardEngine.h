@@ -113,6 +113,8 @@ public:
 
 private:
     void lineReceived(const QByteArray& line, qint64 atUs);
+    // When the board gets to a line that came at atUs: later while it pauses.
+    qint64 takenAt(const QByteArray& line, qint64 atUs);
     void answerQuery(int number, qint64 atUs);
     // Sends one reply line (text without its CR) through the fault in force,
     // starting extraUs later than the usual reply delay.
@@ -165,6 +167,8 @@ private:
     QStringList m_dataProblems;
     bool m_writeEnabled = false;
     int m_readinessPolls = 0;
+    bool m_pausedOnce = false;
+    qint64 m_pausedUntilUs = 0;
     SimBootLoader m_bootLoader;
     bool m_inBootLoader = false;
     bool m_flashWritten = false;

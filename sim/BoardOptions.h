@@ -34,6 +34,12 @@ struct BoardOptions
     int slowMs = 700;
     // The first n - 1 readiness polls (253?) go unanswered.
     int readyFromPoll = 1;
+    // The board stops taking lines for pauseMs once, when the first line
+    // that names parameter pauseOnceAt (its query or its write) comes
+    // (0 = never): that line and every line sent meanwhile are answered
+    // after the pause, in order.
+    int pauseOnceAt = 0;
+    int pauseMs = 700;
 
     // Every client that opens the port resets the board (a cable that pulls
     // the reset line): the boot loader comes up for its boot window, so a

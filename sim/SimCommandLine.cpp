@@ -74,6 +74,9 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption slowMs(QStringLiteral("slow-ms"), {}, QStringLiteral("ms"));
     const QCommandLineOption readyFromPoll(QStringLiteral("ready-from-poll"), {},
                                            QStringLiteral("n"));
+    const QCommandLineOption pauseOnceAt(QStringLiteral("pause-once-at"), {}, QStringLiteral("n"));
+    const QCommandLineOption pauseMs(QStringLiteral("pause-ms"), {}, QStringLiteral("ms"));
+    parser.addOptions({pauseOnceAt, pauseMs});
     const QCommandLineOption midiIn(QStringLiteral("midi-in"), {}, QStringLiteral("path"));
     const QCommandLineOption resetOnOpen(QStringLiteral("reset-on-open"), {});
     const QCommandLineOption makeFirmware(QStringLiteral("make-firmware"), {},
@@ -178,6 +181,10 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
         return Outcome::Error;
     if (parser.isSet(readyFromPoll) && !integer(readyFromPoll, 1, &o.readyFromPoll))
         return Outcome::Error;
+    if (parser.isSet(pauseOnceAt) && !integer(pauseOnceAt, 0, &o.pauseOnceAt))
+        return Outcome::Error;
+    if (parser.isSet(pauseMs) && !integer(pauseMs, 0, &o.pauseMs))
+        return Outcome::Error;
     m_midiInPath = parser.value(midiIn);
     if (parser.isSet(midiIn) && m_midiInPath.isEmpty())
         return error(QStringLiteral("--midi-in: the path is empty"));
@@ -239,6 +246,10 @@ QString SimCommandLine::helpText()
         "  --fault KIND           none, silent, garbage, no-cr or slow (default none)\n"
         "  --slow-ms MS           extra reply delay of the slow fault (default 700)\n"
         "  --ready-from-poll N    first answer the N-th readiness poll (default 1)\n"
+        "  --pause-once-at N      stop taking lines once, when the first query or\n"
+        "                         write of parameter N comes; that line and those\n"
+        "                         sent meanwhile are answered after the pause\n"
+        "  --pause-ms MS          length of that pause (default 700)\n"
         "\n"
         "MIDI input:\n"
         "  --midi-in PATH         take MIDI messages to inject from PATH, one a line:\n"

@@ -47,6 +47,8 @@ private slots:
     void connectsAndCloses_data();
     void connectsAndCloses();
     void cancelledChoiceLeavesItDisconnected();
+    void connectAgainWhileConnected_data();
+    void connectAgainWhileConnected();
     void noDeviceFound();
     void silentBoardEndsDisconnected();
     void raisedErrorEndsTheHandlerWithABox();
@@ -236,6 +238,37 @@ void TstAppConnect::cancelledChoiceLeavesItDisconnected()
     QCOMPARE(find<QLineEdit>("EditFTDIdevice")->text(), QStringLiteral("-1"));
     QCOMPARE(m_form->ZR5Record().Device, -1);
     QVERIFY(m_prompter.messages.isEmpty());
+}
+
+void TstAppConnect::connectAgainWhileConnected_data()
+{
+    QTest::addColumn<bool>("unplugged");
+    QTest::newRow("dialog cancelled") << false;
+    QTest::newRow("no device found") << true;
+}
+
+void TstAppConnect::connectAgainWhileConnected()
+{
+    QFETCH(bool, unplugged);
+    makeForm();
+    showForm();
+    m_form->MainMenu1()->Connect1()->trigger();
+    QVERIFY(m_form->Link().Connected());
+    m_answer = [](const QList<DeviceRow>&) { return -1; };
+    if (unplugged)
+        m_board->setPlugged(false);
+    m_board->engine().clearReceived();
+
+    // Listing the devices again closes the open one.
+    m_form->MainMenu1()->Connect1()->trigger();
+
+    verifyDisconnected();
+    // F5 and F6 find nothing to work on and say nothing.
+    const QStringList lines = consoleLines();
+    m_form->MainMenu1()->ReadParamstoPage()->trigger();
+    m_form->MainMenu1()->SendParamsfromPage()->trigger();
+    QCOMPARE(consoleLines(), lines);
+    QVERIFY(m_board->engine().receivedLines().isEmpty());
 }
 
 void TstAppConnect::noDeviceFound()

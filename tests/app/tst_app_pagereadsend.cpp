@@ -1,10 +1,10 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestBoard.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TAdvancedPage.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
@@ -17,6 +17,7 @@
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
 #include "TUpperPage.h"
+#include "TestBoard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -85,10 +87,18 @@ private slots:
     void pageButtonsFollowTheTab();
     void menuKeysOnTabsWithoutParameters_data();
     void menuKeysOnTabsWithoutParameters();
+    void cablePulledMidPage_data();
+    void cablePulledMidPage();
+    void lateReplyLeavesTheRowAndWarns();
+    void verboseShowsAnEditsReplyOnce();
 
 private:
     void makeForm();
     void connectBoard();
+    // The board holds 50 + the last digit in each organ row's parameter.
+    void connectWithOrganValues();
+    // Runs action as the page's third row is done.
+    void afterThirdRow(const std::function<void()>& action);
     void writeFile(const QString& name, const char* text);
     void clickTab(int tab);
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
@@ -111,6 +121,7 @@ void TstAppPageReadSend::init()
     writeFile("zr5_rotary_defaults.csv", kRotaryTable);
     writeFile("zr5_midi_cc_defaults.csv", kMidiCCTable);
     m_prompter = ScriptedPrompter();
+    m_sound = RecordingSound();
     makeForm();
 }
 
@@ -147,6 +158,23 @@ void TstAppPageReadSend::connectBoard()
     m_form->ShowConnectedState();
     m_sim->board->engine().clearReceived();
     m_form->Console().ClearConsole();
+}
+
+void TstAppPageReadSend::connectWithOrganValues()
+{
+    for (int param : {430, 431, 432, 477, 478})
+        m_sim->board->engine().setValue(param, 50 + param % 10, true);
+    connectBoard();
+    m_form->ZR5Record().ScanCore = 3;
+}
+
+void TstAppPageReadSend::afterThirdRow(const std::function<void()>& action)
+{
+    connect(m_form->ProgressBox()->TransferProgress(), &QProgressBar::valueChanged, this,
+            [action](int position) {
+                if (position == 2)
+                    action();
+            });
 }
 
 void TstAppPageReadSend::clickTab(int tab)
@@ -266,16 +294,10 @@ void TstAppPageReadSend::readFillsThePresetPage()
 
 void TstAppPageReadSend::cancelLeavesLaterRowsAndPrintsNoDone()
 {
-    for (int param : {430, 431, 432, 477, 478})
-        m_sim->board->engine().setValue(param, 50 + param % 10, true);
-    connectBoard();
-    m_form->ZR5Record().ScanCore = 3;
+    connectWithOrganValues();
     // The user presses Cancel while the third row is being read.
-    QProgressBar* progress = m_form->ProgressBox()->TransferProgress();
-    connect(progress, &QProgressBar::valueChanged, this, [this](int position) {
-        if (position == 2)
-            QTest::mouseClick(m_form->ProgressBox()->BtnCancel(), Qt::LeftButton);
-    });
+    afterThirdRow(
+        [this] { QTest::mouseClick(m_form->ProgressBox()->BtnCancel(), Qt::LeftButton); });
 
     QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
 
@@ -431,6 +453,89 @@ void TstAppPageReadSend::menuKeysOnTabsWithoutParameters()
 
     QCOMPARE(consoleLines(), send ? kSendDone : kReadDone);
     QVERIFY(sentLines().isEmpty());
+}
+
+void TstAppPageReadSend::cablePulledMidPage_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QString>("stopped");
+    QTest::newRow("Get Params") << false
+                                << "##### Error: Connection to ZR5 lost - page read stopped";
+    QTest::newRow("Send Params") << true
+                                 << "##### Error: Connection to ZR5 lost - page send stopped";
+}
+
+void TstAppPageReadSend::cablePulledMidPage()
+{
+    QFETCH(bool, send);
+    QFETCH(QString, stopped);
+    connectWithOrganValues();
+    // The cable comes out once the third row is done.
+    afterThirdRow([this] { m_sim->board->setPlugged(false); });
+
+    QTest::mouseClick(send ? area()->SendAll() : area()->ReadAll(), Qt::LeftButton);
+
+    const QStringList lines = consoleLines();
+    QVERIFY2(lines.contains(stopped), qPrintable(lines.join('|')));
+    QVERIFY(lines.contains("##### Error: No response from FTDI cable or ZR5 USB extension!"));
+    QVERIFY(!lines.contains("Done."));
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY(m_prompter.messages[0].text.startsWith("No response from FTDI cable"));
+    QCOMPARE(m_sound.played, QStringList{"ding.wav"});
+    QCOMPARE(m_form->ZR5Record().ComPort, -1);
+    // The window shows the link as it is: gone.
+    QVERIFY(!m_form->Link().Connected());
+    QVERIFY(!area()->ReadAll()->isEnabled());
+    QVERIFY(!area()->SendAll()->isEnabled());
+    // Rows after the pull keep what they had, in the table and on screen.
+    const QStringList expected =
+        send ? QStringList{"0", "20", "12", "1", "4"} : QStringList{"50", "51", "52", "1", "4"};
+    for (int row = 1; row <= expected.size(); ++row) {
+        QCOMPARE(table(TPageArea::OrganTab).cell(2, row), expected[row - 1]);
+        QCOMPARE(grid(TPageArea::OrganTab)->Cell(2, row), expected[row - 1]);
+    }
+    QCOMPARE(m_form->ZR5Record().ScanCore, 3);
+
+    // F5 and F6 now do nothing at all.
+    m_form->MainMenu1()->ReadParamstoPage()->trigger();
+    m_form->MainMenu1()->SendParamsfromPage()->trigger();
+    QCOMPARE(consoleLines(), lines);
+}
+
+void TstAppPageReadSend::lateReplyLeavesTheRowAndWarns()
+{
+    // The board stops for 0.7 s at the question of 431; its answer comes
+    // while 432 is asked.
+    m_sim->board->engine().options().pauseOnceAt = 431;
+    m_sim->board->engine().options().pauseMs = 700;
+    connectWithOrganValues();
+
+    QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+
+    const QStringList expected{"50", "20", "52", "57", "58"};
+    for (int row = 1; row <= expected.size(); ++row)
+        QCOMPARE(grid(TPageArea::OrganTab)->Cell(2, row), expected[row - 1]);
+    QCOMPARE(consoleLines(),
+             (QStringList{"Reading all page parameters...",
+                          "##### Warning: 1 parameter did not answer and keeps its previous "
+                          "value"}));
+    // The rows that answered are taken as a finished read takes them.
+    QCOMPARE(m_form->ZR5Record().ScanCore, 57);
+    QVERIFY(m_form->Link().Connected());
+}
+
+void TstAppPageReadSend::verboseShowsAnEditsReplyOnce()
+{
+    connectBoard();
+    clickTab(TPageArea::UpperTab);
+    m_form->PageArea()->AdvancedPage()->CheckVerbose()->setChecked(true);
+    m_form->Console().ClearConsole();
+
+    area()->UpperPage()->TrackBarU(0)->setValue(77);
+
+    // The raw reply once, and no empty line from its CR.
+    QCOMPARE(consoleLines(), QStringList{"401=77"});
+    QCOMPARE(sentLines().last(), QStringLiteral("401=77!"));
 }
 
 QTEST_MAIN(TstAppPageReadSend)

@@ -69,6 +69,8 @@ private slots:
     void connectsToTheChosenDevice();
     void twoDevicesListedAndTheSecondChosen();
     void dialogNotConfirmed();
+    void listRebuiltWhileConnected_data();
+    void listRebuiltWhileConnected();
     void boardSilentAfterOpening();
     void comPortFoundByTheProbe();
     void closeWhileNotConnected();
@@ -186,6 +188,41 @@ void TestConnection::dialogNotConfirmed()
     QCOMPARE(m_view.calls, QStringList{"dialog"});
     QCOMPARE(m_host->lines.last(), QStringLiteral("Open FTDI device..."));
     QCOMPARE(m_record.Device, -1);
+}
+
+void TestConnection::listRebuiltWhileConnected_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<QStringList>("calls"); // how the view's calls begin
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("dialog cancelled")
+        << -1 << true << QStringList{"disconnected state", "dialog"} << false;
+    QTest::newRow("no device found") << 0 << false << QStringList{"disconnected state"} << false;
+    QTest::newRow("the board chosen again")
+        << 0 << true << QStringList{"disconnected state", "dialog", "clear"} << true;
+}
+
+void TestConnection::listRebuiltWhileConnected()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, plugged);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, connected);
+    m_connection->BtnRescanClick();
+    QVERIFY(m_link->Connected());
+    m_view.calls.clear();
+    m_view.choice = choice;
+    m_sim->setPlugged(plugged);
+
+    m_connection->BtnRescanClick();
+
+    QCOMPARE(m_view.calls.mid(0, calls.size()), calls);
+    QCOMPARE(m_link->Connected(), connected);
+    QCOMPARE(m_sim->isOpen(), connected);
+    QCOMPARE(m_view.calls.contains("connected state"), connected);
+    if (!connected)
+        QCOMPARE(m_view.deviceView, QStringLiteral("(not selected)"));
 }
 
 void TestConnection::boardSilentAfterOpening()

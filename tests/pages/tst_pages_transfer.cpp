@@ -27,20 +27,57 @@ private slots:
     void sendTableIsNonVolatile();
     void readPresetsSelectsThePresetFirst();
     void sendPresetsWritesNoSelection();
+    void lateReplyShiftsNoRow();
+    void endsWithDoneOrCountsTheSilentRows_data();
+    void endsWithDoneOrCountsTheSilentRows();
+    void cablePulledStopsAtOnce_data();
+    void cablePulledStopsAtOnce();
+    void silentBoardStopsThePage_data();
+    void silentBoardStopsThePage();
+    void nothingWithoutALink();
 
 private:
     QList<QByteArray> lines() const;
     static TPageTable table(const QList<QStringList>& rows);
 
+    // Runs op (read or send, table or presets) on a page of rows 430 ...
+    bool run(const QString& op, TPageTransfer& transfer);
+
     std::unique_ptr<TestLink> m_t;
     std::shared_ptr<BoardEngine> m_engine;
+    std::shared_ptr<SimBoardBackend> m_board;
+    TPageTable m_page{1, 3};
+    TPresetTable m_presets{TPresetTable::Side::Upper};
 };
 
 void TestPageTransfer::init()
 {
     m_engine = std::make_shared<BoardEngine>();
-    m_t = std::make_unique<TestLink>(std::make_shared<SimBoardBackend>(m_engine));
+    m_board = std::make_shared<SimBoardBackend>(m_engine);
+    m_t = std::make_unique<TestLink>(m_board);
     QVERIFY(m_t->open());
+    m_page = table({{"N", "Name", "V"},
+                    {"430", "a", "1"},
+                    {"431", "b", "2"},
+                    {"432", "c", "3"},
+                    {"433", "d", "4"},
+                    {"434", "e", "5"},
+                    {"435", "f", "6"},
+                    {"436", "g", "7"}});
+    m_presets = TPresetTable(TPresetTable::Side::Upper);
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        m_presets.setAt(i, 9);
+}
+
+bool TestPageTransfer::run(const QString& op, TPageTransfer& transfer)
+{
+    if (op == "read table")
+        return transfer.ReadTable(m_page, "Organ");
+    if (op == "send table")
+        return transfer.SendTable(m_page, "Organ");
+    if (op == "read presets")
+        return transfer.ReadPresets(m_presets, 413, 0);
+    return transfer.SendPresets(m_presets);
 }
 
 void TestPageTransfer::cleanup()
@@ -84,10 +121,13 @@ void TestPageTransfer::readTable()
     QCOMPARE(m_t->host.progress, 2);
     QCOMPARE(m_t->host.busyFlashes, 3);
 
-    // A silent parameter reads as the no-reply value and the read goes on.
+    // A silent parameter keeps its value, is counted, and the read goes on.
     m_engine->options().fault = BoardOptions::Fault::Silent;
-    QVERIFY(TPageTransfer(*m_t->com, m_t->host).ReadTable(t, "Rotary"));
-    QCOMPARE(t.cell(2, 1), QStringLiteral("-999"));
+    TPageTransfer silent(*m_t->com, m_t->host);
+    QVERIFY(silent.ReadTable(t, "Rotary"));
+    QCOMPARE(t.cell(2, 1), QStringLiteral("17"));
+    QCOMPARE(t.cell(2, 3), QStringLiteral("255"));
+    QCOMPARE(silent.Unanswered(), 2);
 }
 
 void TestPageTransfer::headerOnlyTableExchangesNothing()
@@ -151,6 +191,149 @@ void TestPageTransfer::sendPresetsWritesNoSelection()
     QCOMPARE(sent[1], QByteArray("1000=0!"));
     QCOMPARE(sent[2 * 48 + 1], QByteArray("1048=127!"));
     QCOMPARE(m_engine->value(1048), 127);
+}
+
+void TestPageTransfer::lateReplyShiftsNoRow()
+{
+    for (int param = 430; param <= 436; ++param)
+        m_engine->setValue(param, param - 400, true);
+    // The board stops for 0.7 s when it takes the question of 432: its answer
+    // comes while 433 is being asked.
+    m_engine->options().pauseOnceAt = 432;
+    m_engine->options().pauseMs = 700;
+    TPageTransfer transfer(*m_t->com, m_t->host);
+
+    QVERIFY(transfer.ReadTable(m_page, "Organ"));
+
+    const QStringList expected{"30", "31", "3", "33", "34", "35", "36"};
+    for (int row = 1; row <= 7; ++row)
+        QCOMPARE(m_page.cell(2, row), expected[row - 1]);
+    QCOMPARE(transfer.Unanswered(), 1);
+}
+
+void TestPageTransfer::endsWithDoneOrCountsTheSilentRows_data()
+{
+    QTest::addColumn<QString>("op");
+    // The board pauses when it takes the line of this parameter (0: never);
+    // a write waits 200 ms for its reply, a question 500 ms.
+    QTest::addColumn<int>("pauseAt");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<QStringList>("end");
+    const QStringList done{"", "Done.", ""};
+    QTest::newRow("read, all answered") << "read table" << 0 << 0 << done;
+    QTest::newRow("send, all answered") << "send table" << 0 << 0 << done;
+    QTest::newRow("read, one late")
+        << "read table" << 432 << 700
+        << QStringList{"##### Warning: 1 parameter did not answer and keeps its previous value"};
+    QTest::newRow("read presets, two late")
+        << "read presets" << 1003 << 1200
+        << QStringList{"##### Warning: 2 parameters did not answer and keep their previous values"};
+    QTest::newRow("send, one late")
+        << "send table" << 432 << 300
+        << QStringList{"##### Warning: 1 parameter did not answer and may not be stored on ZR5"};
+}
+
+void TestPageTransfer::endsWithDoneOrCountsTheSilentRows()
+{
+    QFETCH(QString, op);
+    QFETCH(int, pauseAt);
+    QFETCH(int, pauseMs);
+    QFETCH(QStringList, end);
+    m_engine->options().pauseOnceAt = pauseAt;
+    m_engine->options().pauseMs = pauseMs;
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    m_t->host.progress = 5;
+
+    QVERIFY(run(op, transfer));
+    transfer.ReportEnd();
+
+    QCOMPARE(m_t->host.lines, end);
+    QCOMPARE(m_t->host.progress, 0);
+}
+
+void TestPageTransfer::cablePulledStopsAtOnce_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("read table") << "read table"
+                                << "page read stopped";
+    QTest::newRow("send table") << "send table"
+                                << "page send stopped";
+    QTest::newRow("read presets") << "read presets"
+                                  << "page read stopped";
+    QTest::newRow("send presets") << "send presets"
+                                  << "page send stopped";
+}
+
+void TestPageTransfer::cablePulledStopsAtOnce()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, error);
+    // The cable comes out while the window is live before the third row.
+    m_t->host.onFlash = [this] {
+        if (m_t->host.busyFlashes == 3)
+            m_board->setPlugged(false);
+    };
+    int linkLost = 0;
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    transfer.SetLinkLostHandler([&] { ++linkLost; });
+    const qint64 t0 = m_t->clock.nowMs();
+
+    QVERIFY(!run(op, transfer));
+
+    QCOMPARE(linkLost, 1);
+    QCOMPARE(m_t->host.busyFlashes, 3);
+    QCOMPARE(m_t->host.lines, QStringList{"##### Error: Connection to ZR5 lost - " + error});
+    // One failed exchange, not a reply wait per remaining row.
+    QVERIFY(m_t->clock.nowMs() - t0 < 1000);
+    // Rows not read keep what they had; never the no-reply value.
+    QCOMPARE(m_page.cell(2, 3), QStringLiteral("3"));
+    QCOMPARE(m_presets.at(2), 9);
+}
+
+void TestPageTransfer::silentBoardStopsThePage_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("read") << "read table"
+                          << "page read stopped";
+    QTest::newRow("send") << "send table"
+                          << "page send stopped";
+}
+
+void TestPageTransfer::silentBoardStopsThePage()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, error);
+    // The cable still works; the board behind it has gone quiet.
+    m_engine->options().fault = BoardOptions::Fault::Silent;
+    int linkLost = 0;
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    transfer.SetLinkLostHandler([&] { ++linkLost; });
+
+    QVERIFY(!run(op, transfer));
+
+    QCOMPARE(linkLost, 0);
+    QCOMPARE(transfer.Unanswered(), TPageTransfer::kMaxMissedInRow);
+    QCOMPARE(m_t->host.busyFlashes, TPageTransfer::kMaxMissedInRow);
+    QCOMPARE(m_t->host.lines,
+             QStringList{QStringLiteral("##### Error: No answer from ZR5 to %1 parameters in a "
+                                        "row - ")
+                             .arg(TPageTransfer::kMaxMissedInRow) +
+                         error});
+    for (int row = 1; row <= 7; ++row)
+        QCOMPARE(m_page.cell(2, row), QString::number(row));
+}
+
+void TestPageTransfer::nothingWithoutALink()
+{
+    m_t->link->setConnected(false);
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    QVERIFY(!transfer.ReadTable(m_page, "Organ"));
+    QVERIFY(!transfer.SendPresets(m_presets));
+    QVERIFY(lines().isEmpty());
+    QCOMPARE(m_t->host.lines, (QStringList{"##### Error: Not connected to ZR5 - page not read",
+                                           "##### Error: Not connected to ZR5 - page not sent"}));
 }
 
 QTEST_GUILESS_MAIN(TestPageTransfer)

@@ -1,12 +1,13 @@
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
-#include "TestLink.h"
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
 #include "TLink.h"
+#include "TReplySlices.h"
 #include "TZr5Com.h"
+#include "TestLink.h"
 
 #include <QLocale>
 #include <QTest>
@@ -38,6 +39,11 @@ private slots:
     void replyDeadline();
     void partialReplyIsDroppedAndLateBytesWait();
     void queryParamDiscardsWaitingBytes();
+    void replyMustNameTheParameterAsked_data();
+    void replyMustNameTheParameterAsked();
+    void repliesAreWindows1252_data();
+    void repliesAreWindows1252();
+    void singleWriteShowsItsReplyOnce();
     void sendCommandEmptiesQueueAndReadsOneLine();
     void replyOfSeveralLines();
     void sendLineOnlyWhileConnected();
@@ -242,6 +248,86 @@ void TestZr5Com::queryParamDiscardsWaitingBytes()
     QCOMPARE(m_t->com->GetParamInt(481), 3);
     QCOMPARE(m_device->allWritten(), QByteArray("481?\r"));
     QCOMPARE(m_device->purges.first(), d2xx::PurgeRx);
+}
+
+void TestZr5Com::replyMustNameTheParameterAsked_data()
+{
+    // Lines that come in while 459 is asked, each with its delay in ms.
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("late answer of the question before, then its own")
+        << QList<QByteArray>{"458=5\r", "459=7\r"} << QList<int>{200, 201} << "459=7\r";
+    QTest::newRow("only the late answer")
+        << QList<QByteArray>{"458=5\r"} << QList<int>{200} << TZr5Com::NoReply;
+    // The wait for the right line keeps its first deadline.
+    QTest::newRow("own answer after the deadline")
+        << QList<QByteArray>{"458=5\r", "459=7\r"} << QList<int>{200, 501} << TZr5Com::NoReply;
+    QTest::newRow("blanks around the number")
+        << QList<QByteArray>{" 459 =7\r"} << QList<int>{3} << " 459 =7\r";
+    // What names no parameter cannot be told apart; it counts as before.
+    QTest::newRow("no parameter named") << QList<QByteArray>{"ok\r"} << QList<int>{3} << "ok\r";
+    QTest::newRow("text before the equals sign")
+        << QList<QByteArray>{"P459=7\r"} << QList<int>{3} << "P459=7\r";
+}
+
+void TestZr5Com::replyMustNameTheParameterAsked()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QList<int>, delays);
+    QFETCH(QString, result);
+    const qint64 t0 = m_t->clock.nowMs();
+    for (int i = 0; i < lines.size(); ++i)
+        m_device->schedule(lines[i], t0 + delays[i]);
+    QCOMPARE(m_t->com->QueryParam(459), result);
+    QCOMPARE(m_device->allWritten(), QByteArray("459?\r"));
+    if (result == TZr5Com::NoReply)
+        QVERIFY(m_t->clock.nowMs() - t0 >= 500 && m_t->clock.nowMs() - t0 <= 502);
+}
+
+void TestZr5Com::repliesAreWindows1252_data()
+{
+    QTest::addColumn<QByteArray>("owner");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("S with caron") << QByteArray("\x8A"
+                                                "koda")
+                                  << QStringLiteral("\u0160koda");
+    QTest::newRow("euro sign and umlaut")
+        << QByteArray("\x80 M\xFCller") << QStringLiteral("\u20AC M\u00FCller");
+    QTest::newRow("plain") << QByteArray("Brackwell") << QStringLiteral("Brackwell");
+}
+
+void TestZr5Com::repliesAreWindows1252()
+{
+    QFETCH(QByteArray, owner);
+    QFETCH(QString, shown);
+    m_device->schedule("9990=0 [Owner: " + owner + "]\r", m_t->clock.nowMs() + 2);
+    QCOMPARE(TReplySlices::OwnerText(m_t->com->QueryParam(9990)), shown);
+    // The other way round too: a line goes out in the same code page.
+    m_device->written.clear();
+    m_t->com->SendLine(shown);
+    QCOMPARE(m_device->allWritten(), owner + "\r");
+}
+
+void TestZr5Com::singleWriteShowsItsReplyOnce()
+{
+    m_t->host.verbose = true;
+    m_device->schedule("401=77\r", m_t->clock.nowMs() + 3);
+    m_t->com->SetParam(401, 77, false);
+    QCOMPARE(m_t->host.lines, QStringList{"401=77\r"});
+
+    // A write whose reply the caller takes shows nothing by itself.
+    m_t->host.lines.clear();
+    QString reply;
+    m_device->schedule("402=1\r", m_t->clock.nowMs() + 3);
+    m_t->com->SetParam(402, 1, false, reply);
+    QCOMPARE(reply, QStringLiteral("402=1\r"));
+    QVERIFY(m_t->host.lines.isEmpty());
+
+    // Nothing is sent while disconnected, so there is nothing to show.
+    m_t->link->setConnected(false);
+    m_t->com->SetParam(403, 1, false);
+    QVERIFY(m_t->host.lines.isEmpty());
 }
 
 void TestZr5Com::sendCommandEmptiesQueueAndReadsOneLine()

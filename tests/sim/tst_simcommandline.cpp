@@ -16,6 +16,7 @@ private slots:
     void firmwareUpdateOptions();
     void faults_data();
     void faults();
+    void pauseOnce();
     void help_data();
     void help();
     void badArguments_data();
@@ -160,6 +161,18 @@ void TestSimCommandLine::faults()
     SimCommandLine c;
     QCOMPARE(parse(c, {"--fault", name}), Outcome::Run);
     QCOMPARE(c.options().fault, fault);
+}
+
+void TestSimCommandLine::pauseOnce()
+{
+    SimCommandLine c;
+    QCOMPARE(parse(c, {}), Outcome::Run);
+    QCOMPARE(c.options().pauseOnceAt, 0);
+    QCOMPARE(parse(c, {"--pause-once-at", "458", "--pause-ms", "1200"}), Outcome::Run);
+    QCOMPARE(c.options().pauseOnceAt, 458);
+    QCOMPARE(c.options().pauseMs, 1200);
+    QCOMPARE(parse(c, {"--pause-ms", "-1"}), Outcome::Error);
+    QVERIFY(c.errorText().contains("pause-ms"));
 }
 
 void TestSimCommandLine::help_data()
