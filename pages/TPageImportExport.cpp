@@ -1,7 +1,8 @@
 #include "TPageImportExport.h"
 
-#include "TPageModel.h"
+#include "TPageTable.h"
 #include "TPageTableFile.h"
+#include "TTextFile.h"
 
 const QString TPageImportExport::ExportFilter = QStringLiteral("Export Data (*.csv)");
 const QString TPageImportExport::ImportFilter = QStringLiteral("Import CSV (zr*.csv)");
@@ -69,5 +70,23 @@ std::optional<TFileResult> TPageImportExport::Import(Prompter& prompter,
         return std::nullopt;
     openDialog.fileName = path;
     storedPath = path;
-    return TPageModel::LoadPageTableFile(table, path);
+    return ReadChecked(page, path, table);
+}
+
+TFileResult TPageImportExport::ReadChecked(Page page, const QString& path, TPageTable& table)
+{
+    QStringList lines;
+    const TFileResult read = TTextFile::readLines(path, lines);
+    if (!read.ok())
+        return read;
+    const QString shown = TTextFile::displayPath(path);
+    const TFileResult checked = TPageCheck::CheckLines(page, lines, shown);
+    if (!checked.ok())
+        return checked;
+    // Filled aside, so that even a refusal of the reader leaves the page whole.
+    TPageTable filled = table;
+    const TFileResult result = TPageTableFile::fillFromLines(lines, filled, shown);
+    if (result.ok())
+        table = filled;
+    return result;
 }

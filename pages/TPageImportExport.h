@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "TFileResult.h"
+#include "TPageCheck.h"
 
 #include <QString>
 
@@ -21,12 +22,7 @@ class TPageTable;
 class TPageImportExport
 {
 public:
-    enum class Page
-    {
-        Organ,
-        Rotary,
-        MidiCC
-    };
+    using Page = TPageCheck::Page;
 
     static QString ExportTitle(Page page);
     static QString ImportTitle(Page page);
@@ -44,6 +40,8 @@ public:
                                              QString& storedPath);
     static std::optional<TFileResult> Import(Prompter& prompter, Prompter::FileRequest& openDialog,
                                              Page page, TPageTable& table, QString& storedPath);
+    // The reading and checking part of Import.
+    static TFileResult ReadChecked(Page page, const QString& path, TPageTable& table);
 
     // The position of filter in the template's list; a filter that a caller
     // removed is added again.

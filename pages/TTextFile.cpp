@@ -31,23 +31,111 @@ TFileResult TTextFile::readLines(const QString& path, QStringList& lines)
                 .arg(displayPath(path))
                 .arg(maxFileBytes / (1024 * 1024)));
     }
-    lines = splitLines(decode(bytes));
+    QString text;
+    const TFileResult decoded = decodeText(bytes, displayPath(path), text);
+    if (!decoded.ok())
+        return decoded;
+    lines = splitLines(text);
     return TFileResult::success();
 }
 
+namespace {
+enum class Encoding
+{
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Win1252,
+    NoText
+};
+
+struct Detected
+{
+    Encoding encoding;
+    qsizetype markSize;
+};
+
+// Zero bytes only in odd places (LE) or only in even ones (BE), in at least
+// every fourth character: plain text saved as UTF-16 without its mark. A
+// stray zero elsewhere makes it no text.
+Encoding utf16ByZeros(QByteArrayView bytes)
+{
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0')
+            ++(i % 2 == 0 ? evenZeros : oddZeros);
+    }
+    const qsizetype characters = bytes.size() / 2;
+    if (bytes.size() % 2 == 0 && characters > 0) {
+        if (evenZeros == 0 && oddZeros * 4 >= characters)
+            return Encoding::Utf16LE;
+        if (oddZeros == 0 && evenZeros * 4 >= characters)
+            return Encoding::Utf16BE;
+    }
+    return Encoding::NoText;
+}
+
+Detected detect(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {Encoding::Utf8, 3};
+    if (bytes.startsWith("\xFF\xFE"))
+        return {Encoding::Utf16LE, 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {Encoding::Utf16BE, 2};
+    if (bytes.contains('\0'))
+        return {utf16ByZeros(bytes), 0};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return {Encoding::Utf8, 0};
+    return {Encoding::Win1252, 0};
+}
+
+QString decodeAs(QByteArrayView bytes, Detected how)
+{
+    const QByteArrayView body = bytes.sliced(how.markSize);
+    const auto withDecoder = [body](QStringDecoder::Encoding encoding) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        return QString(decoder(body));
+    };
+    switch (how.encoding) {
+    case Encoding::Utf8:
+        return withDecoder(QStringDecoder::Utf8);
+    case Encoding::Utf16LE:
+        return withDecoder(QStringDecoder::Utf16LE);
+    case Encoding::Utf16BE:
+        return withDecoder(QStringDecoder::Utf16BE);
+    case Encoding::Win1252:
+    case Encoding::NoText:
+        break;
+    }
+    return TWin1252Codec::decode(body);
+}
+} // namespace
+
 QString TTextFile::decode(const QByteArray& bytes)
 {
-    const auto withDecoder = [&bytes](QStringDecoder::Encoding encoding, qsizetype markSize) {
-        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        return QString(decoder(QByteArrayView(bytes).sliced(markSize)));
-    };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return withDecoder(QStringDecoder::Utf8, 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return withDecoder(QStringDecoder::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return withDecoder(QStringDecoder::Utf16BE, 2);
-    return TWin1252Codec::decode(bytes);
+    return decodeAs(bytes, detect(bytes));
+}
+
+TFileResult TTextFile::decodeText(const QByteArray& bytes, const QString& displayName,
+                                  QString& text)
+{
+    const Detected how = detect(bytes);
+    if (how.encoding == Encoding::NoText) {
+        const QByteArrayView before = QByteArrayView(bytes).first(bytes.indexOf('\0'));
+        // The zero byte stands on the line after the last break before it.
+        const QString upToZero = TWin1252Codec::decode(before) + QChar(u'x');
+        const int line = static_cast<int>(splitLines(upToZero).size());
+        return TFileResult::failure(
+            QStringLiteral("File %1, line %2: not a text file (it holds zero bytes)")
+                .arg(displayName)
+                .arg(line));
+    }
+    text = decodeAs(bytes, how);
+    return TFileResult::success();
 }
 
 QStringList TTextFile::splitLines(const QString& text)

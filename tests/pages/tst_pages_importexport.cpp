@@ -4,6 +4,7 @@
 #include "TPageTable.h"
 #include "TPresetFile.h"
 #include "TPresetTable.h"
+#include "TWin1252Codec.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,6 +68,10 @@ private slots:
     void failedExportKeepsOldFile();
     void failedImportKeepsTable_data();
     void failedImportKeepsTable();
+    void wrongFileKeepsPageAndNamesLine_data();
+    void wrongFileKeepsPageAndNamesLine();
+    void encodingsWithoutMarkAreRecognised_data();
+    void encodingsWithoutMarkAreRecognised();
 
 private:
     // The program's two dialog templates as the window sets them up.
@@ -145,15 +150,15 @@ void TstPagesImportExport::exportThenImportGivesSameCells_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("number") << "12" << QByteArray("430,12,x") << "12";
-    QTest::newRow("blank inside") << "Key Click" << QByteArray("430,\"Key Click\",x")
+    QTest::newRow("number") << "12" << QByteArray("430,12,9") << "12";
+    QTest::newRow("blank inside") << "Key Click" << QByteArray("430,\"Key Click\",9")
                                   << "Key Click";
-    QTest::newRow("comma") << "Vib, Chorus" << QByteArray("430,\"Vib, Chorus\",x") << "Vib, Chorus";
+    QTest::newRow("comma") << "Vib, Chorus" << QByteArray("430,\"Vib, Chorus\",9") << "Vib, Chorus";
     QTest::newRow("double quotes")
-        << "say \"hi\"" << QByteArray("430,\"say \"\"hi\"\"\",x") << "say \"hi\"";
-    QTest::newRow("single space") << " " << QByteArray("430,\" \",x") << " ";
+        << "say \"hi\"" << QByteArray("430,\"say \"\"hi\"\"\",9") << "say \"hi\"";
+    QTest::newRow("single space") << " " << QByteArray("430,\" \",9") << " ";
     // Comes back as a single space, which reads as 0 just as well.
-    QTest::newRow("empty") << "" << QByteArray("430,,x") << " ";
+    QTest::newRow("empty") << "" << QByteArray("430,,9") << " ";
 }
 
 void TstPagesImportExport::exportThenImportGivesSameCells()
@@ -163,7 +168,7 @@ void TstPagesImportExport::exportThenImportGivesSameCells()
     QFETCH(QString, readBack);
     TPageTable table(2, 3);
     table.setRowCells(0, {"Number", "Name", "Value"});
-    table.setRowCells(1, {"430", cell, "x"});
+    table.setRowCells(1, {"430", cell, "9"});
     const QString path = QDir(m_dir->path()).filePath("zr_out.csv");
     QString stored;
     m_prompter.fileNames << path << path;
@@ -183,14 +188,14 @@ void TstPagesImportExport::exportThenImportGivesSameCells()
     QCOMPARE(again.rowCount(), 2);
     QCOMPARE(again.columnCount(), 3);
     QCOMPARE(again.rowCells(0), table.rowCells(0));
-    QCOMPARE(again.rowCells(1), (QStringList{"430", readBack, "x"}));
+    QCOMPARE(again.rowCells(1), (QStringList{"430", readBack, "9"}));
 }
 
 void TstPagesImportExport::headerCommaAddsColumnOnEveryRoundTrip()
 {
     TPageTable table(2, 3);
     table.setRowCells(0, {"Number", "Name, long", "Value"});
-    table.setRowCells(1, {"430", "Key", "1"});
+    table.setRowCells(1, {"600", "Key", "1"});
     const QString path = QDir(m_dir->path()).filePath("zr_header.csv");
     QString stored;
     for (int trip = 1; trip <= 3; ++trip) {
@@ -279,6 +284,144 @@ void TstPagesImportExport::failedImportKeepsTable()
     QCOMPARE(cellsOf(table), before);
     // Stored before the file was read.
     QCOMPARE(stored, path);
+}
+
+namespace {
+const QByteArray kOrganHeader("Number,Name,Value,Editor,Max\r\n");
+const QByteArray kRotaryHeader("Number,Name,Value\r\n");
+const QByteArray kMidiHeader("Number,Controller,Target\r\n");
+
+// Plain text as UTF-16 without a byte-order mark.
+QByteArray utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes += littleEndian ? QByteArray{1, low} + high : QByteArray{1, high} + low;
+    }
+    return bytes;
+}
+
+TPageTable pageWithOneRow(Page page)
+{
+    TPageTable table(2, page == Page::Organ ? 5 : 3);
+    table.setRowCells(0, {"Number", "Name", "Value", "Editor", "Max"});
+    table.setRowCells(1, {page == Page::Organ    ? "437"
+                          : page == Page::Rotary ? "600"
+                                                 : "3000",
+                          "Before", "7", "None", "127"});
+    return table;
+}
+} // namespace
+
+void TstPagesImportExport::wrongFileKeepsPageAndNamesLine_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("one column") << Page::Organ << QByteArray("Number\r\n437\r\n") << 1
+                                << "1 column";
+    QTest::newRow("preset file as organ data")
+        << Page::Organ << QByteArray("Preset0_Drawbar0=127\r\nPreset0_Drawbar1=0\r\n") << 1
+        << "preset file";
+    QTest::newRow("no header line")
+        << Page::Rotary << QByteArray("600,Horn,48\r\n") << 1 << "header";
+    QTest::newRow("non-numeric value")
+        << Page::Organ << kOrganHeader + "437,Tune,64,None,127\r\n438,Transpose,abc,None,24\r\n"
+        << 3 << "\"abc\"";
+    QTest::newRow("value beyond 32 bits")
+        << Page::Rotary << kRotaryHeader + "600,Horn,99999999999\r\n"
+        << 2 << "not a number";
+    QTest::newRow("value above the row's maximum")
+        << Page::Organ << kOrganHeader + "475,\"Lower Key\",999,None,127\r\n"
+        << 2 << "0 to 127";
+    QTest::newRow("rotary value above 255") << Page::Rotary << kRotaryHeader + "600,Horn,256\r\n"
+                                            << 2 << "0 to 255";
+    QTest::newRow("maximum not a number")
+        << Page::Organ << kOrganHeader + "431,Leak,20,TrackBar,lots\r\n"
+        << 2 << "maximum";
+    QTest::newRow("rotary file as organ data")
+        << Page::Organ << kOrganHeader + "600,Horn,48,TrackBar,255\r\n"
+        << 2 << "Organ page";
+    QTest::newRow("organ file as midi cc data") << Page::MidiCC << kMidiHeader + "430,Model,0\r\n"
+                                                << 2 << "MIDI CC page";
+    QTest::newRow("midi cc rows out of order")
+        << Page::MidiCC << kMidiHeader + "3000,CC0,0\r\n3002,CC2,0\r\n"
+        << 3 << "controller 1";
+    QTest::newRow("parameter twice")
+        << Page::Rotary << kRotaryHeader + "600,A,1\r\n601,B,2\r\n600,C,3\r\n"
+        << 4 << "first on line 2";
+    QTest::newRow("spreadsheet csv without quotes")
+        << Page::Rotary << kRotaryHeader + "600,Cab1 Horn Slow,48\r\n"
+        << 2 << "double quotes";
+    QTest::newRow("number not a number") << Page::Rotary << kRotaryHeader + "600,A,1\r\nsix,B,2\r\n"
+                                         << 3 << "\"six\"";
+    QTest::newRow("header only") << Page::Rotary << kRotaryHeader << 1 << "no parameter rows";
+    QTest::newRow("binary junk") << Page::Organ
+                                 << QByteArray("\x7F"
+                                               "ELF\x02\x01\x01\x00\x00\x00\x03\x00>",
+                                               14)
+                                 << 1 << "not a text file";
+    QTest::newRow("zero byte on line 3")
+        << Page::Rotary << kRotaryHeader + "600,A,1\r\n601,B" + QByteArray(1, '\0') + "xyz\r\n"
+        << 3 << "not a text file";
+    QTest::newRow("utf-16 without mark, wrong value")
+        << Page::Rotary << utf16("Number,Name,Value\r\n600,Horn,fast\r\n", true) << 2 << "\"fast\"";
+}
+
+void TstPagesImportExport::wrongFileKeepsPageAndNamesLine()
+{
+    QFETCH(Page, page);
+    QFETCH(QByteArray, contents);
+    QFETCH(int, line);
+    QFETCH(QString, what);
+    const QString path = writeFixture(*m_dir, QStringLiteral("zr_wrong.csv"), contents);
+    TPageTable table = pageWithOneRow(page);
+    const QList<QStringList> before = cellsOf(table);
+    const int columnsBefore = table.columnCount();
+    QString stored;
+    m_prompter.fileNames << path;
+
+    const std::optional<TFileResult> result =
+        TPageImportExport::Import(m_prompter, m_open, page, table, stored);
+
+    QVERIFY(result && !result->ok());
+    QCOMPARE(cellsOf(table), before);
+    QCOMPARE(table.columnCount(), columnsBefore);
+    const QString message = result->message();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("line %1:").arg(line)), qPrintable(message));
+    QVERIFY2(message.contains(what), qPrintable(message));
+}
+
+void TstPagesImportExport::encodingsWithoutMarkAreRecognised_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    const QString text =
+        QStringLiteral("Number,Name,Value\r\n600,\"L\u00E4uten Gr\u00F6\u00DFe\",48\r\n");
+    QTest::newRow("utf-8") << text.toUtf8();
+    QTest::newRow("windows-1252") << TWin1252Codec::encode(text);
+    QTest::newRow("utf-16 le") << utf16(text, true);
+    QTest::newRow("utf-16 be") << utf16(text, false);
+}
+
+void TstPagesImportExport::encodingsWithoutMarkAreRecognised()
+{
+    QFETCH(QByteArray, contents);
+    const QString path = writeFixture(*m_dir, QStringLiteral("zr_umlauts.csv"), contents);
+    TPageTable table = pageWithOneRow(Page::Rotary);
+    QString stored;
+    m_prompter.fileNames << path;
+
+    const std::optional<TFileResult> result =
+        TPageImportExport::Import(m_prompter, m_open, Page::Rotary, table, stored);
+
+    QVERIFY2(result && result->ok(), result ? qPrintable(result->message()) : "cancelled");
+    QCOMPARE(table.rowCells(1),
+             (QStringList{"600", QStringLiteral("L\u00E4uten Gr\u00F6\u00DFe"), "48"}));
 }
 
 QTEST_GUILESS_MAIN(TstPagesImportExport)

@@ -94,8 +94,17 @@ void TstPagesTextFile::decodeByMark_data()
         << QByteArray("\xFF\xFE\xAC\x20\xE9\x00", 6) << QStringLiteral("\u20AC\u00E9");
     QTest::newRow("utf-16 be mark")
         << QByteArray("\xFE\xFF\x20\xAC\x00\xE9", 6) << QStringLiteral("\u20AC\u00E9");
-    // Without its mark, UTF-8 is taken byte by byte as 1252.
-    QTest::newRow("utf-8 without mark") << QByteArray("\xC3\xA9") << QStringLiteral("\u00C3\u00A9");
+    // Without a mark, valid UTF-8 is UTF-8; a byte that cannot start or
+    // continue a UTF-8 sequence makes the whole text 1252.
+    QTest::newRow("utf-8 without mark") << QByteArray("\xC3\xA9") << QStringLiteral("\u00E9");
+    QTest::newRow("1252 that is no utf-8")
+        << QByteArray("\xC3\xA9\xE4") << QStringLiteral("\u00C3\u00A9\u00E4");
+    QTest::newRow("utf-16 le without mark")
+        << QByteArray("a\x00\xE9\x00", 4) << QStringLiteral("a\u00E9");
+    QTest::newRow("utf-16 be without mark") << QByteArray("\x00"
+                                                          "a\x00\xE9",
+                                                          4)
+                                            << QStringLiteral("a\u00E9");
     QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << QString();
 }
 
