@@ -39,6 +39,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZR5 Remote");
     QApplication::setApplicationVersion(QStringLiteral(ZR5_VERSION));
+    // Lets the desktop match the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brackwell.ZR5Remote"));
 
     QStringList ports = options.Ports();
     // Declared before the windows so that it outlives them: the link to its

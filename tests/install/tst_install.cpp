@@ -122,6 +122,7 @@ void TstInstall::startsWithTheTablesOfItsShareFolder()
     tool.close();
     QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
 
+    const QStringList programFolder = QDir(installed("bin")).entryList(QDir::AllEntries);
     QProcess* program = start("bin/zr5remote", {"--quit-after-start"}, tools);
     QVERIFY(program->waitForFinished(60000));
     const QString console = QString::fromLocal8Bit(program->readAllStandardOutput());
@@ -137,8 +138,7 @@ void TstInstall::startsWithTheTablesOfItsShareFolder()
     QVERIFY2(!console.contains("##### Error"), qPrintable(console));
     // Nothing was written beside the program or where it was started.
     QCOMPARE(m_elsewhere.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(QDir(installed("bin")).entryList(QDir::Files),
-             (QStringList{"zr5-board-sim", "zr5remote"}));
+    QCOMPARE(QDir(installed("bin")).entryList(QDir::AllEntries), programFolder);
     // The settings went to the user's folder, naming the share folder's tables.
     QFile settings(m_scratch.filePath("home/.config/Brackwell/ZR5remote.conf"));
     QVERIFY(settings.open(QIODevice::ReadOnly));

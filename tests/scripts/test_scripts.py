@@ -221,6 +221,10 @@ SHELL_WORDS = set("""
 # Used only when present (the scripts say what to do without them).
 OPTIONAL = {"sudo"}
 
+# Programs of packages that only scripts/package installs, so that a machine
+# which ran scripts/test alone may lack them; dpkg knows only installed files.
+PACKAGING_PROGRAMS = {"appstreamcli": "appstream", "dpkg-shlibdeps": "dpkg-dev", "file": "file"}
+
 
 def command_words(text):
     """Words in command position in a bash script: a rough reading that
@@ -378,7 +382,7 @@ class PackageListTest(unittest.TestCase):
         owners = packages_of(programs)
         problems = []
         for program, where in sorted(programs.items()):
-            package = owners[program]
+            package = owners[program] or PACKAGING_PROGRAMS.get(program)
             if package is None:
                 problems.append(f"{where} starts '{program}', which no installed package has")
             elif package not in listed and not base_system(package):
