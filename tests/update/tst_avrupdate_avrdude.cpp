@@ -108,16 +108,21 @@ void TestAvrUpdateAvrdude::update_data()
     // Each row is a CTest entry of its own, so that they run side by side.
     QTest::addColumn<QStringList>("simArguments");
     QTest::addColumn<bool>("restore");
-    QTest::newRow("boot request") << QStringList() << true;
+    // A first run whose tool fails leaves the board in its boot loader; the
+    // second finds it there, the loader gets in step again after the
+    // program's polls, and the set taken by the first run comes back.
+    QTest::addColumn<bool>("failFirst");
+    QTest::newRow("boot request") << QStringList() << true << true;
     QTest::newRow("reset on open") << QStringList{"--firmware", "3.51", "--firmware-text",
                                                   "ZR5 Firmware 3.51", "--reset-on-open"}
-                                   << false;
+                                   << false << false;
 }
 
 void TestAvrUpdateAvrdude::update()
 {
     QFETCH(QStringList, simArguments);
     QFETCH(bool, restore);
+    QFETCH(bool, failFirst);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     const QString port = startSim(simArguments);
@@ -170,24 +175,33 @@ void TestAvrUpdateAvrdude::update()
         QVERIFY(factory[number] != value);
         com.SetParam(number, value, true);
     }
-    identification.ReadBoardInfo();
-    const double before = record.FirmwareVersion;
+    // The update identifies the board itself before it decides how to
+    // reach the boot loader (3.74 by request, 3.51 by the reset).
 
     const QString hex = m_dir->filePath(QStringLiteral("zr5 e2e.hex"));
     QString error;
     QVERIFY2(SimFirmwareImage::writePair(hex, "ZR5 Firmware 3.81 (e2e)", {}, &error),
              qPrintable(error));
+    if (failFirst) {
+        update.SetToolPaths(m_dir->filePath(QStringLiteral("avrdude")),
+                            QStandardPaths::findExecutable(QStringLiteral("false")));
+        prompter.fileNames.enqueue(hex);
+        update.UpdateAVRClick();
+        QVERIFY(update.BoardLeftInBootLoader());
+        QVERIFY(!host.lines.contains(QStringLiteral("Done.")));
+        update.SetToolPaths(m_dir->filePath(QStringLiteral("avrdude")), m_avrdude);
+    }
     prompter.fileNames.enqueue(hex);
     update.UpdateAVRClick();
 
     const QString console = host.lines.join('\n');
     QVERIFY2(link.Connected(), qPrintable(console));
     QVERIFY2(record.FirmwareVersion == 3.81, qPrintable(console));
-    QVERIFY(before != 3.81);
     // The tool's own lines came to the console.
     QVERIFY2(console.contains("bytes of flash verified"), qPrintable(console));
     QVERIFY2(console.contains("bytes of eeprom verified"), qPrintable(console));
     QCOMPARE(host.lines.value(host.lines.size() - 2), QStringLiteral("Done."));
+    QCOMPARE(console.contains("The board waits in its boot loader"), failFirst);
 
     // The boxes chose what came back; the backup set holds every value.
     QCOMPARE(com.GetParamInt(430), restore ? 3 : factory[430]);
