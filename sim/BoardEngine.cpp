@@ -47,9 +47,13 @@ const QRegularExpression& writePattern()
 
 const QRegularExpression& statePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(-?\\d+)\\s*=\\s*(-?\\d+)\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(factory\\s+)?(-?\\d+)\\s*=\\s*(-?\\d+)\\s*$"));
     return re;
 }
+
+// The line that says a factory copy was saved, also an empty one.
+const QByteArray kFactorySavedLine = "factory saved";
 
 bool toInt(const QString& text, int* value)
 {
@@ -240,8 +244,9 @@ void BoardEngine::answerQuery(int number, qint64 atUs)
         return;
     case kFpgaReload:
         reply(head + "0 [FPGA reload]", atUs);
-        reply(fpgaMissing(m_dataFlash.fpgaVersion(o.fpgaVersion)) ? head + "-1 [FPGA config missing]"
-                                         : head + "1 [FPGA loaded]",
+        reply(fpgaMissing(m_dataFlash.fpgaVersion(o.fpgaVersion))
+                  ? head + "-1 [FPGA config missing]"
+                  : head + "1 [FPGA loaded]",
               atUs, kFpgaReloadUs);
         return;
     case kScanCore: {
@@ -468,12 +473,16 @@ void BoardEngine::loadState()
         return; // a first run starts from an empty store
     while (!file.atEnd()) {
         const QString line = QString::fromLatin1(file.readLine());
+        if (line.trimmed() == QString::fromLatin1(kFactorySavedLine)) {
+            m_factoryDefaultsSaved = true;
+            continue;
+        }
         const QRegularExpressionMatch m = statePattern().match(line);
         int number = 0;
         int value = 0;
         // Anything else (comments, damage) is skipped rather than trusted.
-        if (m.hasMatch() && toInt(m.captured(1), &number) && toInt(m.captured(2), &value))
-            m_stored.insert(number, value);
+        if (m.hasMatch() && toInt(m.captured(2), &number) && toInt(m.captured(3), &value))
+            (m.captured(1).isEmpty() ? m_stored : m_factoryDefaults).insert(number, value);
     }
 }
 
@@ -489,6 +498,14 @@ void BoardEngine::saveState() const
     file.write("# ZR5 simulated board: non-volatile parameters, one number=value a line\n");
     for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
         file.write(QByteArray::number(it.key()) + '=' + QByteArray::number(it.value()) + '\n');
+    // The factory copy lives in the DataFlash, which keeps it like the EEPROM.
+    if (m_factoryDefaultsSaved) {
+        file.write("# factory copy (\"SFX 1=9!\"), restored by \"SFX 2=9!\"\n" + kFactorySavedLine +
+                   '\n');
+        for (auto it = m_factoryDefaults.cbegin(); it != m_factoryDefaults.cend(); ++it)
+            file.write("factory " + QByteArray::number(it.key()) + '=' +
+                       QByteArray::number(it.value()) + '\n');
+    }
     file.commit();
 }
 
@@ -508,6 +525,7 @@ bool BoardEngine::maintenanceLine(const QByteArray& line, qint64 atUs)
         if (m_options.serialNumber >= 1) {
             m_factoryDefaults = m_stored;
             m_factoryDefaultsSaved = true;
+            saveState();
             reply("SFX 1=1 [Factory defaults saved]", atUs, kFactoryDefaultsUs);
         }
         return true;

@@ -59,11 +59,12 @@ quint8 parameterValue(quint8 parameter)
     }
 }
 
-// Fuses and lock bits of a board with a boot loader: external crystal,
-// boot reset vector, boot section write-protected.
+// Fuses and lock bits as production programs them: external crystal,
+// 2048-word boot section with the reset vector in it, brown-out detection,
+// boot section write-protected.
 constexpr quint8 kLowFuse = 0xF7;
-constexpr quint8 kHighFuse = 0xD4;
-constexpr quint8 kExtendedFuse = 0xFD;
+constexpr quint8 kHighFuse = 0xD2;
+constexpr quint8 kExtendedFuse = 0xFC;
 constexpr quint8 kLockBits = 0xEF;
 constexpr quint8 kCalibration = 0x9A;
 
@@ -95,8 +96,11 @@ SimBootLoader::Outcome SimBootLoader::feed(char c, qint64 atUs)
     const qsizetype length = frameLength();
     if (length == 0 || m_frame.size() < length)
         return Outcome::Stay;
+    const qsizetype before = m_frame.size();
     const Outcome outcome = execute(atUs);
-    m_frame.clear();
+    // A bad frame may leave its last byte as the start of the next.
+    if (m_frame.size() == before)
+        m_frame.clear();
     return outcome;
 }
 
@@ -159,8 +163,14 @@ void SimBootLoader::answer(const QByteArray& payload, qint64 atUs)
 SimBootLoader::Outcome SimBootLoader::execute(qint64 atUs)
 {
     if (m_frame.back() != char(kEop)) {
-        // Out of step with the tool: it syncs again.
+        // Out of step with the tool: it syncs again. A sync request that
+        // ended the bad frame starts the next one, so a tool that sends
+        // Cmnd_STK_GET_SYNC, Sync_CRC_EOP after line noise gets in step.
         m_send(QByteArray(1, char(kNoSync)), atUs);
+        const bool syncNext = quint8(m_frame.back()) == kGetSync;
+        m_frame.clear();
+        if (syncNext)
+            m_frame.append(char(kGetSync));
         return Outcome::Stay;
     }
     const auto command = quint8(m_frame.at(0));
@@ -315,7 +325,8 @@ void SimBootLoader::writePage(char memory, const QByteArray& data)
 
 void SimBootLoader::writeFlash(int address, const QByteArray& bytes)
 {
-    for (qsizetype i = 0; i < bytes.size() && address + i < kFlashSize; ++i)
+    // The lock bits keep the loader from writing over itself.
+    for (qsizetype i = 0; i < bytes.size() && address + i < kBootStart; ++i)
         m_flash[address + i] = bytes.at(i);
 }
 

@@ -7,9 +7,10 @@
 
 // The controller's boot loader as a programming tool sees it: the STK500
 // version 1 protocol over the serial line, with the ATmega644P's signature,
-// flash (64 KiB, 256-byte pages, word addresses) and EEPROM (2 KiB, byte
-// addresses). It keeps both images between sessions, the way the chip keeps
-// its memories; what the firmware makes of them is BoardEngine's business.
+// flash (64 KiB, 256-byte pages, word addresses; the top 4 KiB are the
+// loader's own and are not written) and EEPROM (2 KiB, byte addresses). It keeps both images
+// between sessions, the way the chip keeps its memories; what the firmware makes of them is
+// BoardEngine's business.
 //
 // Frames are told apart by their command byte alone (pages carry their
 // length), never by looking for the end byte 0x20, which data may contain.
@@ -19,6 +20,8 @@ public:
     static constexpr int kFlashSize = 64 * 1024;
     static constexpr int kEepromSize = 2 * 1024;
     static constexpr int kFlashPage = 256;
+    // The boot section (2048 words, high fuse 0xD2) at the top of the flash.
+    static constexpr int kBootStart = 0xF000;
     static constexpr char kSignature[3] = {'\x1e', '\x96', '\x0a'};
 
     // Called for every answer, with the time its frame was complete.

@@ -4,6 +4,7 @@
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
 #include "TAdvancedPage.h"
+#include "TBackupSet.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TFactoryPage.h"
@@ -188,7 +189,7 @@ void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
     for (const QString& path : {hex, m_sim->dir.filePath("zr5_test.eep")}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(":00000001FF\r\n");
+        file.write(":0100000001FE\r\n:00000001FF\r\n");
     }
     makeForm();
     connectBoard();
@@ -206,13 +207,16 @@ void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
     const QStringList lines = consoleLines();
     QVERIFY(lines.contains("tool ran"));
     QVERIFY(lines.contains("Flash \u00b4file: " + hex));
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"Done.", ""}));
+    // The tool said it succeeded, but no firmware answers: no "Done.".
+    QVERIFY(lines.constLast().startsWith(
+        "##### Error: The board does not answer after the update."));
+    QVERIFY(!lines.contains("Done."));
     QVERIFY(board().inBootLoader());
     QCOMPARE(m_form->TopStrip()->DeviceView()->text(),
              QStringLiteral("ZR5SIM01, ZR5 simulated board on COM0"));
     QVERIFY(m_form->UpdateBox()->UpdateAVR()->isEnabled());
-    // The organ page went to a backup file before the board was touched.
-    QCOMPARE(QDir(m_sim->dir.filePath("backup")).entryList(QDir::Files).size(), 1);
+    // The board's settings went to a backup set before the board was touched.
+    QCOMPARE(TBackupSet::List(m_sim->dir.filePath("backup")).size(), 1);
 }
 
 void TstAppMaintenance::updateByMenuWithoutTool()

@@ -2,6 +2,7 @@
 #include "SimBootLoader.h"
 #include "SimFirmwareImage.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,11 @@ private slots:
     void pagesRoundTrip();
     void pageDataMayHoldTheEndByte();
     void frameWithoutEndByteLosesSync();
+    void resynchronisesAfterNoise_data();
+    void resynchronisesAfterNoise();
+    void fusesAreWhatProductionWrites();
+    void bootSectionIsNotWritten();
+    void factoryCopyIsKeptInTheStateFile();
     void leavingStartsTheFlashedFirmware();
     void firmwareKeepsItsStoreWithoutNewEeprom();
     void erasedChipStaysInTheLoader();
@@ -194,6 +200,76 @@ void TestSimBootLoader::frameWithoutEndByteLosesSync()
     QCOMPARE(exchange(QByteArray::fromHex("3021")), QByteArray(1, kNoSync));
     // The tool syncs again and goes on.
     QCOMPARE(exchange(frame({0x30})), ok());
+}
+
+void TestSimBootLoader::resynchronisesAfterNoise_data()
+{
+    QTest::addColumn<QByteArray>("noise");
+    QTest::addColumn<int>("noSyncs");
+    // A readiness poll sent to a board that waits in its loader; a page
+    // header cut short; a sync request swallowed by an earlier bad frame.
+    QTest::newRow("text line") << QByteArray("253?\r") << 3;
+    QTest::newRow("load address without its end") << QByteArray::fromHex("550000") << 1;
+    QTest::newRow("sync as the end of a bad frame") << QByteArray::fromHex("0d") << 1;
+}
+
+void TestSimBootLoader::resynchronisesAfterNoise()
+{
+    QFETCH(QByteArray, noise);
+    QFETCH(int, noSyncs);
+    enterLoader();
+    // The tool's first sync request meets the noise still in the loader;
+    // the loader answers each bad frame and is in step for the next request.
+    const QByteArray answers = exchange(noise + frame({0x30}) + frame({0x30}));
+    QCOMPARE(answers.count(kNoSync), noSyncs);
+    QVERIFY2(answers.endsWith(ok()), answers.toHex().constData());
+    QCOMPARE(exchange(frame({0x75})), ok(QByteArray::fromHex("1e960a")));
+}
+
+void TestSimBootLoader::fusesAreWhatProductionWrites()
+{
+    enterLoader();
+    // -U lfuse:w:0xf7:m -U hfuse:w:0xd2:m -U efuse:w:0xfc:m -U lock:w:0xef:m
+    const QList<QPair<QByteArray, char>> reads{{QByteArray::fromHex("500000"), char(0xf7)},
+                                               {QByteArray::fromHex("580800"), char(0xd2)},
+                                               {QByteArray::fromHex("500800"), char(0xfc)},
+                                               {QByteArray::fromHex("580000"), char(0xef)}};
+    for (const auto& [command, value] : reads) {
+        const QByteArray r = exchange(
+            frame({0x56, quint8(command.at(0)), quint8(command.at(1)), quint8(command.at(2)), 0}));
+        QCOMPARE(r, ok(QByteArray(1, value)));
+    }
+    QCOMPARE(exchange(frame({0x77})), ok(QByteArray::fromHex("f7d2fc")));
+}
+
+void TestSimBootLoader::bootSectionIsNotWritten()
+{
+    enterLoader();
+    const QByteArray data(256, char(0x42));
+    writePage('F', (SimBootLoader::kBootStart - 256) / 2, data);
+    writePage('F', SimBootLoader::kBootStart / 2, data);
+    QCOMPARE(readPage('F', (SimBootLoader::kBootStart - 256) / 2, 256), data);
+    QCOMPARE(readPage('F', SimBootLoader::kBootStart / 2, 256), QByteArray(256, '\xff'));
+}
+
+void TestSimBootLoader::factoryCopyIsKeptInTheStateFile()
+{
+    QTemporaryDir dir;
+    BoardOptions options;
+    options.stateFile = dir.filePath("board.state");
+    options.serialNumber = 7;
+    m_engine = std::make_unique<BoardEngine>(options);
+    m_engine->setValue(430, 2, true);
+    line("SFX 1=9!", 500'000);
+    QVERIFY(m_engine->factoryDefaultsSaved());
+    m_engine->setValue(430, 3, true);
+
+    // The board is switched off and on: its DataFlash still holds the copy.
+    m_engine = std::make_unique<BoardEngine>(options);
+    QVERIFY(m_engine->factoryDefaultsSaved());
+    QCOMPARE(m_engine->value(430), 3);
+    QCOMPARE(line("SFX 2=9!", 500'000).count('\r'), 2);
+    QCOMPARE(m_engine->value(430), 2);
 }
 
 void TestSimBootLoader::leavingStartsTheFlashedFirmware()

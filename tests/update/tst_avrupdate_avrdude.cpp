@@ -7,11 +7,10 @@
 #include "SerialPortBackend.h"
 #include "SimFirmwareImage.h"
 #include "TAvrUpdate.h"
+#include "TBackupSet.h"
 #include "TIdentification.h"
 #include "TLink.h"
 #include "TPageModel.h"
-#include "TPageTableFile.h"
-#include "TPresetFile.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
@@ -39,6 +38,7 @@ public:
     void ShowTables() override {}
     void StateToControls() override {}
     void ControlsToState() override {}
+    int ChooseBackupSet(const QStringList&) override { return 0; }
 };
 } // namespace
 
@@ -105,19 +105,24 @@ QString TestAvrUpdateAvrdude::startSim(const QStringList& extra)
 
 void TestAvrUpdateAvrdude::update_data()
 {
+    // Each row is a CTest entry of its own, so that they run side by side.
     QTest::addColumn<QStringList>("simArguments");
     QTest::addColumn<bool>("restore");
-    QTest::newRow("3.74 asked into its boot loader, settings restored") << QStringList() << true;
-    QTest::newRow("3.51 reset as the tool opens the port")
-        << QStringList{"--firmware", "3.51", "--firmware-text", "ZR5 Firmware 3.51",
-                       "--reset-on-open"}
-        << false;
+    // A first run whose tool fails leaves the board in its boot loader; the
+    // second finds it there, the loader gets in step again after the
+    // program's polls, and the set taken by the first run comes back.
+    QTest::addColumn<bool>("failFirst");
+    QTest::newRow("boot request") << QStringList() << true << true;
+    QTest::newRow("reset on open") << QStringList{"--firmware", "3.51", "--firmware-text",
+                                                  "ZR5 Firmware 3.51", "--reset-on-open"}
+                                   << false << false;
 }
 
 void TestAvrUpdateAvrdude::update()
 {
     QFETCH(QStringList, simArguments);
     QFETCH(bool, restore);
+    QFETCH(bool, failFirst);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     const QString port = startSim(simArguments);
@@ -137,18 +142,24 @@ void TestAvrUpdateAvrdude::update()
     TZR5Record record;
     record.Device = 0;
     record.ComPort = 7; // whatever it is, the tool gets the cable's own node
+    // The presets' 512 writes over the line are not the point here
+    // (tst_avrupdate restores them on simulated time).
     record.RestoreOrgan = restore;
     record.RestoreMidi = restore;
-    record.RestorePresets = restore;
+    record.RestorePresets = false;
     ScriptedPrompter prompter;
     RecordingSound sound;
     QuietIdentificationView infoView;
     QuietAvrView view;
+    // Small pages keep the backup short; every preset is read all the same.
     TPageModel pages;
-    QVERIFY(
-        TPageModel::LoadPageTableFile(pages.organ(), ZR5_DATA_DIR "/zr5_organ_defaults.csv").ok());
-    QVERIFY(TPageModel::LoadPageTableFile(pages.midiCC(), ZR5_DATA_DIR "/zr5_midi_cc_defaults.csv")
-                .ok());
+    pages.organ() = TPageTable(3, 3);
+    pages.organ().setRowCells(0, {"Nr", "Name", "Value"});
+    pages.organ().setRowCells(1, {"430", "Vibrato", "0"});
+    pages.organ().setRowCells(2, {"431", "Chorus", "0"});
+    pages.midiCC() = TPageTable(2, 3);
+    pages.midiCC().setRowCells(0, {"Nr", "Name", "Value"});
+    pages.midiCC().setRowCells(1, {"3005", "CC", "0"});
     Prompter::FileRequest openDialog;
     TIdentification identification(com, record, host, prompter, infoView);
     TAvrUpdate update(com, record, host, prompter, sound, identification, pages, view, openDialog);
@@ -164,40 +175,47 @@ void TestAvrUpdateAvrdude::update()
         QVERIFY(factory[number] != value);
         com.SetParam(number, value, true);
     }
-    identification.ReadBoardInfo();
-    const double before = record.FirmwareVersion;
+    // The update identifies the board itself before it decides how to
+    // reach the boot loader (3.74 by request, 3.51 by the reset).
 
     const QString hex = m_dir->filePath(QStringLiteral("zr5 e2e.hex"));
     QString error;
     QVERIFY2(SimFirmwareImage::writePair(hex, "ZR5 Firmware 3.81 (e2e)", {}, &error),
              qPrintable(error));
+    if (failFirst) {
+        update.SetToolPaths(m_dir->filePath(QStringLiteral("avrdude")),
+                            QStandardPaths::findExecutable(QStringLiteral("false")));
+        prompter.fileNames.enqueue(hex);
+        update.UpdateAVRClick();
+        QVERIFY(update.BoardLeftInBootLoader());
+        QVERIFY(!host.lines.contains(QStringLiteral("Done.")));
+        update.SetToolPaths(m_dir->filePath(QStringLiteral("avrdude")), m_avrdude);
+    }
     prompter.fileNames.enqueue(hex);
     update.UpdateAVRClick();
 
     const QString console = host.lines.join('\n');
     QVERIFY2(link.Connected(), qPrintable(console));
     QVERIFY2(record.FirmwareVersion == 3.81, qPrintable(console));
-    QVERIFY(before != 3.81);
     // The tool's own lines came to the console.
     QVERIFY2(console.contains("bytes of flash verified"), qPrintable(console));
     QVERIFY2(console.contains("bytes of eeprom verified"), qPrintable(console));
     QCOMPARE(host.lines.value(host.lines.size() - 2), QStringLiteral("Done."));
+    QCOMPARE(console.contains("The board waits in its boot loader"), failFirst);
 
-    for (const auto& [number, value] : settings)
-        QCOMPARE(com.GetParamInt(number), restore ? value : factory[number]);
-    const QStringList backups =
-        QDir(m_dir->filePath(QStringLiteral("backup"))).entryList(QDir::Files, QDir::Name);
-    if (!restore) {
-        QVERIFY(backups.isEmpty());
-        return;
-    }
-    QCOMPARE(backups.size(), 4);
-    TPageTable organ(0, 0);
-    QVERIFY(TPageTableFile::read(m_dir->filePath("backup/" + backups.value(2)), organ).ok());
-    QCOMPARE(organ.OrganValueOf(430), 3);
-    TPresetTable upper(TPresetTable::Side::Upper);
-    QVERIFY(TPresetFile::read(m_dir->filePath("backup/" + backups.value(3)), upper).ok());
-    QCOMPARE(upper.at(3), 55);
+    // The boxes chose what came back; the backup set holds every value.
+    QCOMPARE(com.GetParamInt(430), restore ? 3 : factory[430]);
+    QCOMPARE(com.GetParamInt(3005), restore ? 44 : factory[3005]);
+    QCOMPARE(com.GetParamInt(1003), factory[1003]);
+    const QList<TBackupSet::Entry> sets =
+        TBackupSet::List(m_dir->filePath(QStringLiteral("backup")));
+    QCOMPARE(sets.size(), 1);
+    TBackupSet set;
+    QVERIFY(set.Read(sets.at(0).folder).ok());
+    QCOMPARE(set.organ().OrganValueOf(430), 3);
+    QCOMPARE(set.midiCC().OrganValueOf(3005), 44);
+    QCOMPARE(set.upperPresets().at(3), 55);
+    QCOMPARE(set.lowerPresets().at(17), 66);
 }
 
 QTEST_GUILESS_MAIN(TestAvrUpdateAvrdude)
