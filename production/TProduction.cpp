@@ -241,7 +241,8 @@ void TProduction::BtnSetFuseBits(const QString& port)
     if (checkedPort.isEmpty())
         return;
     TToolResult result;
-    if (!m_programmer.RunWithLog(TIspProgrammer::FuseRepairLine(checkedPort), &result))
+    if (!m_programmer.RunWithLog(
+            TIspProgrammer::FuseRepairLine(checkedPort, m_programmer.LogFileForTool()), &result))
         return;
     if (m_host.CancelRequested())
         return;
