@@ -309,17 +309,19 @@ void TPresetPages::ExportLowerPresets1Click()
 
 void TPresetPages::ImportPresets(Side side)
 {
-    Prompter::FileRequest& dialog = m_form.OpenDialog1();
-    dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Import Upper Presets Data File")
-                                       : QStringLiteral("ZR5 Import Lower Presets Data File");
-    dialog.filterIndex = FilterIndex(dialog, kImportFilter);
-    dialog.defaultSuffix = kPresetSuffix;
-    const QString path = m_form.Prompt().OpenFileName(dialog);
-    if (path.isEmpty())
-        return;
-    dialog.fileName = path;
-    PresetFilePath(side) = path;
-    m_form.Guarded([&] {
+    // The whole import is one operation: refused before its dialog while
+    // another runs, and the remembered path left alone then.
+    m_form.Guarded(QStringLiteral("Import"), [&] {
+        Prompter::FileRequest& dialog = m_form.OpenDialog1();
+        dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Import Upper Presets Data File")
+                                           : QStringLiteral("ZR5 Import Lower Presets Data File");
+        dialog.filterIndex = FilterIndex(dialog, kImportFilter);
+        dialog.defaultSuffix = kPresetSuffix;
+        const QString path = m_form.Prompt().OpenFileName(dialog);
+        if (path.isEmpty())
+            return;
+        dialog.fileName = path;
+        PresetFilePath(side) = path;
         const TFileResult result =
             side == Side::Upper ? LoadUpperPresetFile(path) : LoadLowerPresetFile(path);
         result.throwIfFailed();
@@ -330,16 +332,18 @@ void TPresetPages::ImportPresets(Side side)
 
 void TPresetPages::ExportPresets(Side side)
 {
-    Prompter::FileRequest& dialog = m_form.SaveDialog1();
-    dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Export Upper Presets Data File")
-                                       : QStringLiteral("ZR5 Export Lower Presets Data File");
-    dialog.filterIndex = FilterIndex(dialog, kExportFilter);
-    dialog.defaultSuffix = kPresetSuffix;
-    const QString path = m_form.Prompt().SaveFileName(dialog);
-    if (path.isEmpty())
-        return;
-    dialog.fileName = path;
-    PresetFilePath(side) = path;
-    // The table as it stands: edits are in it already, so no ControlsToState.
-    m_form.Guarded([&] { TPresetFile::write(path, Table(side)).throwIfFailed(); });
+    m_form.Guarded(QStringLiteral("Export"), [&] {
+        Prompter::FileRequest& dialog = m_form.SaveDialog1();
+        dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Export Upper Presets Data File")
+                                           : QStringLiteral("ZR5 Export Lower Presets Data File");
+        dialog.filterIndex = FilterIndex(dialog, kExportFilter);
+        dialog.defaultSuffix = kPresetSuffix;
+        const QString path = m_form.Prompt().SaveFileName(dialog);
+        if (path.isEmpty())
+            return;
+        dialog.fileName = path;
+        PresetFilePath(side) = path;
+        // The table as it stands: edits are in it already, so no ControlsToState.
+        TPresetFile::write(path, Table(side)).throwIfFailed();
+    });
 }

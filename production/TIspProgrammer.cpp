@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 const QString TIspProgrammer::LogName = QStringLiteral("avrdude.log");
 
@@ -69,10 +70,10 @@ TIspProgrammer::TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionStep
 {
 }
 
-QString TIspProgrammer::SignatureCheckLine(const QString& port)
+QString TIspProgrammer::SignatureCheckLine(const QString& port, const QString& logFile)
 {
-    return kToolHead + QStringLiteral("-B100 -P COM") + port +
-           QStringLiteral(" -n -q -l \"avrdude.log\"");
+    return kToolHead + QStringLiteral("-B100 -P COM") + port + QStringLiteral(" -n -q -l \"") +
+           TExternalTool::QuoteInside(logFile) + QStringLiteral("\"");
 }
 
 QString TIspProgrammer::FuseLine(const QString& port)
@@ -89,11 +90,12 @@ QString TIspProgrammer::FlashLine(const QString& port, const QString& flashFile,
            TExternalTool::QuoteInside(eepromFile) + QStringLiteral("\":i -U lock:w:0xef:m");
 }
 
-QString TIspProgrammer::FuseRepairLine(const QString& port)
+QString TIspProgrammer::FuseRepairLine(const QString& port, const QString& logFile)
 {
     return kToolHead + QStringLiteral("-B100 -P COM") + port +
            QStringLiteral(" -V -q -U lfuse:w:0xf7:m -U hfuse:w:0xd2:m -U efuse:w:0xfc:m -U "
-                          "lock:w:0xef:m  -l \"avrdude.log\"");
+                          "lock:w:0xef:m  -l \"") +
+           TExternalTool::QuoteInside(logFile) + QStringLiteral("\"");
 }
 
 QString TIspProgrammer::EepromFileName(const QString& flashFile)
@@ -112,7 +114,21 @@ QString TIspProgrammer::ToolDirectory() const
 
 QString TIspProgrammer::LogPath() const
 {
-    return QDir(ToolDirectory()).filePath(LogName);
+    if (QFileInfo(ToolDirectory()).isWritable())
+        return QDir(ToolDirectory()).filePath(LogName);
+    // The installed program lies in a system folder: the log goes into a
+    // folder of this run, removed with it.
+    if (!m_logFolder)
+        m_logFolder = std::make_unique<QTemporaryDir>();
+    return QDir(m_logFolder->path()).filePath(LogName);
+}
+
+QString TIspProgrammer::LogFileForTool() const
+{
+    const QString path = LogPath();
+    if (QFileInfo(path).absolutePath() == ToolDirectory())
+        return LogName;
+    return QDir::toNativeSeparators(path);
 }
 
 QString TIspProgrammer::NameForTool(const QString& name) const
@@ -214,7 +230,7 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
     m_steps.ProcessMessages();
 
     TToolResult signature;
-    RunWithLog(SignatureCheckLine(checkedPort), &signature);
+    RunWithLog(SignatureCheckLine(checkedPort, LogFileForTool()), &signature);
     if (m_host.CancelRequested())
         return false;
 

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class OperationHost;
 class ProductionSteps;
@@ -24,11 +27,13 @@ public:
                    QString toolProgramPath);
 
     // The tool's parameters; port is the ISP port text as typed.
-    static QString SignatureCheckLine(const QString& port);
+    // logFile: where the tool writes its log, relative to its working
+    // directory or absolute (LogFileForTool).
+    static QString SignatureCheckLine(const QString& port, const QString& logFile = LogName);
     static QString FuseLine(const QString& port);
     static QString FlashLine(const QString& port, const QString& flashFile,
                              const QString& eepromFile);
-    static QString FuseRepairLine(const QString& port);
+    static QString FuseRepairLine(const QString& port, const QString& logFile = LogName);
     // The flash file's name with its extension replaced by ".eep" (added
     // when it has none).
     static QString EepromFileName(const QString& flashFile);
@@ -51,7 +56,12 @@ public:
     static QString ToolFailureLine(const TToolResult& result);
 
     const QString& ProgramPath() const { return m_programPath; }
+    // The log beside the tool, or, when the tool's folder cannot be written
+    // (the installed program), in a folder of this run.
     QString LogPath() const;
+    // The log as the command lines name it: "avrdude.log" beside the tool,
+    // else its full path.
+    QString LogFileForTool() const;
 
 private:
     // How the tool, in its own working directory, finds a file of the
@@ -63,4 +73,5 @@ private:
     OperationHost& m_host;
     ProductionSteps& m_steps;
     QString m_programPath;
+    mutable std::unique_ptr<QTemporaryDir> m_logFolder;
 };

@@ -190,7 +190,11 @@ void TProduction::BtnWriteBasicsClick()
         m_com.SetParam(number, value, true);
     }
     m_steps.BtnSaveFactoryClick();
-    m_steps.BoardAlive();
+    // A board that no longer answers has not taken the settings for sure.
+    if (!m_steps.BoardAlive()) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));
+        return;
+    }
     m_steps.ReadBoardInfo();
     m_steps.ShowBoardInfo();
     m_host.ReportDone();
@@ -237,7 +241,8 @@ void TProduction::BtnSetFuseBits(const QString& port)
     if (checkedPort.isEmpty())
         return;
     TToolResult result;
-    if (!m_programmer.RunWithLog(TIspProgrammer::FuseRepairLine(checkedPort), &result))
+    if (!m_programmer.RunWithLog(
+            TIspProgrammer::FuseRepairLine(checkedPort, m_programmer.LogFileForTool()), &result))
         return;
     if (m_host.CancelRequested())
         return;

@@ -60,7 +60,7 @@ qint64 TBlockTransfer::ReadFileToBuffer(const QString& path)
     // Opening a FIFO or a device would wait for a writer or read forever with
     // the window frozen; a folder has no bytes to send.
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (info.exists() && !info.isFile())
         throw EZr5Error(QStringLiteral("File %1 is not a regular file - not sent").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

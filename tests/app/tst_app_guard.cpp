@@ -108,6 +108,8 @@ void TstAppGuard::secondOperationDuringAnUploadIsRefused_data()
                                     << "Processing FIR update...";
     QTest::newRow("Repair Fuses") << "BtnSetFuses"
                                   << "Setting AVR Fuse Bits...";
+    QTest::newRow("Import Upper Presets") << "ImportUpperPresets1"
+                                          << "ZR5 Import Upper Presets Data File";
 }
 
 void TstAppGuard::secondOperationDuringAnUploadIsRefused()
@@ -127,8 +129,10 @@ void TstAppGuard::secondOperationDuringAnUploadIsRefused()
     QTimer::singleShot(0, this, [&] {
         if (auto* button = m_form->findChild<QPushButton*>(control))
             button->click();
-        else if (control == "Connect1")
-            m_form->MainMenu1()->Connect1()->trigger();
+        else if (auto* item = m_form->findChild<QAction*>(control))
+            item->trigger();
+        else
+            return;
         clicked = true;
     });
     m_form->PageArea()->AdvancedPage()->BtnTaper(2)->click();
@@ -138,6 +142,7 @@ void TstAppGuard::secondOperationDuringAnUploadIsRefused()
              QStringLiteral("Upload is running - wait for its end or press Cancel Process"));
     QVERIFY(!consoleLines().contains(trace));
     QVERIFY(!m_sim->sentLines().contains(trace));
+    // No dialog of the second operation came up.
     QCOMPARE(m_prompter.fileAsks.size(), 1);
     // The upload went on undisturbed.
     QCOMPARE(m_sim->engine().dataFlash().contents(12), bytes);

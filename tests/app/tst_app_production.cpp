@@ -4,6 +4,7 @@
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
 #include "SimDataFlash.h"
+#include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TestBoard.h"
@@ -59,6 +60,7 @@ private slots:
     void fuseRepairShowsTheToolsLog_data();
     void fuseRepairShowsTheToolsLog();
     void productionRunWithAvrdude71PortMissing();
+    void avrOnlyWithAMissingFileKeepsTheLink();
     void finalizeWritesAndSavesTheDefaults();
 
 private:
@@ -262,6 +264,29 @@ void TstAppProduction::productionRunWithAvrdude71PortMissing()
     // Only the cable box: no success box, no result box.
     QCOMPARE(m_prompter.messages.size(), 1);
     QVERIFY(!lines.contains("Done."));
+}
+
+// The file error is reported as such; the board, which answers, is not
+// taken for a pulled cable.
+void TstAppProduction::avrOnlyWithAMissingFileKeepsTheLink()
+{
+    makeForm();
+    m_form->ConnectWithoutDialog();
+    QVERIFY(m_form->Link().Connected());
+    auto* firmware = m_form->findChild<QComboBox*>("dd_FirmwareType");
+    firmware->setCurrentIndex(firmware->findText("------------------------------"));
+    m_prompter.messages.clear();
+    m_form->Console().ClearConsole();
+
+    button("BtnAVRonly")->click();
+
+    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_prompter.messages.isEmpty());
+    const QStringList lines = consoleLines();
+    QVERIFY(lines.contains("##### Error: HEX flash file not found"));
+    QVERIFY(!lines.contains("##### Error: Controller not responding!"));
+    QVERIFY(!lines.contains("Done."));
+    QVERIFY(toolCalls().isEmpty());
 }
 
 void TstAppProduction::fuseRepairShowsTheToolsLog()

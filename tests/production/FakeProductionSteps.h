@@ -2,6 +2,7 @@
 
 #include "ProductionSteps.h"
 #include "RecordingHost.h"
+#include "TExternalTool.h"
 #include "TZr5Com.h"
 
 #include <QDir>
@@ -43,8 +44,12 @@ public:
         toolRuns.append({programPath, parameters, hidden});
         if (onToolRun)
             onToolRun(toolRuns.last());
-        if (log && parameters.contains(QStringLiteral("-l \"avrdude.log\""))) {
-            QFile file(QDir(QFileInfo(programPath).absolutePath()).filePath("avrdude.log"));
+        // The log where the parameters ask for it, relative to the tool's folder.
+        const QStringList arguments = TExternalTool::SplitParameters(parameters);
+        const qsizetype logOption = arguments.indexOf(QStringLiteral("-l"));
+        if (log && logOption >= 0 && logOption + 1 < arguments.size()) {
+            QFile file(QDir(QFileInfo(programPath).absolutePath())
+                           .absoluteFilePath(arguments.at(logOption + 1)));
             if (file.open(QIODevice::WriteOnly))
                 file.write(log->toLocal8Bit());
         }

@@ -50,6 +50,7 @@ private slots:
     void missingFirmwareFilesStopBeforeTheTool();
     void cancelBeforeTheToolStops();
     void staleLogDoesNotCount();
+    void logOfAToolInAFolderThatCannotBeWritten();
 
     void diamexPortOnThisPlatform_data();
     void diamexPortOnThisPlatform();
@@ -354,6 +355,26 @@ void TstIspProgram::staleLogDoesNotCount()
     lines() << "earlier line";
     QVERIFY(!m_programmer->RunWithLog(TIspProgrammer::FuseRepairLine("0")));
     QCOMPARE(lines(), (QStringList{"earlier line", "##### Error: AVRdude log not created"}));
+}
+
+// The installed program lies in a system folder: the log is written into a
+// folder of this run and read from there.
+void TstIspProgram::logOfAToolInAFolderThatCannotBeWritten()
+{
+    const QString systemFolder = QStringLiteral("/proc/sys");
+    if (!QFileInfo(systemFolder).isDir() || QFileInfo(systemFolder).isWritable())
+        QSKIP("no folder here that cannot be written");
+    writeFile(kFlash);
+    writeFile(kEeprom);
+    TIspProgrammer installed(com(), m_link->host, *m_steps, systemFolder + "/avrdude");
+
+    QVERIFY(installed.IspProgram(kFlash, "0"));
+
+    const QString log = installed.LogPath();
+    QVERIFY(!log.startsWith(systemFolder));
+    QVERIFY(m_steps->toolRuns[0].parameters.endsWith(" -l \"" + log + "\""));
+    QVERIFY(lines().contains("avrdude: Device signature = 0x1e960a"));
+    QVERIFY(!lines().contains("##### Error: AVRdude log not created"));
 }
 
 void TstIspProgram::diamexPortOnThisPlatform_data()

@@ -77,6 +77,7 @@ private slots:
 
     void finalizeWritesThreeSettingsAndSavesDefaults_data();
     void finalizeWritesThreeSettingsAndSavesDefaults();
+    void finalizeWithABoardGoneSilentIsNotDone();
     void finalizeWithoutBoard();
 
     void avrOnlyLooksAtTheBoardWhateverHappened_data();
@@ -492,6 +493,16 @@ void TstProduction::finalizeWritesThreeSettingsAndSavesDefaults()
     }
     QCOMPARE(m_steps->calls,
              (QStringList{"BtnSaveFactoryClick", "BoardAlive", "ReadBoardInfo", "ShowBoardInfo"}));
+}
+
+void TstProduction::finalizeWithABoardGoneSilentIsNotDone()
+{
+    QVERIFY(m_link->open());
+    m_steps->boardAlive = false;
+    m_production->BtnWriteBasicsClick();
+    QCOMPARE(lines().last(), QString("##### Error: Controller not responding!"));
+    QVERIFY(!lines().contains("Done."));
+    QCOMPARE(m_steps->calls, (QStringList{"BtnSaveFactoryClick", "BoardAlive"}));
 }
 
 void TstProduction::finalizeWithoutBoard()

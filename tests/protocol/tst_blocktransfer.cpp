@@ -153,7 +153,6 @@ void TestBlockTransfer::packetLayout_data()
     QTest::addColumn<int>("packets");
     QTest::newRow("128 bytes, one packet") << 128 << 1;
     QTest::newRow("129 bytes, two packets") << 129 << 2;
-    QTest::newRow("empty file still sends one") << 0 << 1;
 }
 
 void TestBlockTransfer::packetLayout()

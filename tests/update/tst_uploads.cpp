@@ -117,6 +117,8 @@ private slots:
     void failedImageIsNeverDone();
     void fileThatCannotBeSentIsRefusedBeforeTheErase_data();
     void fileThatCannotBeSentIsRefusedBeforeTheErase();
+    void cableLostDuringATableIsNotDone();
+    void productionFpgaThatFailsIsSevere();
 
 private:
     enum Handler
@@ -749,6 +751,54 @@ void TestUploads::fileThatCannotBeSentIsRefusedBeforeTheErase()
         QVERIFY2(!line.startsWith("DFE") && !line.startsWith("DFX"), qPrintable(line));
     QCOMPARE(flash().state(12), State::Factory);
     QVERIFY(!m_host.lines.contains("Done."));
+}
+
+void TestUploads::cableLostDuringATableIsNotDone()
+{
+    board().options().hangUpAfterPacket = 5;
+    board().dataFlash().onHangUp = [this] { m_sim->board->setPlugged(false); };
+    m_transfer->SetLinkLostHandler([this] { m_link->setConnected(false); });
+    m_prompter.fileNames << write("taper_levels2.dat", image(128 * 20));
+
+    m_uploads->BtnTaperClick(2);
+
+    QVERIFY(m_host.lines.contains("##### Error: Xmodem Out of sync at Packet 4 - connection lost"));
+    QVERIFY(m_host.lines.filter("Packets sent").isEmpty());
+    QVERIFY(!m_host.lines.contains("Done."));
+    QVERIFY(!sent().contains("9900?"));
+}
+
+// Every attempt breaks off after nine blocks, so the board reports the new
+// version from the head of the image: the truncated configuration is still a
+// severe error of the run, never a success.
+void TestUploads::productionFpgaThatFailsIsSevere()
+{
+    board().options().fpgaVersion = "24061201";
+    m_identification->ReadBoardInfo();
+    QByteArray config = image(128 * 20, 5);
+    config.replace(40, 13, "FPGA#24070101");
+    write("fpga_24070101.bit", config, "production");
+    QVERIFY(QDir::setCurrent(m_sim->dir.filePath("production")));
+    m_record.fpga_filename = "fpga_24070101.bit";
+    int attemptStart = 0;
+    m_host.onWait = [&](int ms) {
+        if (ms != 100)
+            return;
+        attemptStart = flash().packetsReceived();
+        board().options().nakEvery = 0;
+    };
+    m_host.onFlash = [&] {
+        if (flash().packetsReceived() - attemptStart >= 9)
+            board().options().nakEvery = 1;
+    };
+
+    m_fpga->ProductionFpgaUpdate();
+
+    QCOMPARE(m_view.fpga, QStringLiteral("24070101"));
+    QVERIFY(!m_host.lines.contains("##### Error: FPGA corrupted. Try again"));
+    QCOMPARE(m_com->ErrorKind(), TErrorKind::FlashErr);
+    QVERIFY(m_host.lines.contains(
+        "##### Error: Xmodem transfer failed - the slot holds an incomplete image"));
 }
 
 QTEST_GUILESS_MAIN(TestUploads)
