@@ -49,6 +49,7 @@ private slots:
     void cancelledChoiceLeavesItDisconnected();
     void connectAgainWhileConnected_data();
     void connectAgainWhileConnected();
+    void ownerNameInTheBoardsCodePage();
     void noDeviceFound();
     void silentBoardEndsDisconnected();
     void raisedErrorEndsTheHandlerWithABox();
@@ -269,6 +270,17 @@ void TstAppConnect::connectAgainWhileConnected()
     m_form->MainMenu1()->SendParamsfromPage()->trigger();
     QCOMPARE(consoleLines(), lines);
     QVERIFY(m_board->engine().receivedLines().isEmpty());
+}
+
+void TstAppConnect::ownerNameInTheBoardsCodePage()
+{
+    // The board sends the byte 0x8A, which is "\u0160" in its code page.
+    m_board->engine().options().owner = QChar(0x8A) + QStringLiteral("koda");
+    makeForm();
+    m_form->MainMenu1()->Connect1()->trigger();
+
+    QCOMPARE(find<QLineEdit>("EditUserName")->text(), QStringLiteral("\u0160koda"));
+    QVERIFY(consoleLines().contains(QStringLiteral("Customer Name: \u0160koda")));
 }
 
 void TstAppConnect::noDeviceFound()
