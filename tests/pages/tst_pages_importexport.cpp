@@ -345,7 +345,7 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine_data()
         << 2 << "maximum";
     QTest::newRow("rotary file as organ data")
         << Page::Organ << kOrganHeader + "600,Horn,48,TrackBar,255\r\n"
-        << 2 << "Organ page";
+        << 2 << "Organ page (1 to 599)";
     QTest::newRow("organ file as midi cc data") << Page::MidiCC << kMidiHeader + "430,Model,0\r\n"
                                                 << 2 << "MIDI CC page";
     QTest::newRow("midi cc rows out of order")
