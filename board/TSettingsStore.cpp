@@ -110,10 +110,11 @@ void TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSetting
     bool runReset = reset;
     if (!reset) {
         QString stored;
-        ReadString(QStringLiteral("Version"), stored);
+        const bool known = ReadString(QStringLiteral("Version"), stored);
         if (stored != kVersion) {
             runReset = true;
-            if (prompter)
+            // A first run has nothing to discard, so nothing to warn about.
+            if (prompter && known)
                 prompter->MessageBox(
                     Prompter::Icon::Warning,
                     QStringLiteral("Version changed to ZR5 Remote Version 4.10\n"

@@ -22,7 +22,8 @@ public:
                                    const QString& appPath);
     // With reset the version is written and the restore options and page
     // file paths are replaced by the record's; without it that happens only
-    // for another program version, after a warning box.
+    // for another program version, after a warning box, or silently on the
+    // first run (no version stored).
     void LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
                       Prompter* prompter = nullptr);
     void SaveSettings(const TZR5Record& record, const TWindowSettings& window);
