@@ -111,6 +111,7 @@ private slots:
     void pageFileMenus();
     void failedFileEndsWithBox_data();
     void failedFileEndsWithBox();
+    void refusedImportLeavesPageAndPath();
 
 private:
     void makeForm(int controllers = 128);
@@ -700,6 +701,30 @@ void TstAppMidiCC::failedFileEndsWithBox()
     const QString shown = QDir::toNativeSeparators(path);
     QVERIFY2(box.text.contains(shown), qPrintable(box.text));
     QVERIFY2(box.text.section(shown, 1).size() > 3, qPrintable(box.text));
+}
+
+void TstAppMidiCC::refusedImportLeavesPageAndPath()
+{
+    makeForm();
+    const QString path = QDir(m_sim->dir.path()).filePath("zr_presets.csv");
+    writeFile(path, "Preset0_Drawbar0=127\r\nPreset0_Drawbar1=0\r\n");
+    TStringGrid* organ = m_form->PageArea()->OrganPage()->StringGrid1();
+    const QString before = organ->Cell(2, 1);
+    const int rows = organ->RowCount();
+    const QString stored = m_form->ZR5Record().OrganParamFile;
+    m_prompter.fileNames << path;
+
+    menuAction("ImportOrganData1")->trigger();
+
+    QCOMPARE(m_prompter.messages.size(), 1);
+    const ScriptedPrompter::Message& box = m_prompter.messages.first();
+    QCOMPARE(box.icon, Prompter::Icon::Error);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(path) + ", line 1: a preset file"),
+             qPrintable(box.text));
+    QCOMPARE(organ->Cell(2, 1), before);
+    QCOMPARE(organ->RowCount(), rows);
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), before);
+    QCOMPARE(m_form->ZR5Record().OrganParamFile, stored);
 }
 
 QTEST_MAIN(TstAppMidiCC)

@@ -248,7 +248,7 @@ void TstPagesImportExport::failedExportKeepsOldFile()
     // The system's reason follows the file name.
     QVERIFY2(result.message().section(shown, 1).size() > 3, qPrintable(result.message()));
     if (!presets)
-        QCOMPARE(stored, path);
+        QCOMPARE(stored, QStringLiteral("before"));
 }
 
 void TstPagesImportExport::failedImportKeepsTable_data()
@@ -282,8 +282,8 @@ void TstPagesImportExport::failedImportKeepsTable()
     QVERIFY2(result->message().contains(QDir::toNativeSeparators(path)),
              qPrintable(result->message()));
     QCOMPARE(cellsOf(table), before);
-    // Stored before the file was read.
-    QCOMPARE(stored, path);
+    // The next start loads the stored file again: it stays the one that worked.
+    QCOMPARE(stored, QString());
 }
 
 namespace {
@@ -395,6 +395,7 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine()
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("line %1:").arg(line)), qPrintable(message));
     QVERIFY2(message.contains(what), qPrintable(message));
+    QCOMPARE(stored, QString());
 }
 
 void TstPagesImportExport::encodingsWithoutMarkAreRecognised_data()
