@@ -205,8 +205,12 @@ void TForm1::FormCreate()
     if (!QFileInfo(m_record.OrganParamFile).isFile()) {
         m_console->ConsoleLine(
             QStringLiteral("##### Error: Files not found - Resetting File Info"));
+        // The record holds the stored paths, which the reset would write back.
+        TSettingsStore::SetDefaultPageFiles(m_record, m_appPath);
         LoadSettings(true);
     }
+    for (const QString& gone : TSettingsStore::ReplaceMissingPageFiles(m_record, m_appPath))
+        ReportMissingFile(gone);
 
     m_console->FlashBusyLed();
     SizeFileBuffer();

@@ -44,6 +44,8 @@ private slots:
     void resetFileInfo();
     void importedFileAndRestoreOptionsAcrossTwoStarts_data();
     void importedFileAndRestoreOptionsAcrossTwoStarts();
+    void storedPageFileGoneGivesWayToDefault_data();
+    void storedPageFileGoneGivesWayToDefault();
     void positionOffEveryScreenIsMovedOntoOne_data();
     void positionOffEveryScreenIsMovedOntoOne();
 
@@ -267,6 +269,44 @@ void TstAppSettings::importedFileAndRestoreOptionsAcrossTwoStarts()
                      "Version changed to ZR5 Remote Version 4.10"),
                  qPrintable(m_prompter.messages.first().text));
     }
+}
+
+void TstAppSettings::storedPageFileGoneGivesWayToDefault_data()
+{
+    QTest::addColumn<QString>("organ");
+    QTest::addColumn<QString>("rotary");
+    QTest::addColumn<QString>("line");
+    // The organ file gone resets all five, as the stored paths are stale.
+    QTest::newRow("organ") << "zr_gone.csv"
+                           << "zr_my_rotary.csv"
+                           << "##### Error: Files not found - Resetting File Info";
+    QTest::newRow("rotary") << "zr5_organ_defaults.csv"
+                            << "zr_gone.csv"
+                            << "##### Error: Missing file zr_gone.csv";
+}
+
+void TstAppSettings::storedPageFileGoneGivesWayToDefault()
+{
+    QFETCH(QString, organ);
+    QFETCH(QString, rotary);
+    QFETCH(QString, line);
+    QFile mine(appFile("zr_my_rotary.csv"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("Number,Name,Value\r\n600,Horn,48\r\n");
+    mine.close();
+    store({{"Version", "Version 4.10"},
+           {"FilesOrgan", appFile(organ)},
+           {"FilesRotary", appFile(rotary)}});
+
+    makeForm();
+
+    const TZR5Record& record = m_form->ZR5Record();
+    QCOMPARE(record.OrganParamFile, appFile("zr5_organ_defaults.csv"));
+    QCOMPARE(record.LeslieParamFile, appFile("zr5_rotary_defaults.csv"));
+    const QStringList console = m_form->ConsoleBox()->Lines();
+    QVERIFY2(console.contains(line), qPrintable(console.join('\n')));
+    QVERIFY(console.contains("Using Organ Param file: zr5_organ_defaults.csv"));
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("2"));
 }
 
 void TstAppSettings::positionOffEveryScreenIsMovedOntoOne_data()
