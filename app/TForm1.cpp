@@ -52,11 +52,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -207,7 +209,10 @@ void TForm1::FormCreate()
     m_saveDialog1.filters = QStringList{"Export Data (*.csv)"};
 
     SetDefaultSettings();
-    LoadSettings(true);
+    // Without reset, so that imported page files and the restore options
+    // carry over between runs of the same version; another version resets
+    // them after its warning box.
+    LoadSettings(false);
     m_console->SetCancelFlag(0);
 
     m_console->ClearConsole();
@@ -216,8 +221,12 @@ void TForm1::FormCreate()
     if (!QFileInfo(m_record.OrganParamFile).isFile()) {
         m_console->ConsoleLine(
             QStringLiteral("##### Error: Files not found - Resetting File Info"));
+        // The record holds the stored paths, which the reset would write back.
+        TSettingsStore::SetDefaultPageFiles(m_record, m_appPath);
         LoadSettings(true);
     }
+    for (const QString& gone : TSettingsStore::ReplaceMissingPageFiles(m_record, m_appPath))
+        ReportMissingFile(gone);
 
     m_console->FlashBusyLed();
     SizeFileBuffer();
@@ -364,7 +373,17 @@ TWindowSettings TForm1::WindowSettings() const
 
 void TForm1::ShowWindowSettings(const TWindowSettings& window)
 {
-    move(window.left, window.top);
+    // A position stored under another monitor layout may lie off every
+    // screen; the window then opens (and is saved) where it can be seen.
+    QList<QRect> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            screens.append(screen->availableGeometry());
+    }
+    move(TWindowSettings::OnScreen(QPoint(window.left, window.top), size(), screens));
     TFactoryPage* factory = m_pageArea->FactoryPage();
     factory->EditDiamex()->setText(window.diamexComPort);
     // Also when the text was there already: the production controls follow

@@ -5,11 +5,13 @@
 #include "TItemChoice.h"
 #include "TMidiCCListDelegate.h"
 #include "TMidiCCRow.h"
+#include "TPageCheck.h"
 #include "TPageModel.h"
 #include "TStringGrid.h"
 #include "TZr5Com.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,12 +71,43 @@ TMidiCCPage::TMidiCCPage(QWidget* parent)
     connect(m_list, &QListWidget::currentRowChanged, m_listChoice, &TItemChoice::CurrentChanged);
     connect(m_list, &QListWidget::itemClicked, m_listChoice, &TItemChoice::Clicked);
     connect(m_listChoice, &TItemChoice::Chosen, this, &TMidiCCPage::MidiCCListBoxClick);
+
+    // After the choice filters, so that this one sees every press first.
+    m_grid->viewport()->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+}
+
+bool TMidiCCPage::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_pressed = true;
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::Hide:
+        m_pressed = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMidiCCPage::UserAtWork() const
+{
+    return m_grid->IsEditing() || m_pressed;
 }
 
 void TMidiCCPage::Bind(TPageModel* model)
 {
     m_model = model;
     m_grid->BindTable(model ? &model->midiCC() : nullptr);
+    m_grid->SetValueCheck([model](int col, int row, const QString& text) {
+        if (!model || col != TPageTable::valueColumn)
+            return QString();
+        return TPageCheck::ValueFault(TPageCheck::Page::MidiCC, model->midiCC(), row, text);
+    });
     ShowMidiTargets();
 }
 
@@ -112,6 +145,11 @@ void TMidiCCPage::StringGrid3Click()
         }
     }
     m_hint->setText(step.hint);
+    // Text that is no target (a half-typed word, a number past the last
+    // parameter) is never written as the 0 it reads as.
+    const QString target = m_model->midiCC().cell(TPageTable::valueColumn, row);
+    if (!TPageCheck::ValueFault(TPageCheck::Page::MidiCC, m_model->midiCC(), row, target).isEmpty())
+        return;
     if (step.parameter && m_com && m_com->Connected())
         m_com->SetParam(*step.parameter, step.value, m_nonVolatile && m_nonVolatile->isChecked());
 }
@@ -143,7 +181,12 @@ void TMidiCCPage::MidiMonitorStep(int reply)
     m_editMidiRec->setText(step.text);
     if (step.row < 1)
         return;
+    m_gauge->setValue(step.value);
+    // While the user types into a cell or is choosing a row or target, a
+    // moved controller must not take the selection: the rest of the typing
+    // or the choice would land on its row, and each jump is a write.
+    if (UserAtWork())
+        return;
     // A row that is not selected yet runs the row step, write included.
     m_grid->SetRow(step.row);
-    m_gauge->setValue(step.value);
 }

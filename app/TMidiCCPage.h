@@ -22,7 +22,8 @@ class TZr5Com;
 // every change of text typed into the grid and once more when the cell
 // editor closes, and after a choice in the list; it shows the row's target in
 // the list and the hint and, while a board is connected, writes it to the
-// controller's translation slot.
+// controller's translation slot when the cell holds a target the slot takes.
+// A typed target that is none is refused when its editor closes.
 class TMidiCCPage : public QWidget
 {
     Q_OBJECT
@@ -50,10 +51,16 @@ public:
     void StringGrid3SetEditText(int col, int row, const QString& text);
     // The list choice: the chosen target into column 2 of the selected row.
     void MidiCCListBoxClick();
-    // One reply of the monitor query: shown, and a moved controller selects
-    // its row and moves the gauge.
+    // One reply of the monitor query: shown, and a moved controller moves the
+    // gauge and selects its row, unless the user is at work on the page.
     void MidiMonitorStep(int reply);
+    // A cell editor is open, or a mouse button is down on the grid or the
+    // target list: a row or target is being chosen.
+    bool UserAtWork() const;
     int LastMidiValue() const { return m_monitor.LastMidiValue(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TStringGrid* m_grid;
@@ -67,4 +74,5 @@ private:
     TZr5Com* m_com = nullptr;
     const QCheckBox* m_nonVolatile = nullptr;
     TMidiMonitor m_monitor;
+    bool m_pressed = false;
 };

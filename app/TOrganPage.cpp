@@ -3,6 +3,7 @@
 #include "TControls.h"
 #include "THint.h"
 #include "TLiveSend.h"
+#include "TPageCheck.h"
 #include "TPageModel.h"
 #include "TStringGrid.h"
 
@@ -41,6 +42,11 @@ void TOrganPage::Bind(TPageModel* model, const TLiveSend* send)
     m_model = model;
     m_send = send;
     m_grid->BindTable(model ? &model->organ() : nullptr);
+    m_grid->SetValueCheck([this](int col, int row, const QString& text) {
+        if (!m_model || col != TPageTable::valueColumn)
+            return QString();
+        return TPageCheck::ValueFault(TPageCheck::Page::Organ, m_model->organ(), row, text);
+    });
 }
 
 int TOrganPage::SetOrganValueOf(int number, int value, OperationHost* host)
@@ -76,8 +82,15 @@ void TOrganPage::StringGrid1SetEditText(int col, int row, const QString& text)
     if (!m_model || !m_send)
         return;
     // The grid has written the text into the table already; only the value
-    // column goes out, whichever cell of the row was typed into.
+    // column goes out, whichever cell of the row was typed into, and only
+    // while it holds a value the row takes: "x9" is no 0 and 999 is no
+    // value of a row that ends at 127. When the editor closes, a refused
+    // text has been put back, and that value goes out again so that the
+    // board drops what it got while the number was being typed.
     const TPageTable& organ = m_model->organ();
-    if (organ.cell(TPageTable::kindColumn, row) == QLatin1String("None"))
+    if (organ.cell(TPageTable::kindColumn, row) != QLatin1String("None"))
+        return;
+    const QString value = organ.cell(TPageTable::valueColumn, row);
+    if (TPageCheck::ValueFault(TPageCheck::Page::Organ, organ, row, value).isEmpty())
         m_send->Send(organ, row, organ.CellInt(TPageTable::valueColumn, row));
 }

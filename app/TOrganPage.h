@@ -39,7 +39,8 @@ public:
     void StringGrid1KeyPress(QChar key);
     // Every change of the text typed into a cell, and the final text when
     // the cell's editor closes: a "None" row sends its value as it is typed,
-    // any other row only changes the cell.
+    // as long as the text is a value the row takes. Other rows send a typed
+    // value once, when the editor closes (the value editors do that).
     void StringGrid1SetEditText(int col, int row, const QString& text);
 
 signals:

@@ -1,6 +1,7 @@
 #include "TRotaryPage.h"
 
 #include "THint.h"
+#include "TPageCheck.h"
 #include "TPageModel.h"
 #include "TStringGrid.h"
 
@@ -23,6 +24,11 @@ TRotaryPage::TRotaryPage(QWidget* parent)
 void TRotaryPage::Bind(TPageModel* model)
 {
     m_grid->BindTable(model ? &model->rotary() : nullptr);
+    m_grid->SetValueCheck([model](int col, int row, const QString& text) {
+        if (!model || col != TPageTable::valueColumn)
+            return QString();
+        return TPageCheck::ValueFault(TPageCheck::Page::Rotary, model->rotary(), row, text);
+    });
 }
 
 void TRotaryPage::StringGrid2Click()

@@ -5,9 +5,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fixedCols,
                          int defaultColWidth, QWidget* parent)
@@ -136,9 +138,13 @@ void TStringGrid::ShowTable()
 
 bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    const bool wasEditing = m_editIndex.isValid();
     const bool editing = QTableWidget::edit(index, trigger, event);
-    if (editing && state() == EditingState)
+    if (editing && state() == EditingState) {
         m_editIndex = index;
+        if (!wasEditing)
+            m_textBeforeEdit = Cell(index.column(), index.row() + 1);
+    }
     return editing;
 }
 
@@ -153,7 +159,23 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     // was. Either way the table takes what the cell now shows.
     const int col = index.column();
     const int row = index.row() + 1;
-    const QString text = Cell(col, row);
+    QString text = Cell(col, row);
+    if (text != m_textBeforeEdit) {
+        const QString fault = m_valueCheck ? m_valueCheck(col, row, text) : QString();
+        if (fault.isEmpty()) {
+            WriteTable(col, row, text);
+            emit EditCommitted(col, row, text);
+        } else {
+            // The cell goes back, so that page and board keep telling the
+            // same story; the user sees why in the status line.
+            text = m_textBeforeEdit;
+            ShowCell(col, row, text);
+            if (auto* mainWindow = qobject_cast<QMainWindow*>(window()))
+                mainWindow->statusBar()->showMessage(fault);
+            WriteTable(col, row, text);
+            emit EditRefused(col, row, fault);
+        }
+    }
     WriteTable(col, row, text);
     emit EditorClosed(col, row, text);
     if (hint == QAbstractItemDelegate::SubmitModelCache)

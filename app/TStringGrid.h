@@ -3,6 +3,8 @@
 #include <QPersistentModelIndex>
 #include <QTableWidget>
 
+#include <functional>
+
 class TPageTable;
 class TStringGridDelegate;
 
@@ -47,6 +49,13 @@ public:
     // The cell's rectangle in the coordinates of the viewport.
     QRect CellRect(int col, int row) const;
 
+    // Why text may not stand in the cell; empty when it may. Asked when a
+    // cell editor closes with text other than the cell held before.
+    using ValueCheck = std::function<QString(int col, int row, const QString& text)>;
+    void SetValueCheck(ValueCheck check) { m_valueCheck = std::move(check); }
+    // A cell editor is open: the user is typing into the grid.
+    bool IsEditing() const { return m_editIndex.isValid(); }
+
     void BindTable(TPageTable* table);
     TPageTable* Table() const { return m_table; }
     // Takes the bound table's size and every cell. Emits nothing: a reload
@@ -60,6 +69,13 @@ signals:
     // The cell editor closed, committed or not; text is what the cell holds
     // now, and so does the bound table.
     void EditorClosed(int col, int row, const QString& text);
+    // Emitted just before EditorClosed when the editor left other text in
+    // the cell than it held before and the value check let it stand.
+    void EditCommitted(int col, int row, const QString& text);
+    // The value check refused the editor's text: the cell and the table hold
+    // the text from before the editor opened again, and the main window's
+    // status line shows the reason. Emitted before EditorClosed.
+    void EditRefused(int col, int row, const QString& reason);
     // A character typed while the grid has the focus, before the grid acts
     // on it; Enter that closes a cell editor counts as one (code 13).
     void KeyPress(QChar key);
@@ -84,4 +100,6 @@ private:
     TPageTable* m_table = nullptr;
     TStringGridDelegate* m_delegate;
     QPersistentModelIndex m_editIndex;
+    QString m_textBeforeEdit;
+    ValueCheck m_valueCheck;
 };

@@ -54,6 +54,11 @@ TValueEditors::TValueEditors(TPageArea& area) : QObject(nullptr), m_area(area)
             &TValueEditors::StringGrid1TopLeftChanged);
     connect(m_area.RotaryPage(), &TRotaryPage::Scrolled, this,
             &TValueEditors::StringGrid2TopLeftChanged);
+    for (TStringGrid* grid :
+         {m_area.OrganPage()->StringGrid1(), m_area.RotaryPage()->StringGrid2()}) {
+        connect(grid, &TStringGrid::EditCommitted, this,
+                [this, grid](int col, int row) { TypedValueCommitted(grid, col, row); });
+    }
     DrawPanel1();
 }
 
@@ -200,6 +205,22 @@ void TValueEditors::WriteSelected(TStringGrid* grid, int value)
     grid->SetCell(grid->Col(), row, QString::number(value));
     if (m_send)
         m_send->Send(*grid->Table(), row, value);
+}
+
+void TValueEditors::TypedValueCommitted(TStringGrid* grid, int col, int row)
+{
+    if (col != TPageTable::valueColumn || !grid->Table())
+        return;
+    const TPageTable& table = *grid->Table();
+    // A "None" row has sent its value while it was typed.
+    const bool organ = grid == m_area.OrganPage()->StringGrid1();
+    if (organ && table.cell(TPageTable::kindColumn, row) == kNone)
+        return;
+    if (m_send)
+        m_send->Send(table, row, table.CellInt(TPageTable::valueColumn, row));
+    // The slider, button or boxes show the typed value from now on.
+    if (grid == ShownGrid() && row == grid->Row())
+        StringGrid1TopLeftChanged();
 }
 
 void TValueEditors::Scrollbar1Change(int position)

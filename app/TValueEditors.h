@@ -18,7 +18,8 @@ class TStringGrid;
 // slider).
 //
 // Placing an editor only shows the row's value. Each edit step writes the
-// selected cell and sends the new value at once.
+// selected cell and sends the new value at once; a value typed into such a
+// row is sent once its editor closes.
 class TValueEditors : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,10 @@ private:
     void DrawPanel1();
     // Writes value into the selected cell of grid and sends it for its row.
     void WriteSelected(TStringGrid* grid, int value);
+    // A value typed into a slider, button, bit or list row (any rotary row)
+    // and accepted by the grid's check goes out once, when the editor
+    // closes: typing changes the board as the editor would have.
+    void TypedValueCommitted(TStringGrid* grid, int col, int row);
 
     TPageArea& m_area;
     TPageModel* m_model = nullptr;

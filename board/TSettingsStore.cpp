@@ -6,22 +6,51 @@
 #include "TZR5Record.h"
 #include "ZR5Version.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <optional>
+#include <utility>
 
 const QString TSettingsStore::kVersion = QStringLiteral("Version " ZR5_VERSION);
 
 TSettingsStore::TSettingsStore(QSettings& settings) : m_settings(settings) {}
 
-void TSettingsStore::SetDefaultSettings(TZR5Record& record, TWindowSettings& window,
-                                        const QString& appPath)
+void TSettingsStore::SetDefaultPageFiles(TZR5Record& record, const QString& appPath)
 {
     record.OrganParamFile = appPath + QStringLiteral("zr5_organ_defaults.csv");
     record.LeslieParamFile = appPath + QStringLiteral("zr5_rotary_defaults.csv");
     record.MidiCCFile = appPath + QStringLiteral("zr5_midi_cc_defaults.csv");
     record.UpperPresetFile = appPath + QStringLiteral("zr5_upper_presets.csv");
     record.LowerPresetFile = appPath + QStringLiteral("zr5_lower_presets.csv");
+}
+
+QStringList TSettingsStore::ReplaceMissingPageFiles(TZR5Record& record, const QString& appPath)
+{
+    TZR5Record defaults;
+    SetDefaultPageFiles(defaults, appPath);
+    const std::pair<QString*, QString> files[] = {
+        {&record.OrganParamFile, defaults.OrganParamFile},
+        {&record.LeslieParamFile, defaults.LeslieParamFile},
+        {&record.MidiCCFile, defaults.MidiCCFile},
+        {&record.UpperPresetFile, defaults.UpperPresetFile},
+        {&record.LowerPresetFile, defaults.LowerPresetFile},
+    };
+    QStringList gone;
+    for (const auto& [path, defaultPath] : files) {
+        // A missing default file is reported where the pages are loaded.
+        if (*path == defaultPath || QFileInfo(*path).isFile())
+            continue;
+        gone.append(QFileInfo(*path).fileName());
+        *path = defaultPath;
+    }
+    return gone;
+}
+
+void TSettingsStore::SetDefaultSettings(TZR5Record& record, TWindowSettings& window,
+                                        const QString& appPath)
+{
+    SetDefaultPageFiles(record, appPath);
     record.RestoreOrgan = false;
     record.RestoreMidi = false;
     record.ScanCore = 1;
@@ -111,10 +140,11 @@ void TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSetting
     bool runReset = reset;
     if (!reset) {
         QString stored;
-        ReadString(QStringLiteral("Version"), stored);
+        const bool known = ReadString(QStringLiteral("Version"), stored);
         if (stored != kVersion) {
             runReset = true;
-            if (prompter)
+            // A first run has nothing to discard, so nothing to warn about.
+            if (prompter && known)
                 prompter->MessageBox(
                     Prompter::Icon::Warning,
                     QStringLiteral("Version changed to ZR5 Remote Version " ZR5_VERSION "\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Prompter;
 class QSettings;
@@ -20,9 +21,16 @@ public:
 
     static void SetDefaultSettings(TZR5Record& record, TWindowSettings& window,
                                    const QString& appPath);
+    // The five page file paths of the defaults, nothing else.
+    static void SetDefaultPageFiles(TZR5Record& record, const QString& appPath);
+    // A page file that an earlier run stored and that has gone since gives
+    // way to the page's default file. Returns the names (without folder) of
+    // the files that were gone.
+    static QStringList ReplaceMissingPageFiles(TZR5Record& record, const QString& appPath);
     // With reset the version is written and the restore options and page
     // file paths are replaced by the record's; without it that happens only
-    // for another program version, after a warning box.
+    // for another program version, after a warning box, or silently on the
+    // first run (no version stored).
     void LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
                       Prompter* prompter = nullptr);
     void SaveSettings(const TZR5Record& record, const TWindowSettings& window);

@@ -40,7 +40,7 @@ TPageCheck::Range TPageCheck::ParameterRange(Page page)
 {
     switch (page) {
     case Page::Organ:
-        return {400, 599};
+        return {1, 599};
     case Page::Rotary:
         return {600, 899};
     case Page::MidiCC:

@@ -14,7 +14,7 @@ class TPageTable;
 //
 // Each page owns one block of board parameter numbers, so that a file of
 // another page, or a preset file, is told apart by its shape and numbers
-// before anything reaches the board: the organ page 400 to 599, the rotary
+// before anything reaches the board: the organ page 1 to 599, the rotary
 // page 600 to 899, and the MIDI CC page exactly the 128 slots 3000 to 3127 in
 // controller order (data row r is controller r - 1, which the row step and
 // the monitor rely on).

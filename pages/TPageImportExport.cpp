@@ -54,8 +54,10 @@ std::optional<TFileResult> TPageImportExport::Export(Prompter& prompter,
     if (path.isEmpty())
         return std::nullopt;
     saveDialog.fileName = path;
-    storedPath = path;
-    return TPageTableFile::write(path, table);
+    const TFileResult result = TPageTableFile::write(path, table);
+    if (result.ok())
+        storedPath = path;
+    return result;
 }
 
 std::optional<TFileResult> TPageImportExport::Import(Prompter& prompter,
@@ -69,8 +71,10 @@ std::optional<TFileResult> TPageImportExport::Import(Prompter& prompter,
     if (path.isEmpty())
         return std::nullopt;
     openDialog.fileName = path;
-    storedPath = path;
-    return ReadChecked(page, path, table);
+    const TFileResult result = ReadChecked(page, path, table);
+    if (result.ok())
+        storedPath = path;
+    return result;
 }
 
 TFileResult TPageImportExport::ReadChecked(Page page, const QString& path, TPageTable& table)

@@ -11,9 +11,10 @@
 class TPageTable;
 
 // Export and import of one table page through the program's file dialogs.
-// The chosen file becomes the page's table file: its path is stored before
-// the file is written or read, so a failed attempt leaves the new path
-// stored, while a cancelled dialog changes nothing at all.
+// The chosen file becomes the page's table file once it was written or read
+// and accepted: the stored path is loaded again at the next start, so a file
+// that failed must not take the place of the one that worked. A cancelled
+// dialog changes nothing at all.
 //
 // An export writes every row and column in the page table format and
 // replaces the file only once it is complete, so a failed export keeps the

@@ -88,9 +88,16 @@ Detected detect(QByteArrayView bytes)
         return {utf16ByZeros(bytes), 0};
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return {Encoding::Utf8, 0};
-    return {Encoding::Win1252, 0};
+    if (utf8.hasError())
+        return {Encoding::Win1252, 0};
+    // The tables hold 1252 text (export writes it), so a UTF-8 file of them
+    // holds only characters that 1252 has. 1252 bytes that merely happen to
+    // form UTF-8 ("\xE9\x80\x8C" for "é€Œ") decode to others and stay 1252.
+    for (QChar c : text) {
+        if (c.isSurrogate() || TWin1252Codec::fromUnicode(c.unicode()) < 0)
+            return {Encoding::Win1252, 0};
+    }
+    return {Encoding::Utf8, 0};
 }
 
 QString decodeAs(QByteArrayView bytes, Detected how)

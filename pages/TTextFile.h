@@ -12,10 +12,11 @@
 // - A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding
 //   (the mark itself is not part of the text).
 // - Without a mark: zero bytes in every other place are UTF-16 (LE or BE by
-//   where they stand), bytes that are valid UTF-8 are UTF-8, anything else is
-//   Windows-1252. Editors save UTF-8 without a mark, and reading it as 1252
-//   would garble every umlaut, while 1252 text that happens to be valid
-//   UTF-8 is next to impossible in a table file.
+//   where they stand); bytes that are valid UTF-8 of characters that 1252
+//   has are UTF-8; anything else is Windows-1252. Editors save UTF-8 without
+//   a mark, and reading it as 1252 would garble every umlaut, while 1252
+//   text that happens to be valid UTF-8 of 1252 characters only is next to
+//   impossible in a table file.
 // - Other zero bytes mean the file is no text at all (a binary file chosen
 //   by mistake); such a file is a failure that names the line.
 // - CR, LF and CR LF each end a line; a break at the very end adds no line;

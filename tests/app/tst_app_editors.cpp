@@ -1,7 +1,6 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestBoard.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -13,6 +12,7 @@
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
 #include "TValueEditors.h"
+#include "TestBoard.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,8 +111,8 @@ private slots:
     void sliderDragSendsEveryPosition();
     void nonVolatileWriteEnablesFirst();
     void menuListIsBuiltOncePerMenu();
-    void typingSendsOnlyForNoneRows_data();
-    void typingSendsOnlyForNoneRows();
+    void typedValueIsSent_data();
+    void typedValueIsSent();
     void windowClosesWithCellEditorOpen();
 
 private:
@@ -555,39 +556,85 @@ void TstAppEditors::menuListIsBuiltOncePerMenu()
     QCOMPARE(editors->LoadedMenuName(), QStringLiteral("Tapering"));
 }
 
-void TstAppEditors::typingSendsOnlyForNoneRows_data()
+void TstAppEditors::typedValueIsSent_data()
 {
+    QTest::addColumn<int>("tab");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("sent");
+    // What the cell holds afterwards, and a part of the status line.
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("status");
 
+    const int organ = TPageArea::OrganTab;
+    const int rotary = TPageArea::RotaryTab;
     QTest::newRow("value of a typed row")
-        << int(NoneRow) << 2 << QStringList{"480=1!", "480=12!", "480=127!", "480=127!"};
+        << organ << int(NoneRow) << 2 << "127"
+        << QStringList{"480=1!", "480=12!", "480=127!", "480=127!"} << "127"
+        << "";
     // The value column goes out, whichever cell of the row is typed into.
     QTest::newRow("comment of a typed row")
-        << int(NoneRow) << 5 << QStringList{"480=0!", "480=0!", "480=0!", "480=0!"};
-    QTest::newRow("value of a slider row") << int(SliderRow) << 2 << QStringList{};
+        << organ << int(NoneRow) << 5 << "127"
+        << QStringList{"480=0!", "480=0!", "480=0!", "480=0!"} << "127"
+        << "";
+    // The board got 9 and 99 while the number grew; the old value goes
+    // out again when the cell goes back.
+    QTest::newRow("typed row above its maximum")
+        << organ << int(NoneRow) << 2 << "999" << QStringList{"480=9!", "480=99!", "480=0!"} << "0"
+        << "0 to 255";
+    QTest::newRow("typed row, not a number")
+        << organ << int(NoneRow) << 2 << "x9" << QStringList{"480=0!"} << "0"
+        << "whole number";
+    // Other rows send once, when the value is complete.
+    QTest::newRow("value of a slider row")
+        << organ << int(SliderRow) << 2 << "127" << QStringList{"431=127!"} << "127"
+        << "";
+    QTest::newRow("slider row above its maximum")
+        << organ << int(SliderRow) << 2 << "128" << QStringList{} << "200"
+        << "0 to 127";
+    QTest::newRow("value of a button row")
+        << organ << int(ButtonRow) << 2 << "0" << QStringList{"450=0!"} << "0"
+        << "";
+    QTest::newRow("value of a rotary row")
+        << rotary << 1 << 2 << "77" << QStringList{"600=77!"} << "77"
+        << "";
+    QTest::newRow("rotary row above 255") << rotary << 1 << 2 << "256" << QStringList{} << "48"
+                                          << "0 to 255";
 }
 
-void TstAppEditors::typingSendsOnlyForNoneRows()
+void TstAppEditors::typedValueIsSent()
 {
+    QFETCH(int, tab);
     QFETCH(int, row);
     QFETCH(int, col);
+    QFETCH(QString, typed);
     QFETCH(QStringList, sent);
+    QFETCH(QString, cell);
+    QFETCH(QString, status);
     connectBoard();
-    select(TPageArea::OrganTab, row, col);
+    select(tab, row, col);
+    TStringGrid* grid = tab == TPageArea::RotaryTab ? rotary() : organ();
 
-    QTest::keyClick(organ(), '1');
-    auto* editor = organ()->viewport()->findChild<QLineEdit*>();
+    QTest::keyClick(grid, typed.at(0).toLatin1());
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, "27");
+    QTest::keyClicks(editor, typed.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
     // Enter commits and closes the editor from the event loop.
     QCoreApplication::processEvents();
 
     QCOMPARE(sentLines(), sent);
-    QCOMPARE(organ()->Cell(col, row), QStringLiteral("127"));
-    QCOMPARE(m_form->Pages().organ().cell(col, row), QStringLiteral("127"));
+    QCOMPARE(grid->Cell(col, row), cell);
+    QCOMPARE(grid->Table()->cell(col, row), cell);
+    const QString shown = m_form->statusBar()->currentMessage();
+    if (status.isEmpty())
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    else
+        QVERIFY2(shown.contains(status), qPrintable(shown));
+    // An editor over the row shows what the cell holds.
+    if (tab == TPageArea::OrganTab && row == SliderRow)
+        QCOMPARE(QString::number(slider()->value()), cell == "200" ? "127" : cell);
 }
 
 void TstAppEditors::windowClosesWithCellEditorOpen()

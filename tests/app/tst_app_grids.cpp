@@ -309,10 +309,11 @@ void TstAppGrids::typedTextReachesTheTable_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("organ comment") << int(TPageArea::OrganTab) << "StringGrid1" << 5;
-    QTest::newRow("rotary value") << int(TPageArea::RotaryTab) << "StringGrid2" << 2;
-    QTest::newRow("midi cc target") << int(TPageArea::MidiCCTab) << "StringGrid3" << 2;
+    QTest::newRow("organ comment") << int(TPageArea::OrganTab) << "StringGrid1" << 5 << "907";
+    QTest::newRow("rotary value") << int(TPageArea::RotaryTab) << "StringGrid2" << 2 << "207";
+    QTest::newRow("midi cc target") << int(TPageArea::MidiCCTab) << "StringGrid3" << 2 << "907";
 }
 
 void TstAppGrids::typedTextReachesTheTable()
@@ -320,14 +321,15 @@ void TstAppGrids::typedTextReachesTheTable()
     QFETCH(int, tab);
     QFETCH(QString, name);
     QFETCH(int, col);
+    QFETCH(QString, text);
     copyShippedFiles();
     makeForm();
     m_form->PageArea()->PageControl1()->setCurrentIndex(tab);
 
     TStringGrid* shown = grid(name);
-    typeInto(shown, col, 3, "907");
-    QCOMPARE(shown->Cell(col, 3), QStringLiteral("907"));
-    QCOMPARE(shown->Table()->cell(col, 3), QStringLiteral("907"));
+    typeInto(shown, col, 3, text);
+    QCOMPARE(shown->Cell(col, 3), text);
+    QCOMPARE(shown->Table()->cell(col, 3), text);
 }
 
 void TstAppGrids::setOrganValueOfSelectsRowThenWrites()

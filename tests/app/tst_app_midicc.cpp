@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QStatusBar>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
@@ -96,6 +97,10 @@ private slots:
     void monitorShowsAndSelects();
     void monitorBeyondLastRowDoesNothing();
     void monitorWaitsWhileLineIsHeld();
+    void monitorLeavesTheUserAtWork_data();
+    void monitorLeavesTheUserAtWork();
+    void typedTargetIsChecked_data();
+    void typedTargetIsChecked();
     void typingIntoControllerRow_data();
     void typingIntoControllerRow();
     void listChoice_data();
@@ -106,6 +111,7 @@ private slots:
     void pageFileMenus();
     void failedFileEndsWithBox_data();
     void failedFileEndsWithBox();
+    void refusedImportLeavesPageAndPath();
 
 private:
     void makeForm(int controllers = 128);
@@ -114,6 +120,8 @@ private:
     // Up to and including the eleventh timer tick, which runs the monitor.
     void monitorStep();
     void clickCell(int row, int col = 2);
+    // A connected board, the MIDI tab shown, the row clicked, nothing sent yet.
+    void connectedOnRow(int row);
     void clickTarget(int index);
     QStringList sentLines() const { return m_sim->sentLines(); }
     BoardEngine& engine() const { return m_sim->engine(); }
@@ -185,6 +193,15 @@ void TstAppMidiCC::clickCell(int row, int col)
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->CellRect(col, row).center());
     QCOMPARE(grid()->Row(), row);
     QCOMPARE(grid()->Col(), col);
+}
+
+void TstAppMidiCC::connectedOnRow(int row)
+{
+    makeForm();
+    connectBoard();
+    showMidiTab();
+    clickCell(row);
+    engine().clearReceived();
 }
 
 void TstAppMidiCC::clickTarget(int index)
@@ -321,6 +338,102 @@ void TstAppMidiCC::monitorWaitsWhileLineIsHeld()
     }
     monitorStep();
     QCOMPARE(sentLines(), QStringList{"9000?"});
+}
+
+void TstAppMidiCC::monitorLeavesTheUserAtWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("typing into a target cell")
+        << "typing" << QStringList{"3005=1!", "3005=12!", "3005=12!"} << "12";
+    QTest::newRow("button held on the target list") << "list" << QStringList{"3005=900!"} << "900";
+    // Its release is a click on the row, which runs the row step.
+    QTest::newRow("button held on the grid") << "grid" << QStringList{"3005=0!"} << "0";
+}
+
+void TstAppMidiCC::monitorLeavesTheUserAtWork()
+{
+    QFETCH(QString, work);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, cell);
+    connectedOnRow(6);
+    const QPoint target = list()->visualItemRect(list()->item(PercOn)).center();
+    const QPoint ownCell = grid()->CellRect(2, 6).center();
+
+    QLineEdit* editor = nullptr;
+    if (work == "typing") {
+        QTest::keyClick(grid(), '1');
+        editor = grid()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+    } else if (work == "list") {
+        QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, target);
+    } else {
+        QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, ownCell);
+    }
+    engine().injectMidi(0xB0, 30, 64);
+    monitorStep();
+    // Shown, but the selection stays where the user works.
+    QCOMPARE(page()->EditMidiRec()->text(), QStringLiteral("176:30:64 [$B0:$1E:$40]"));
+    QCOMPARE(grid()->Row(), 6);
+
+    if (editor) {
+        QTest::keyClicks(editor, "2");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    } else if (work == "list") {
+        QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, target);
+    } else {
+        QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, ownCell);
+    }
+    QStringList written = sentLines();
+    written.removeAll(QStringLiteral("9000?"));
+    QCOMPARE(written, sent);
+    QCOMPARE(m_form->Pages().midiCC().cell(2, 6), cell);
+
+    // The message that came meanwhile is not taken up later; the next
+    // controller move selects its row again.
+    monitorStep();
+    QCOMPARE(grid()->Row(), 6);
+    engine().injectMidi(0xB0, 30, 65);
+    monitorStep();
+    QCOMPARE(grid()->Row(), 31);
+}
+
+void TstAppMidiCC::typedTargetIsChecked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("cell");
+    // Each change goes out while it is a target; the rest is refused and the
+    // old target goes out again when the cell goes back.
+    QTest::newRow("a target") << "907"
+                              << QStringList{"3005=9!", "3005=90!", "3005=907!", "3005=907!"}
+                              << "907";
+    QTest::newRow("not a number") << "x9" << QStringList{"3005=0!"} << "0";
+    QTest::newRow("past the last parameter")
+        << "12345" << QStringList{"3005=1!", "3005=12!", "3005=123!", "3005=1234!", "3005=0!"}
+        << "0";
+}
+
+void TstAppMidiCC::typedTargetIsChecked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, cell);
+    connectedOnRow(6);
+
+    QTest::keyClick(grid(), typed.at(0).toLatin1());
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(sentLines(), sent);
+    QCOMPARE(grid()->Cell(2, 6), cell);
+    QCOMPARE(m_form->Pages().midiCC().cell(2, 6), cell);
+    QCOMPARE(m_form->statusBar()->currentMessage().isEmpty(), cell == typed);
 }
 
 void TstAppMidiCC::typingIntoControllerRow_data()
@@ -475,12 +588,19 @@ void TstAppMidiCC::pageFileMenus_data()
     QTest::addColumn<QString>("exportAction");
     QTest::addColumn<QString>("importAction");
     QTest::addColumn<int>("tab");
+    // The first row's new value, and a row of the page's own added at the
+    // end (the MIDI CC table has every controller already).
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("added");
     QTest::newRow("organ") << "ExportOrganData1"
-                           << "ImportOrganData1" << int(TPageArea::OrganTab);
+                           << "ImportOrganData1" << int(TPageArea::OrganTab) << "2"
+                           << QByteArray("599,\"Added Row\",5,None,127,\"\"\r\n");
     QTest::newRow("rotary") << "ExportLeslieData1"
-                            << "ImportLeslieData1" << int(TPageArea::RotaryTab);
+                            << "ImportLeslieData1" << int(TPageArea::RotaryTab) << "77"
+                            << QByteArray("899,\"Added Row\",5\r\n");
     QTest::newRow("midi cc") << "ExportMIDICCData1"
-                             << "ImportMIDICCData1" << int(TPageArea::MidiCCTab);
+                             << "ImportMIDICCData1" << int(TPageArea::MidiCCTab) << "77"
+                             << QByteArray();
 }
 
 void TstAppMidiCC::pageFileMenus()
@@ -488,6 +608,8 @@ void TstAppMidiCC::pageFileMenus()
     QFETCH(QString, exportAction);
     QFETCH(QString, importAction);
     QFETCH(int, tab);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, added);
     writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"),
               "Number,Name,Value\r\n700,\"Horn Speed\",40\r\n");
     makeForm();
@@ -516,17 +638,19 @@ void TstAppMidiCC::pageFileMenus()
     const QByteArray firstValue = shown->Cell(2, 1).toLatin1();
     const int cut = text.indexOf("\r\n") + 2;
     const int valueAt = text.indexOf(',', text.indexOf(',', cut) + 1) + 1;
-    text.replace(valueAt, firstValue.size(), "77");
-    text += "9999,\"Added Row\",5\r\n";
+    text.replace(valueAt, firstValue.size(), value.toLatin1());
+    text += added;
     writeFile(path, text);
     stored.clear();
 
     menuAction(importAction)->trigger();
 
     QCOMPARE(stored, path);
-    QCOMPARE(shown->Cell(2, 1), QStringLiteral("77"));
-    QCOMPARE(shown->Cell(1, shown->RowCount() - 1), QStringLiteral("Added Row"));
-    QCOMPARE(shown->Table()->cell(2, 1), QStringLiteral("77"));
+    QVERIFY2(m_prompter.messages.isEmpty(), qPrintable(m_prompter.messages.value(0).text));
+    QCOMPARE(shown->Cell(2, 1), value);
+    if (!added.isEmpty())
+        QCOMPARE(shown->Cell(1, shown->RowCount() - 1), QStringLiteral("Added Row"));
+    QCOMPARE(shown->Table()->cell(2, 1), value);
     // Nothing went to the board, the console and the target list stay.
     QCOMPARE(sentLines(), QStringList{});
     QCOMPARE(m_form->ConsoleBox()->Lines(), console);
@@ -541,8 +665,11 @@ void TstAppMidiCC::pageFileMenus()
     engine().clearReceived();
     m_form->SendAllClick();
     const QString first = shown->Cell(0, 1);
-    QVERIFY2(sentLines().contains(first + "=77!"), qPrintable(sentLines().join(' ')));
-    QVERIFY2(sentLines().contains("9999=5!"), qPrintable(sentLines().join(' ')));
+    QVERIFY2(sentLines().contains(first + "=" + value + "!"), qPrintable(sentLines().join(' ')));
+    if (!added.isEmpty()) {
+        const QString number = QString::fromLatin1(added.left(3));
+        QVERIFY2(sentLines().contains(number + "=5!"), qPrintable(sentLines().join(' ')));
+    }
 }
 
 void TstAppMidiCC::failedFileEndsWithBox_data()
@@ -574,6 +701,30 @@ void TstAppMidiCC::failedFileEndsWithBox()
     const QString shown = QDir::toNativeSeparators(path);
     QVERIFY2(box.text.contains(shown), qPrintable(box.text));
     QVERIFY2(box.text.section(shown, 1).size() > 3, qPrintable(box.text));
+}
+
+void TstAppMidiCC::refusedImportLeavesPageAndPath()
+{
+    makeForm();
+    const QString path = QDir(m_sim->dir.path()).filePath("zr_presets.csv");
+    writeFile(path, "Preset0_Drawbar0=127\r\nPreset0_Drawbar1=0\r\n");
+    TStringGrid* organ = m_form->PageArea()->OrganPage()->StringGrid1();
+    const QString before = organ->Cell(2, 1);
+    const int rows = organ->RowCount();
+    const QString stored = m_form->ZR5Record().OrganParamFile;
+    m_prompter.fileNames << path;
+
+    menuAction("ImportOrganData1")->trigger();
+
+    QCOMPARE(m_prompter.messages.size(), 1);
+    const ScriptedPrompter::Message& box = m_prompter.messages.first();
+    QCOMPARE(box.icon, Prompter::Icon::Error);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(path) + ", line 1: a preset file"),
+             qPrintable(box.text));
+    QCOMPARE(organ->Cell(2, 1), before);
+    QCOMPARE(organ->RowCount(), rows);
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), before);
+    QCOMPARE(m_form->ZR5Record().OrganParamFile, stored);
 }
 
 QTEST_MAIN(TstAppMidiCC)

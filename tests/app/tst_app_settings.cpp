@@ -7,11 +7,14 @@
 #include "TPageArea.h"
 #include "TStringGrid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +42,12 @@ private slots:
     void storedValuesAreShownAtStart();
     void exitSavesWhatTheWindowShows();
     void resetFileInfo();
+    void importedFileAndRestoreOptionsAcrossTwoStarts_data();
+    void importedFileAndRestoreOptionsAcrossTwoStarts();
+    void storedPageFileGoneGivesWayToDefault_data();
+    void storedPageFileGoneGivesWayToDefault();
+    void positionOffEveryScreenIsMovedOntoOne_data();
+    void positionOffEveryScreenIsMovedOntoOne();
 
 private:
     void makeForm();
@@ -134,10 +143,10 @@ void TstAppSettings::storedValuesAreShownAtStart_data()
                                      << QByteArray("currentIndex") << QVariant(4);
     QTest::newRow("verbose") << "SettingsDebugMsg" << QVariant(1) << "CheckVerbose"
                              << QByteArray("checked") << QVariant(true);
-    // Every start begins with the restore options off.
-    QTest::newRow("restore option does not carry over")
+    // Within one program version the restore options carry over.
+    QTest::newRow("restore option carries over")
         << "SettingsRestoreOrgan" << QVariant(1) << "CheckRestoreOrgan" << QByteArray("checked")
-        << QVariant(false);
+        << QVariant(true);
     QTest::newRow("damaged number keeps the default")
         << "SettingsFirmwareType" << QVariant("two") << "dd_FirmwareType"
         << QByteArray("currentIndex") << QVariant(1);
@@ -150,7 +159,7 @@ void TstAppSettings::storedValuesAreShownAtStart()
     QFETCH(QString, control);
     QFETCH(QByteArray, property);
     QFETCH(QVariant, shown);
-    store({{name, stored}});
+    store({{"Version", "Version 4.10"}, {name, stored}});
 
     makeForm();
 
@@ -215,6 +224,120 @@ void TstAppSettings::resetFileInfo()
     QCOMPARE(m_form->pos(), QPoint(300, 200));
     QCOMPARE(m_form->PageArea()->FactoryPage()->EditDiamex()->text(), QStringLiteral("0"));
     QVERIFY(m_form->ConsoleBox()->Lines().contains("Reset import file info..."));
+}
+
+void TstAppSettings::importedFileAndRestoreOptionsAcrossTwoStarts_data()
+{
+    QTest::addColumn<QString>("versionBetween");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same version") << "Version 4.10" << true;
+    QTest::newRow("another version") << "Version 4.00" << false;
+}
+
+void TstAppSettings::importedFileAndRestoreOptionsAcrossTwoStarts()
+{
+    QFETCH(QString, versionBetween);
+    QFETCH(bool, kept);
+    const QString imported = appFile("zr_my_organ.csv");
+    QFile file(imported);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Number,Name,Value,Editor,Max,Comment\r\n430,\"Organ Model\",3,None,3,\"\"\r\n");
+    file.close();
+
+    // First start: a page file is imported and a restore option ticked.
+    makeForm();
+    m_prompter.fileNames << imported;
+    m_form->findChild<QAction*>("ImportOrganData1")->trigger();
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("3"));
+    m_form->findChild<QCheckBox*>("CheckRestoreOrgan")->setChecked(true);
+    m_form.reset();
+    store({{"Version", versionBetween}});
+    QVERIFY(m_prompter.messages.isEmpty());
+
+    makeForm();
+
+    TZR5Record& record = m_form->ZR5Record();
+    const QString value = kept ? QStringLiteral("3") : QStringLiteral("2");
+    QCOMPARE(record.OrganParamFile, kept ? imported : appFile("zr5_organ_defaults.csv"));
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), value);
+    QCOMPARE(m_form->PageArea()->OrganPage()->StringGrid1()->Cell(2, 1), value);
+    QCOMPARE(m_form->findChild<QCheckBox*>("CheckRestoreOrgan")->isChecked(), kept);
+    // Another version discards them after its warning.
+    QCOMPARE(m_prompter.messages.size(), kept ? 0 : 1);
+    if (!kept) {
+        QVERIFY2(m_prompter.messages.first().text.startsWith(
+                     "Version changed to ZR5 Remote Version 4.10"),
+                 qPrintable(m_prompter.messages.first().text));
+    }
+}
+
+void TstAppSettings::storedPageFileGoneGivesWayToDefault_data()
+{
+    QTest::addColumn<QString>("organ");
+    QTest::addColumn<QString>("rotary");
+    QTest::addColumn<QString>("line");
+    // The organ file gone resets all five, as the stored paths are stale.
+    QTest::newRow("organ") << "zr_gone.csv"
+                           << "zr_my_rotary.csv"
+                           << "##### Error: Files not found - Resetting File Info";
+    QTest::newRow("rotary") << "zr5_organ_defaults.csv"
+                            << "zr_gone.csv"
+                            << "##### Error: Missing file zr_gone.csv";
+}
+
+void TstAppSettings::storedPageFileGoneGivesWayToDefault()
+{
+    QFETCH(QString, organ);
+    QFETCH(QString, rotary);
+    QFETCH(QString, line);
+    QFile mine(appFile("zr_my_rotary.csv"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("Number,Name,Value\r\n600,Horn,48\r\n");
+    mine.close();
+    store({{"Version", "Version 4.10"},
+           {"FilesOrgan", appFile(organ)},
+           {"FilesRotary", appFile(rotary)}});
+
+    makeForm();
+
+    const TZR5Record& record = m_form->ZR5Record();
+    QCOMPARE(record.OrganParamFile, appFile("zr5_organ_defaults.csv"));
+    QCOMPARE(record.LeslieParamFile, appFile("zr5_rotary_defaults.csv"));
+    const QStringList console = m_form->ConsoleBox()->Lines();
+    QVERIFY2(console.contains(line), qPrintable(console.join('\n')));
+    QVERIFY(console.contains("Using Organ Param file: zr5_organ_defaults.csv"));
+    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("2"));
+}
+
+void TstAppSettings::positionOffEveryScreenIsMovedOntoOne_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QPoint(200, 150) << true;
+    QTest::newRow("right of every screen") << QPoint(5000, 100) << false;
+    QTest::newRow("above and left of every screen") << QPoint(-3000, -2000) << false;
+}
+
+void TstAppSettings::positionOffEveryScreenIsMovedOntoOne()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+    store({{"MainFormLeft", stored.x()}, {"MainFormTop", stored.y()}});
+
+    makeForm();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint shown = m_form->pos();
+    if (kept)
+        QCOMPARE(shown, stored);
+    else
+        QVERIFY2(screen.contains(shown),
+                 qPrintable(QStringLiteral("%1,%2").arg(shown.x()).arg(shown.y())));
+    // And it is saved where it was shown.
+    m_form.reset();
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QCOMPARE(QPoint(settings.value("MainFormLeft").toInt(), settings.value("MainFormTop").toInt()),
+             shown);
 }
 
 QTEST_MAIN(TstAppSettings)

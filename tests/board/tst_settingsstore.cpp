@@ -21,6 +21,9 @@ private slots:
     void saveOrderAndTrimmedPortText();
     void loadWithoutResetKeepsPathsOfTheSameVersion();
     void loadWithoutResetWarnsOnAnotherVersion();
+    void loadWithoutResetOnTheFirstRunWarnsOfNothing();
+    void windowOpensOnAScreen_data();
+    void windowOpensOnAScreen();
 
 private:
     QString path() const { return m_dir.filePath("ZR5remote.conf"); }
@@ -100,10 +103,14 @@ void TestSettingsStore::valuesOfTheWrongKindAreIgnored_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("word for a number") << "SettingsDevice" << "three";
-    QTest::newRow("fraction for a number") << "MainFormTop" << "12.5";
-    QTest::newRow("word for a flag") << "SettingsDebugMsg" << "yes";
-    QTest::newRow("empty number") << "SettingsComPort" << "";
+    QTest::newRow("word for a number") << "SettingsDevice"
+                                       << "three";
+    QTest::newRow("fraction for a number") << "MainFormTop"
+                                           << "12.5";
+    QTest::newRow("word for a flag") << "SettingsDebugMsg"
+                                     << "yes";
+    QTest::newRow("empty number") << "SettingsComPort"
+                                  << "";
 }
 
 void TestSettingsStore::valuesOfTheWrongKindAreIgnored()
@@ -167,6 +174,38 @@ void TestSettingsStore::loadWithoutResetWarnsOnAnotherVersion()
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(prompter.messages[0].text.startsWith("Version changed to ZR5 Remote Version 4.10\n"));
     QCOMPARE(settings.value("Version").toString(), QStringLiteral("Version 4.10"));
+}
+
+void TestSettingsStore::loadWithoutResetOnTheFirstRunWarnsOfNothing()
+{
+    QSettings settings(path(), QSettings::IniFormat);
+    ScriptedPrompter prompter;
+    TSettingsStore(settings).LoadSettings(false, m_record, m_window, &prompter);
+    QVERIFY(prompter.messages.isEmpty());
+    QCOMPARE(settings.value("Version").toString(), QStringLiteral("Version 4.10"));
+    QCOMPARE(settings.value("FilesOrgan").toString(), m_app + "zr5_organ_defaults.csv");
+}
+
+void TestSettingsStore::windowOpensOnAScreen_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("shown");
+    // A primary screen with a task bar on top, and a second one to its left.
+    QTest::newRow("on the primary screen") << QPoint(300, 200) << QPoint(300, 200);
+    QTest::newRow("on the second screen") << QPoint(-1500, 400) << QPoint(-1500, 400);
+    QTest::newRow("partly off, top strip reachable") << QPoint(1800, 500) << QPoint(1800, 500);
+    QTest::newRow("right of both") << QPoint(2500, 100) << QPoint(50, 130);
+    QTest::newRow("below both") << QPoint(100, 3000) << QPoint(50, 130);
+    QTest::newRow("above the primary") << QPoint(300, -500) << QPoint(50, 130);
+    QTest::newRow("title bar under the task bar only") << QPoint(300, 5) << QPoint(50, 130);
+}
+
+void TestSettingsStore::windowOpensOnAScreen()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(QPoint, shown);
+    const QList<QRect> screens{QRect(0, 30, 1920, 1050), QRect(-1920, 0, 1920, 1080)};
+    QCOMPARE(TWindowSettings::OnScreen(stored, QSize(950, 680), screens), shown);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -248,7 +248,7 @@ void TstPagesImportExport::failedExportKeepsOldFile()
     // The system's reason follows the file name.
     QVERIFY2(result.message().section(shown, 1).size() > 3, qPrintable(result.message()));
     if (!presets)
-        QCOMPARE(stored, path);
+        QCOMPARE(stored, QStringLiteral("before"));
 }
 
 void TstPagesImportExport::failedImportKeepsTable_data()
@@ -282,8 +282,8 @@ void TstPagesImportExport::failedImportKeepsTable()
     QVERIFY2(result->message().contains(QDir::toNativeSeparators(path)),
              qPrintable(result->message()));
     QCOMPARE(cellsOf(table), before);
-    // Stored before the file was read.
-    QCOMPARE(stored, path);
+    // The next start loads the stored file again: it stays the one that worked.
+    QCOMPARE(stored, QString());
 }
 
 namespace {
@@ -345,7 +345,7 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine_data()
         << 2 << "maximum";
     QTest::newRow("rotary file as organ data")
         << Page::Organ << kOrganHeader + "600,Horn,48,TrackBar,255\r\n"
-        << 2 << "Organ page";
+        << 2 << "Organ page (1 to 599)";
     QTest::newRow("organ file as midi cc data") << Page::MidiCC << kMidiHeader + "430,Model,0\r\n"
                                                 << 2 << "MIDI CC page";
     QTest::newRow("midi cc rows out of order")
@@ -395,6 +395,7 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine()
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("line %1:").arg(line)), qPrintable(message));
     QVERIFY2(message.contains(what), qPrintable(message));
+    QCOMPARE(stored, QString());
 }
 
 void TstPagesImportExport::encodingsWithoutMarkAreRecognised_data()

@@ -99,6 +99,9 @@ void TstPagesTextFile::decodeByMark_data()
     QTest::newRow("utf-8 without mark") << QByteArray("\xC3\xA9") << QStringLiteral("\u00E9");
     QTest::newRow("1252 that is no utf-8")
         << QByteArray("\xC3\xA9\xE4") << QStringLiteral("\u00C3\u00A9\u00E4");
+    // Valid UTF-8, but of a character no table file can hold.
+    QTest::newRow("1252 that looks like utf-8")
+        << QByteArray("\xE9\x80\x8C") << QStringLiteral("\u00E9\u20AC\u0152");
     QTest::newRow("utf-16 le without mark")
         << QByteArray("a\x00\xE9\x00", 4) << QStringLiteral("a\u00E9");
     QTest::newRow("utf-16 be without mark") << QByteArray("\x00"
