@@ -32,6 +32,10 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
         "advanced.png and factory.png in DIR, and exit.",
         "DIR");
     parser.addOption(connect);
+    const QCommandLineOption driverLatency(
+        "driver-latency", "Leave the USB-serial driver's latency timer at its default instead "
+                          "of lowering it to 1 ms when a cable is opened.");
+    parser.addOption(driverLatency);
     parser.addOption(screenshots);
     // The options are read before the toolkit starts (so that --help works
     // without a display); the toolkit's own options are left to it.
@@ -70,6 +74,7 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
     result.m_simulate = parser.isSet(simulate);
     result.m_simulatorArguments = parser.values(simulateArg);
     result.m_connect = parser.isSet(connect);
+    result.m_driverLatency = parser.isSet(driverLatency);
     result.m_screenshotDir = parser.value(screenshots);
     if (parser.isSet(screenshots) && result.m_screenshotDir.isEmpty())
         result.m_error = QStringLiteral("--screenshots needs a folder.");

@@ -228,6 +228,11 @@ void TestConnection::comPortFoundByTheProbe()
     QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB5", sys + "/class/tty/ttyUSB5/device"));
     QDir().mkpath(dev);
     QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(master)), dev + "/ttyUSB5"));
+    QDir().mkpath(sys + "/bus/usb-serial/devices/ttyUSB5");
+    QFile timer(sys + "/bus/usb-serial/devices/ttyUSB5/latency_timer");
+    QVERIFY(timer.open(QIODevice::WriteOnly));
+    timer.write("16\n");
+    timer.close();
     D2xxLibrary::instance().clearBackends();
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
     m_link->setDeviceRoot(dev);
@@ -260,7 +265,9 @@ void TestConnection::comPortFoundByTheProbe()
     board.join();
     QVERIFY(m_link->Connected());
     QCOMPARE(m_record.ComPort, 5);
-    QVERIFY(m_host->lines.contains("Using FTDI Device #0 on COM port #5"));
+    const qsizetype using5 = m_host->lines.indexOf("Using FTDI Device #0 on COM port #5");
+    QVERIFY(using5 >= 0);
+    QCOMPARE(m_host->lines.value(using5 + 1), QStringLiteral("Latency timer of ttyUSB5: 1 ms"));
     QVERIFY(m_view.calls.contains("com 5"));
     ::close(master);
 }

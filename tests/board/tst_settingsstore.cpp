@@ -21,6 +21,8 @@ private slots:
     void saveOrderAndTrimmedPortText();
     void loadWithoutResetKeepsPathsOfTheSameVersion();
     void loadWithoutResetWarnsOnAnotherVersion();
+    void lowLatencyUnlessTheUserTurnedItOff_data();
+    void lowLatencyUnlessTheUserTurnedItOff();
 
 private:
     QString path() const { return m_dir.filePath("ZR5remote.conf"); }
@@ -167,6 +169,30 @@ void TestSettingsStore::loadWithoutResetWarnsOnAnotherVersion()
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(prompter.messages[0].text.startsWith("Version changed to ZR5 Remote Version 4.10\n"));
     QCOMPARE(settings.value("Version").toString(), QStringLiteral("Version 4.10"));
+}
+
+void TestSettingsStore::lowLatencyUnlessTheUserTurnedItOff_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("not set") << QVariant() << true;
+    QTest::newRow("turned off") << QVariant("0") << false;
+    QTest::newRow("turned on") << QVariant("1") << true;
+    QTest::newRow("damaged") << QVariant("off") << true;
+}
+
+void TestSettingsStore::lowLatencyUnlessTheUserTurnedItOff()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, low);
+    QSettings settings(path(), QSettings::IniFormat);
+    if (stored.isValid())
+        settings.setValue("SettingsLowLatency", stored);
+    TSettingsStore store(settings);
+    QCOMPARE(store.LowLatency(), low);
+    // Saving neither adds nor changes the user's key.
+    store.SaveSettings(m_record, m_window);
+    QCOMPARE(settings.value("SettingsLowLatency"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
