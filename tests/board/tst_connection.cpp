@@ -36,8 +36,14 @@ public:
     {
         rows = shown;
         calls << "dialog";
+        // A cable plugged in or pulled while the dialog is open.
+        if (plugWhileAsking && refresh) {
+            plugWhileAsking();
+            rows = refresh();
+        }
         return choice;
     }
+    void SetDeviceRefresh(std::function<QList<DeviceRow>()> again) override { refresh = again; }
     void ClearConsole() override { calls << "clear"; }
     void SetDeviceView(const QString& text) override { deviceView = text; }
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
@@ -51,6 +57,8 @@ public:
 
     int choice = 0;
     QList<DeviceRow> rows;
+    std::function<void()> plugWhileAsking;
+    std::function<QList<DeviceRow>()> refresh;
     QStringList calls;
     QString deviceView = "(not selected)";
 };
@@ -69,6 +77,7 @@ private slots:
     void connectsToTheChosenDevice();
     void twoDevicesListedAndTheSecondChosen();
     void dialogNotConfirmed();
+    void cablePluggedWhileTheDialogAsks();
     void boardSilentAfterOpening();
     void comPortFoundByTheProbe();
     void closeWhileNotConnected();
@@ -175,6 +184,24 @@ void TestConnection::twoDevicesListedAndTheSecondChosen()
     QVERIFY(m_sim->isOpen());
     QVERIFY(other->written.isEmpty());
     QVERIFY(m_host->lines.contains("Using FTDI Device #1 on COM port #0"));
+}
+
+void TestConnection::cablePluggedWhileTheDialogAsks()
+{
+    auto other = std::make_shared<ScriptedDevice>();
+    D2xxLibrary::instance().clearBackends();
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
+    m_view.plugWhileAsking = [this] { D2xxLibrary::instance().addBackend(m_sim); };
+    m_view.choice = 1;
+    m_connection->BtnRescanClick();
+    QCOMPARE(m_view.rows.size(), 2);
+    QCOMPARE(m_view.rows[1].serial, QString(SimBoardBackend::kSerial));
+    QVERIFY(m_link->Connected());
+    QVERIFY(m_sim->isOpen());
+    QVERIFY(other->written.isEmpty());
+    // The flow hands the refresh back when the dialog is done.
+    QVERIFY(!m_view.refresh);
 }
 
 void TestConnection::dialogNotConfirmed()

@@ -1,5 +1,6 @@
 #include "D2xxLibrary.h"
 #include "D2xxPort.h"
+#include "FakeUsbTree.h"
 #include "SerialPortBackend.h"
 #include "TermiosPort.h"
 #include "UsbSerialPorts.h"
@@ -73,22 +74,7 @@ void TestSerialPortBackend::makeUsbTty(const QString& sys, const QString& name,
                                        const QByteArray& pid, const QByteArray& serial,
                                        const QByteArray& product)
 {
-    const QString usb = sys + "/devices/pci0000:00/usb1/" + usbPath;
-    const QString port = usb + "/" + usbPath + ":1.0/" + name;
-    QDir().mkpath(port);
-    auto put = [&](const char* file, const QByteArray& value) {
-        if (value.isNull())
-            return;
-        QFile f(usb + "/" + file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(value + "\n");
-    };
-    put("idVendor", vid);
-    put("idProduct", pid);
-    put("serial", serial);
-    put("product", product);
-    QDir().mkpath(sys + "/class/tty/" + name);
-    QVERIFY(QFile::link(port, sys + "/class/tty/" + name + "/device"));
+    QVERIFY(MakeUsbTty(sys, name, usbPath, vid, pid, serial, product));
 }
 
 void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
