@@ -102,6 +102,20 @@ QList<UsbSerialPorts::Port> UsbSerialPorts::list(const QString& prefix, bool ftd
     return ports;
 }
 
+QList<UsbSerialPorts::Choice> UsbSerialPorts::programmerChoices() const
+{
+    QList<Choice> choices;
+    for (const Port& port : list(QStringLiteral("ttyACM"))) {
+        const QString number = QString::number(ttyNumber(port.tty));
+        QString text = number + QStringLiteral(": ") + port.name() + QStringLiteral(" on ") +
+                       (port.byId.isEmpty() ? port.path : port.byId);
+        if (!port.usbId().isEmpty())
+            text += QStringLiteral(" (") + port.usbId() + QLatin1Char(')');
+        choices.append({number, text});
+    }
+    return choices;
+}
+
 QString UsbSerialPorts::signature() const
 {
     QStringList parts =

@@ -42,6 +42,16 @@ public:
     // before the others.
     QList<Port> list(const QString& prefix, bool ftdiFirst = false) const;
 
+    // An ISP programmer as the Factory tab offers it: the port number typed
+    // into its port box (n of /dev/ttyACMn, which the tool is given for
+    // "COM" + n) and a line that names the programmer.
+    struct Choice
+    {
+        QString number;
+        QString text;
+    };
+    QList<Choice> programmerChoices() const;
+
     // Changes whenever a USB tty or a stable name comes or goes.
     QString signature() const;
 

@@ -363,6 +363,15 @@ void TestSerialPortBackend::programmersWithNamesAndStableLinks()
     QCOMPARE(acm[1].usbId(), QStringLiteral("16c0:2a9b"));
     QCOMPARE(acm[1].serial, QStringLiteral("0815"));
     QCOMPARE(acm[1].byId, dev + "/serial/by-id/usb-ISP_programmer_0815-if00");
+
+    // What the Factory tab offers: the number to type, and a line naming it.
+    const QList<UsbSerialPorts::Choice> choices = UsbSerialPorts(sys, dev).programmerChoices();
+    QCOMPARE(choices.size(), 2);
+    QCOMPARE(choices[0].number, QStringLiteral("0"));
+    QCOMPARE(choices[0].text, "0: ttyACM0 on " + dev + "/ttyACM0 (2341:0043)");
+    QCOMPARE(choices[1].number, QStringLiteral("1"));
+    QCOMPARE(choices[1].text, "1: USB ISP programmer on " + dev +
+                                  "/serial/by-id/usb-ISP_programmer_0815-if00 (16c0:2a9b)");
 }
 
 void TestSerialPortBackend::signatureFollowsPlugAndPull()
