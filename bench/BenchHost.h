@@ -5,9 +5,29 @@
 #include "Prompter.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QStringList>
 
 #include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+
+// The middle of the figures of several runs; -1 without any.
+inline double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Reports why a measurement could not be made; a bench's exit code for it.
+inline int BenchFailure(const char* bench, const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", bench, qPrintable(text));
+    return 2;
+}
 
 inline double processCpuSeconds()
 {

@@ -55,16 +55,7 @@ constexpr double kPageReadToPeer = 1.10;
 
 int fail(const QString& text)
 {
-    std::fprintf(stderr, "bench_cable: %s\n", qPrintable(text));
-    return 2;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return BenchFailure("bench_cable", text);
 }
 
 // The program's side: the serial back end, the device list, the link.
