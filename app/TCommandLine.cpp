@@ -40,6 +40,10 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
                             "anything missing) to standard output, and exit: a check of an "
                             "installation.");
     parser.addOption(connect);
+    const QCommandLineOption driverLatency(
+        "driver-latency", "Leave the USB-serial driver's latency timer at its default instead "
+                          "of lowering it to 1 ms when a cable is opened.");
+    parser.addOption(driverLatency);
     parser.addOption(screenshots);
     parser.addOption(quitAfterStart);
     // The options are read before the toolkit starts (so that --help works
@@ -81,6 +85,7 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
     result.m_simulate = parser.isSet(simulate);
     result.m_simulatorArguments = parser.values(simulateArg);
     result.m_connect = parser.isSet(connect);
+    result.m_driverLatency = parser.isSet(driverLatency);
     result.m_screenshotDir = parser.value(screenshots);
     result.m_quitAfterStart = parser.isSet(quitAfterStart);
     if (parser.isSet(screenshots) && result.m_screenshotDir.isEmpty())

@@ -7,6 +7,7 @@
 //   --port PATH          list a serial port beside the USB cables (repeatable)
 //   --simulate           start the board simulator and list its port
 //   --simulate-arg ARG   pass ARG to the simulator (repeatable)
+//   --driver-latency     leave the USB-serial driver's latency timer as it is
 //   --connect            connect once the window is shown, without the dialog
 //   --screenshots DIR    connect, save pictures of five tabs into DIR, exit
 //   --quit-after-start   start, print the console to standard output, exit
@@ -32,6 +33,8 @@ public:
     bool Simulate() const { return m_simulate; }
     const QStringList& SimulatorArguments() const { return m_simulatorArguments; }
     bool ConnectAtStart() const { return m_connect; }
+    // Keep the USB-serial driver's own latency timer instead of lowering it.
+    bool DriverLatency() const { return m_driverLatency; }
     // Empty unless pictures of the window are to be taken.
     const QString& ScreenshotDir() const { return m_screenshotDir; }
     bool QuitAfterStart() const { return m_quitAfterStart; }
@@ -46,6 +49,7 @@ private:
     bool m_simulate = false;
     QStringList m_simulatorArguments;
     bool m_connect = false;
+    bool m_driverLatency = false;
     QString m_screenshotDir;
     bool m_quitAfterStart = false;
 };

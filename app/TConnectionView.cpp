@@ -36,11 +36,18 @@ int TConnectionView::AskWithDialog(const QList<DeviceRow>& rows)
     Tdeviceselectbox* box = m_form.DeviceSelectBox();
     if (!box)
         return -1;
-    box->ClearDevices();
-    for (const DeviceRow& row : rows)
-        box->AddDevice(row.caption, row.serial, row.description);
+    const auto fill = [box](const QList<DeviceRow>& shown) {
+        box->ClearDevices();
+        for (const DeviceRow& row : shown)
+            box->AddDevice(row.caption, row.serial, row.description);
+    };
+    fill(rows);
     box->SelectRow(0);
-    if (box->exec() != QDialog::Accepted)
+    if (m_refresh)
+        box->SetRefresh([this, fill] { fill(m_refresh()); });
+    const int result = box->exec();
+    box->SetRefresh({});
+    if (result != QDialog::Accepted)
         return -1;
     return box->SelectedRow();
 }

@@ -25,6 +25,10 @@ public:
     static int RememberedOrFirst(int remembered, int rowCount);
 
     int ChooseDevice(const QList<DeviceRow>& rows) override;
+    void SetDeviceRefresh(std::function<QList<DeviceRow>()> refresh) override
+    {
+        m_refresh = std::move(refresh);
+    }
     void ClearConsole() override;
     void SetDeviceView(const QString& text) override;
     void ShowDevice(int device) override;
@@ -44,4 +48,5 @@ private:
     TForm1& m_form;
     Chooser m_chooser;
     bool m_automatic = false;
+    std::function<QList<DeviceRow>()> m_refresh;
 };

@@ -6,6 +6,7 @@
 #include "TMaintenance.h"
 #include "TProduction.h"
 #include "TSpinButton.h"
+#include "UsbSerialPorts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,9 +14,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QStringList TFactoryPage::FirmwareTypes()
@@ -94,6 +97,26 @@ TFactoryPage::TFactoryPage(QWidget* parent) : QWidget(parent)
     productionLayout->addWidget(TControls::Label(production, "LabelDiamex", "DIAMEX COM Port"), 0,
                                 0);
     productionLayout->addWidget(m_editDiamex, 0, 1);
+    // The programmers attached, to pick instead of guessing the number; the
+    // box keeps taking a typed number.
+    auto* diamexPorts = new QToolButton(production);
+    diamexPorts->setObjectName("BtnDiamexPorts");
+    diamexPorts->setText(QStringLiteral("..."));
+    diamexPorts->setToolTip(QStringLiteral("ISP programmers attached"));
+    diamexPorts->setPopupMode(QToolButton::InstantPopup);
+    auto* diamexMenu = new QMenu(diamexPorts);
+    diamexPorts->setMenu(diamexMenu);
+    connect(diamexMenu, &QMenu::aboutToShow, this, [this, diamexMenu] {
+        diamexMenu->clear();
+        for (const UsbSerialPorts::Choice& choice : UsbSerialPorts().programmerChoices()) {
+            const QString number = choice.number;
+            diamexMenu->addAction(choice.text, this,
+                                  [this, number] { m_editDiamex->setText(number); });
+        }
+        if (diamexMenu->isEmpty())
+            diamexMenu->addAction(QStringLiteral("No ISP programmer found"))->setEnabled(false);
+    });
+    productionLayout->addWidget(diamexPorts, 0, 2);
     productionLayout->addWidget(TControls::Label(production, "LabelFirmware", "Firmware"), 1, 0);
     productionLayout->addWidget(m_ddFirmwareType, 1, 1);
     productionLayout->addWidget(m_prodProg, 2, 0);

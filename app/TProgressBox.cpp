@@ -27,6 +27,10 @@ TProgressBox::TProgressBox(QWidget* parent)
     m_progress->setRange(0, kDefaultMaximum);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+    // The bar repaints itself at once on every visible step of a page read
+    // or upload; drawn opaque, its steps no longer repaint the box around it.
+    // What lies under its rounded corners never changes.
+    m_progress->setAttribute(Qt::WA_OpaquePaintEvent);
     THint::Apply(m_progress, "Send/Read Progress");
 
     QFont bold = m_btnCancel->font();

@@ -5,11 +5,13 @@
 #include "TForm1.h"
 #include "TProgram.h"
 #include "TScreenshots.h"
+#include "TSettingsStore.h"
 #include "TSimulatorProcess.h"
 #include "TStopSignals.h"
 #include "ZR5Version.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,13 +57,24 @@ int main(int argc, char* argv[])
         }
         ports << simulator->PortPath();
     }
-    D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(ports));
+    const auto cables = std::make_shared<SerialPortBackend>(ports);
+    D2xxLibrary::instance().addBackend(cables);
 
     TAppEnvironment environment = TAppEnvironment::FromApplication();
     const QString screenshotDir = options.ScreenshotDir();
     // The pictures connect by themselves, once the window is on the screen.
     environment.connectAtStart = options.ConnectAtStart() && screenshotDir.isEmpty();
     TProgram program(environment);
+    // Read after the window has loaded (and first written) the settings;
+    // the latency is set only when a cable is opened.
+    std::unique_ptr<QSettings> settings;
+    if (!environment.settingsFile.isEmpty())
+        settings = std::make_unique<QSettings>(environment.settingsFile, QSettings::IniFormat);
+    else if (environment.userSettings)
+        settings =
+            std::make_unique<QSettings>(QStringLiteral("Brackwell"), QStringLiteral("ZR5remote"));
+    cables->setLowLatency(!options.DriverLatency() &&
+                          (!settings || TSettingsStore(*settings).LowLatency()));
     // Interrupted from a terminal, the program still shuts down in order.
     TStopSignals stopSignals;
     QObject::connect(&stopSignals, &TStopSignals::StopRequested, &program.Form1(), [&program] {

@@ -13,6 +13,7 @@
 // Exit code: 0 when every reply was real and the CPU share stayed below the
 // target, 1 when not, 2 when the measurement could not be made.
 
+#include "BenchHost.h"
 #include "BenchPort.h"
 #include "D2xxLibrary.h"
 #include "OperationHost.h"
@@ -41,30 +42,6 @@ namespace {
 constexpr double kTargetPercent = 5.0;
 constexpr double kBitsPerByte = 10.0; // 8N1: start bit, 8 data bits, stop bit
 constexpr double kBitRate = 57600.0;
-
-// Queries need no window; nothing here is ever asked of the host.
-class QuietHost : public OperationHost
-{
-public:
-    void WaitMs(int) override {}
-    void FlashBusyLed() override {}
-    void ConsoleLine(const QString&) override {}
-    void VerboseLine(const QString&) override {}
-    void ReportDone() override {}
-    void ReportCancelled() override {}
-    void ReportTimedOut() override {}
-    bool CancelRequested() const override { return false; }
-    void SetCancelFlag(int) override {}
-    void SetProgress(int) override {}
-    void SetProgressMax(int) override {}
-};
-
-double processCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 double seconds(const timeval& tv)
 {

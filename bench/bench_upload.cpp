@@ -14,8 +14,9 @@
 // Exit code: 0 when the image arrived whole and the ratio reached the target,
 // 1 when not, 2 when the measurement could not be made.
 
-#include "Clock.h"
+#include "BenchHost.h"
 #include "BenchPort.h"
+#include "Clock.h"
 #include "D2xxLibrary.h"
 #include "OperationHost.h"
 #include "Prompter.h"
@@ -48,83 +49,11 @@ constexpr double kBitRate = 57600.0;
 constexpr double kPayload = 128.0;
 constexpr double kBytesPerBlock = 132.0 + 1.0; // the packet and its answer
 
-double processCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 int fail(const QString& text)
 {
     std::fprintf(stderr, "bench_upload: %s\n", qPrintable(text));
     return 2;
 }
-
-// The window's part without a window: waits really wait, console lines are
-// kept for the report. It notes when the block stream starts (the transfer
-// sets the progress maximum to the last block right before the first packet)
-// and ends (the first pause after it, once EOT is acknowledged).
-class BenchHost : public OperationHost
-{
-public:
-    void WaitMs(int ms) override
-    {
-        if (m_streaming && m_endNs < 0) {
-            m_endNs = m_wall.nsecsElapsed();
-            m_cpuEnd = processCpuSeconds();
-        }
-        Clock::current().sleepMs(ms);
-    }
-    void FlashBusyLed() override { ++flashes; }
-    void ConsoleLine(const QString& text) override { lines << text; }
-    void VerboseLine(const QString& text) override { lines << text; }
-    void ReportDone() override {}
-    void ReportCancelled() override { lines << QStringLiteral("cancelled"); }
-    void ReportTimedOut() override { lines << QStringLiteral("timed out"); }
-    bool CancelRequested() const override { return false; }
-    void SetCancelFlag(int) override {}
-    void SetProgress(int position) override { lastProgress = position; }
-    void SetProgressMax(int maximum) override
-    {
-        // The first call is the file read's; the transfer's comes after DFX.
-        if (++m_maxCalls == 2) {
-            m_streaming = true;
-            m_wall.start();
-            m_cpuStart = processCpuSeconds();
-            lastBlock = maximum;
-        }
-    }
-
-    double streamSeconds() const { return m_endNs > 0 ? double(m_endNs) * 1e-9 : 0.0; }
-    double streamCpuSeconds() const { return m_cpuEnd - m_cpuStart; }
-
-    QStringList lines;
-    int flashes = 0;
-    int lastProgress = 0;
-    int lastBlock = -1;
-
-private:
-    QElapsedTimer m_wall;
-    bool m_streaming = false;
-    int m_maxCalls = 0;
-    qint64 m_endNs = -1;
-    double m_cpuStart = 0;
-    double m_cpuEnd = 0;
-};
-
-class CountingPrompter : public Prompter
-{
-public:
-    Answer MessageBox(Icon, const QString& text, Buttons) override
-    {
-        boxes << text;
-        return Answer::Ok;
-    }
-    QString OpenFileName(const FileRequest&) override { return {}; }
-    QString SaveFileName(const FileRequest&) override { return {}; }
-    QStringList boxes;
-};
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the connect and disconnect flows need of the main window.
 class ConnectionView
 {
@@ -18,6 +20,9 @@ public:
     // The device selection dialog with the first row preselected; the chosen
     // row, or -1 when the user did not confirm one.
     virtual int ChooseDevice(const QList<DeviceRow>& rows) = 0;
+    // While ChooseDevice asks, refresh lists the devices again (a cable was
+    // plugged in or pulled) and gives the new rows; empty afterwards.
+    virtual void SetDeviceRefresh(std::function<QList<DeviceRow>()> refresh) { Q_UNUSED(refresh); }
 
     virtual void ClearConsole() = 0;
     virtual void SetDeviceView(const QString& text) = 0;

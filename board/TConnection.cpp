@@ -47,13 +47,19 @@ void TConnection::BtnRescanClick()
         return;
     }
 
-    QList<ConnectionView::DeviceRow> rows;
-    const int shown = int(qMin<quint32>(link.DeviceCount(), TLink::kSlots));
-    for (int i = 0; i < shown; ++i)
-        rows.append({QStringLiteral("Device %1").arg(i), link.DeviceSerial(i),
-                     link.DeviceDescription(i)});
-    const int chosen = m_view.ChooseDevice(rows);
-    if (chosen < 0 || chosen >= shown)
+    // A cable plugged in or pulled while the dialog asks is listed anew, and
+    // the ports are probed again so that the pulled one is not taken for the
+    // cable's port.
+    m_view.SetDeviceRefresh([this, &link] {
+        for (int n = 0; n < kProbedPorts; ++n)
+            m_probes[size_t(n)] = link.ProbeComPort(n);
+        link.BuildDeviceList();
+        return DeviceRows();
+    });
+    const int chosen = m_view.ChooseDevice(DeviceRows());
+    m_view.SetDeviceRefresh({});
+    if (!link.Ftdi() || chosen < 0 ||
+        chosen >= int(qMin<quint32>(link.DeviceCount(), TLink::kSlots)))
         return;
 
     m_record.Device = chosen;
@@ -70,14 +76,20 @@ void TConnection::BtnRescanClick()
         }
     }
 
-    m_host.ConsoleLine(QStringLiteral("Using FTDI Device #%1 on COM port #%2")
+    // A port named on the command line has no COM number; its name stands in.
+    const QString namedPort = link.PortWithoutNumber();
+    m_host.ConsoleLine(QStringLiteral("Using FTDI Device #%1 on %2")
                            .arg(m_record.Device)
-                           .arg(m_record.ComPort));
+                           .arg(namedPort.isEmpty()
+                                    ? QStringLiteral("COM port #%1").arg(m_record.ComPort)
+                                    : namedPort));
+    const QString latency = link.Ftdi()->latencyNote();
+    if (!latency.isEmpty())
+        m_host.ConsoleLine(latency);
     m_host.ConsoleLine(QString());
-    m_view.SetDeviceView(QStringLiteral("%1 - %2 on COM%3")
+    m_view.SetDeviceView(QStringLiteral("%1 - %2 on %3")
                              .arg(link.DeviceSerial(m_record.Device),
-                                  link.DeviceDescription(m_record.Device))
-                             .arg(m_record.ComPort));
+                                  link.DeviceDescription(m_record.Device), PortText()));
     m_view.ShowComPort(m_record.ComPort);
 
     if (TBoardPolls(m_com, m_host).BoardAlive()) {
@@ -95,6 +107,23 @@ void TConnection::BtnRescanClick()
     m_host.ConsoleLine(QStringLiteral("try unplugging USB cable from PC and reconnect."));
     BtnCloseClick();
     m_host.ReportDone();
+}
+
+QList<ConnectionView::DeviceRow> TConnection::DeviceRows() const
+{
+    const TLink& link = m_com.link();
+    QList<ConnectionView::DeviceRow> rows;
+    const int shown = int(qMin<quint32>(link.DeviceCount(), TLink::kSlots));
+    for (int i = 0; i < shown; ++i)
+        rows.append(
+            {QStringLiteral("Device %1").arg(i), link.DeviceSerial(i), link.DeviceDescription(i)});
+    return rows;
+}
+
+QString TConnection::PortText() const
+{
+    const QString namedPort = m_com.link().PortWithoutNumber();
+    return namedPort.isEmpty() ? QStringLiteral("COM%1").arg(m_record.ComPort) : namedPort;
 }
 
 void TConnection::BtnCloseClick()
@@ -147,9 +176,8 @@ void TConnection::ReopenLink()
     if (link.Ftdi())
         link.OpenDevice(m_record.Device);
     if (link.Connected()) {
-        m_view.SetDeviceView(QStringLiteral("%1 on COM%2")
-                                 .arg(link.DeviceDescription(m_record.Device))
-                                 .arg(m_record.ComPort));
+        m_view.SetDeviceView(
+            QStringLiteral("%1 on %2").arg(link.DeviceDescription(m_record.Device), PortText()));
         m_host.FlashBusyLed();
         return;
     }

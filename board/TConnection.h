@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ConnectionView.h"
+
+#include <QString>
+
 #include <array>
 
-class ConnectionView;
 class OperationHost;
 class Prompter;
 class SoundPlayer;
@@ -37,6 +40,12 @@ public:
     const std::array<int, kProbedPorts>& ComPortProbes() const { return m_probes; }
 
 private:
+    // How the open cable's port is named to the user: "COM" and its number,
+    // or the node of a port that has none.
+    QString PortText() const;
+    // One row per device slot of the last list, for the selection dialog.
+    QList<ConnectionView::DeviceRow> DeviceRows() const;
+
     TZr5Com& m_com;
     TZR5Record& m_record;
     OperationHost& m_host;

@@ -199,3 +199,10 @@ void TSettingsStore::SaveSettings(const TZR5Record& record, const TWindowSetting
     m_settings.setValue(QStringLiteral("SettingsDebugMsg"), window.debugMessages ? 1 : 0);
     m_settings.sync();
 }
+
+bool TSettingsStore::LowLatency() const
+{
+    bool low = true;
+    ReadBool(QStringLiteral("SettingsLowLatency"), low);
+    return low;
+}

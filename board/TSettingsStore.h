@@ -35,6 +35,11 @@ public:
                       Prompter* prompter = nullptr);
     void SaveSettings(const TZR5Record& record, const TWindowSettings& window);
 
+    // Whether opening a USB-serial cable lowers the driver's latency timer
+    // (key "SettingsLowLatency", 1 unless the user set it to 0). The program
+    // never writes the key: it is the user's to set.
+    bool LowLatency() const;
+
 private:
     void ResetPart(const TZR5Record& record);
     bool ReadInt(const QString& name, int& value) const;

@@ -182,6 +182,12 @@ Status D2xxLibrary::waitForByte(Handle handle, quint32 ms)
     return p ? p->waitForByte(ms) : InvalidHandle;
 }
 
+QString D2xxLibrary::latencyNote(Handle handle) const
+{
+    D2xxPort* p = port(handle);
+    return p ? p->latencyNote() : QString();
+}
+
 QString D2xxLibrary::devicePath(Handle handle) const
 {
     const auto it = m_openPaths.find(handle);

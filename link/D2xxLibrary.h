@@ -45,6 +45,8 @@ public:
     // The device node behind an open handle, empty for devices without one
     // (the in-process simulator).
     QString devicePath(d2xx::Handle handle) const;
+    // The open device's latency line (see D2xxPort::latencyNote).
+    QString latencyNote(d2xx::Handle handle) const;
 
 private:
     D2xxLibrary() = default;

@@ -25,4 +25,8 @@ public:
     // The same for a caller that takes one byte (a block transfer's answer):
     // it returns as soon as a byte is there, without letting a burst gather.
     virtual d2xx::Status waitForByte(quint32 ms) { return waitForReceive(ms); }
+
+    // A console line naming the converter's latency in force; empty where
+    // there is none to speak of (a pseudo-terminal, a simulated board).
+    virtual QString latencyNote() const { return {}; }
 };

@@ -19,6 +19,11 @@ public:
     std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber,
                                    d2xx::Status* status) override;
 
+    // With low (the default), opening a USB-serial cable lowers the driver's
+    // latency timer; without, the driver's default stays.
+    void setLowLatency(bool low) { m_lowLatency = low; }
+    bool lowLatency() const { return m_lowLatency; }
+
     // Serial number under which the n-th extra port (from 0) is listed.
     static QByteArray extraPortSerial(int n);
 
@@ -28,4 +33,5 @@ private:
     QStringList m_extraPorts;
     QString m_sysfsRoot;
     QString m_devRoot;
+    bool m_lowLatency = true;
 };

@@ -90,6 +90,25 @@ QString TLink::ComPortName(int n) const
 #endif
 }
 
+QString TLink::PortWithoutNumber() const
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    const QString path = m_ftdi && m_ftdi->connected() ? m_ftdi->devicePath() : QString();
+    if (path.isEmpty())
+        return {};
+    const QString prefix = m_devRoot + QStringLiteral("/ttyUSB");
+    if (path.startsWith(prefix)) {
+        bool number = false;
+        path.mid(prefix.size()).toInt(&number);
+        if (number)
+            return {};
+    }
+    return path;
+#endif
+}
+
 int TLink::ProbeComPort(int n) const
 {
     const QByteArray path = ComPortName(n).toLocal8Bit();

@@ -42,6 +42,10 @@ public:
     // system's error code. The cable's port is the one whose result changes
     // when the device is opened.
     int ProbeComPort(int n) const;
+    // The open device's node when no COM port number can stand for it (a
+    // port named on the command line that is not one of the probed ttys);
+    // empty otherwise, and for devices without a node.
+    QString PortWithoutNumber() const;
     // Where the tty device nodes live ("/dev"); tests use a folder of their own.
     void setDeviceRoot(const QString& root) { m_devRoot = root; }
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -18,8 +17,6 @@ namespace {
 // A read of more bytes than have arrived waits at most this long, so that a
 // pulled cable cannot hang the program.
 constexpr int kReadTimeoutMs = 5000;
-// How long a first received byte waits for the rest of its burst.
-constexpr long kCoalesceUs = 1000;
 
 speed_t speedFor(quint32 baud, bool* ok)
 {
@@ -283,18 +280,6 @@ Status TermiosPort::purge(quint32 mask)
 
 Status TermiosPort::waitForReceive(quint32 ms)
 {
-    return waitForInput(ms, true);
-}
-
-Status TermiosPort::waitForByte(quint32 ms)
-{
-    // A lone answer byte gains nothing by waiting for more; each block of a
-    // transfer would lose the pause.
-    return waitForInput(ms, false);
-}
-
-Status TermiosPort::waitForInput(quint32 ms, bool gather)
-{
     if (m_received.size() > m_readPos)
         return Ok;
     pollfd p{m_fd, POLLIN, 0};
@@ -310,13 +295,8 @@ Status TermiosPort::waitForInput(quint32 ms, bool gather)
         Clock::current().sleepMs(ms);
         return IoError;
     }
-    if (gather && r > 0 && ms > 2 * kCoalesceUs / 1000) {
-        // At 57 600 bit/s a byte comes every 174 us; waking for each one
-        // costs more than the byte. Like the converter's own latency timer,
-        // let a short burst gather before the caller reads it. The wait is
-        // well inside the caller's deadline.
-        timespec pause{0, kCoalesceUs * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    // No pause to let a burst gather: the byte that woke the caller may be
+    // the reply's line end, and every reply would wait out the pause. Waking
+    // once per byte at 57 600 bit/s costs under 3 % of a core.
     return Ok;
 }

@@ -27,7 +27,10 @@ public:
     d2xx::Status queueStatus(quint32* bytesWaiting) override;
     d2xx::Status purge(quint32 mask) override;
     d2xx::Status waitForReceive(quint32 ms) override;
-    d2xx::Status waitForByte(quint32 ms) override;
+    QString latencyNote() const override { return m_latencyNote; }
+
+    int descriptor() const { return m_fd; }
+    void setLatencyNote(const QString& note) { m_latencyNote = note; }
 
     // The termios flags for a word length, stop bits and parity of the
     // driver's values. Kept apart because a pseudo-terminal ignores parity
@@ -40,12 +43,11 @@ private:
     d2xx::Status applyRawMode();
     // Moves what the kernel holds into m_received; false when the line is dead.
     bool fetch();
-    // Waits for input; with gather, lets a burst come in after the first byte.
-    d2xx::Status waitForInput(quint32 ms, bool gather);
 
     int m_fd = -1;
     // Bytes taken from the kernel but not yet read by the caller: one system
     // call fetches a whole burst, and single-byte reads come from here.
     QByteArray m_received;
     qsizetype m_readPos = 0;
+    QString m_latencyNote;
 };

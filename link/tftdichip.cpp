@@ -64,6 +64,11 @@ bool tftdichip::openDeviceBySerial(const QString& deviceSerial)
     return true;
 }
 
+QString tftdichip::latencyNote() const
+{
+    return fconnected ? lib().latencyNote(fhandle) : QString();
+}
+
 void tftdichip::closeDevice()
 {
     if (!fconnected)

@@ -44,6 +44,9 @@ public:
     d2xx::Handle handle() const { return fhandle; }
     // Device node of the open device (empty for devices without one).
     QString devicePath() const { return fpath; }
+    // The converter's latency in force as a console line, empty when there
+    // is nothing to say (not open, a pseudo-terminal, a simulated board).
+    QString latencyNote() const;
 
 private:
     d2xx::Handle fhandle = 0;

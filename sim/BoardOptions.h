@@ -18,6 +18,9 @@ struct BoardOptions
 
     // Pace every byte at 57 600 bit/s 8N1 in both directions.
     bool wireTiming = false;
+    // The cable's converter: holds the board's bytes until 62 wait or its
+    // latency timer of this many ms ticks (0 = bytes pass at once).
+    int latencyMs = 0;
     // Time from the end of a received line to the first reply byte.
     int replyDelayUs = 500;
 

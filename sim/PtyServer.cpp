@@ -212,12 +212,16 @@ void PtyServer::installStopSignals()
 int PtyServer::run()
 {
     m_startUs = monotonicUs();
+    m_converter = SimConverterLatency(m_engine.options().latencyMs, m_startUs);
     while (!s_stop) {
         deliver(monotonicUs());
 
         timespec wait{};
         timespec* timeout = nullptr;
-        const qint64 next = m_engine.nextArrivalUs();
+        qint64 next = m_engine.nextArrivalUs();
+        const qint64 release = m_converter.nextReleaseUs();
+        if (release >= 0 && (next < 0 || release < next))
+            next = release;
         if (next >= 0) {
             const qint64 us = std::max<qint64>(0, next - monotonicUs());
             wait.tv_sec = static_cast<time_t>(us / 1'000'000);
@@ -307,10 +311,25 @@ void PtyServer::readHost()
 
 void PtyServer::deliver(qint64 nowUs)
 {
-    const qsizetype due = m_engine.available(nowUs);
-    if (due <= 0)
+    QByteArray bytes;
+    if (m_converter.holds()) {
+        // Each byte enters the converter at its own time, so that a packet
+        // fills (and goes) when its 62nd byte comes, not when we woke.
+        for (qint64 at = m_engine.nextArrivalUs(); at >= 0 && at <= nowUs;
+             at = m_engine.nextArrivalUs()) {
+            const QByteArray arrived = m_engine.take(m_engine.available(at), at);
+            if (arrived.isEmpty())
+                break;
+            m_converter.push(arrived, at);
+        }
+        bytes = m_converter.take(nowUs);
+    } else {
+        const qsizetype due = m_engine.available(nowUs);
+        if (due > 0)
+            bytes = m_engine.take(due, nowUs);
+    }
+    if (bytes.isEmpty())
         return;
-    const QByteArray bytes = m_engine.take(due, nowUs);
     if (m_verbose)
         log("board", bytes);
     qsizetype done = 0;

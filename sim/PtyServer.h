@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimConverterLatency.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -64,4 +66,6 @@ private:
     qint64 m_startUs = 0;
     bool m_hangUpDue = false;
     SimMidiInput* m_midiInput = nullptr;
+    // Holds the board's bytes as the cable's converter chip would.
+    SimConverterLatency m_converter;
 };

@@ -69,6 +69,8 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption scanVersion(QStringLiteral("scan-version"), {},
                                          QStringLiteral("text"));
     const QCommandLineOption wireTiming(QStringLiteral("wire-timing"), {});
+    const QCommandLineOption latencyMs(QStringLiteral("latency-ms"), {}, QStringLiteral("ms"));
+    parser.addOption(latencyMs);
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay-us"), {}, QStringLiteral("us"));
     const QCommandLineOption fault(QStringLiteral("fault"), {}, QStringLiteral("kind"));
     const QCommandLineOption slowMs(QStringLiteral("slow-ms"), {}, QStringLiteral("ms"));
@@ -174,6 +176,11 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
     o.wireTiming = parser.isSet(wireTiming);
     if (parser.isSet(replyDelay) && !integer(replyDelay, 0, &o.replyDelayUs))
         return Outcome::Error;
+    if (parser.isSet(latencyMs) && !integer(latencyMs, 0, &o.latencyMs))
+        return Outcome::Error;
+    if (o.latencyMs > 255)
+        return error(
+            QStringLiteral("--latency-ms: %1 is above the converter's 255 ms").arg(o.latencyMs));
     if (parser.isSet(fault) && !parseFault(parser.value(fault), &o.fault))
         return error(QStringLiteral("--fault: '%1' is none of none, silent, garbage, no-cr, slow")
                          .arg(parser.value(fault)));
@@ -243,6 +250,10 @@ QString SimCommandLine::helpText()
         "Timing and faults:\n"
         "  --wire-timing          pace every byte at 57 600 bit/s 8N1 both ways\n"
         "  --reply-delay-us US    from a line's CR to its reply (default 500)\n"
+        "  --latency-ms N         model the cable's converter: hold the board's bytes\n"
+        "                         until 62 wait or its free-running N ms latency\n"
+        "                         timer ticks (default 0: bytes pass at once; a\n"
+        "                         real cable's driver default is 16, low latency 1)\n"
         "  --fault KIND           none, silent, garbage, no-cr or slow (default none)\n"
         "  --slow-ms MS           extra reply delay of the slow fault (default 700)\n"
         "  --ready-from-poll N    first answer the N-th readiness poll (default 1)\n"

@@ -1,3 +1,4 @@
+#include "FakeUsbTree.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "TAboutBox.h"
@@ -27,6 +28,7 @@ private slots:
     void deviceDialogLayout();
     void deviceDialogResult_data();
     void deviceDialogResult();
+    void deviceDialogNamesCablesAndFollowsPlugging();
 
 private:
     TAppEnvironment environment(const QTemporaryDir& dir)
@@ -97,10 +99,11 @@ void TstAppDialogs::deviceDialogLayout()
 
     QTreeWidget* list = dialog.ListView1();
     QCOMPARE(list->objectName(), QStringLiteral("ListView1"));
-    QCOMPARE(list->columnCount(), 3);
-    const QStringList headers{"USB Device", "FTDI Serial", "Description"};
-    const QList<int> widths{100, 100, 250};
-    for (int c = 0; c < 3; ++c) {
+    // The driver list's three columns, then the cable's USB ids and stable port.
+    QCOMPARE(list->columnCount(), 5);
+    const QStringList headers{"USB Device", "FTDI Serial", "Description", "USB ID", "Port"};
+    const QList<int> widths{100, 100, 250, 80, 330};
+    for (int c = 0; c < 5; ++c) {
         QCOMPARE(list->headerItem()->text(c), headers[c]);
         QCOMPARE(list->columnWidth(c), widths[c]);
     }
@@ -174,6 +177,56 @@ void TstAppDialogs::deviceDialogResult()
     });
     QCOMPARE(dialog.exec(), result);
     QCOMPARE(dialog.SelectedRow(), row);
+}
+
+void TstAppDialogs::deviceDialogNamesCablesAndFollowsPlugging()
+{
+    QTemporaryDir tmp;
+    const QString sys = tmp.filePath("sys"), dev = tmp.filePath("dev");
+    QVERIFY(MakeUsbTty(sys, "ttyUSB0", "1-4", "0403", "6001", "A50285BI", "FT232R USB UART"));
+    QDir().mkpath(dev + "/serial/by-id");
+    const QString byId = dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    QVERIFY(QFile::link("../../ttyUSB0", byId));
+
+    Tdeviceselectbox dialog;
+    dialog.SetCableRoots(sys, dev);
+    QStringList listed{"A50285BI"};
+    int refreshes = 0;
+    const auto fill = [&] {
+        dialog.ClearDevices();
+        for (int i = 0; i < listed.size(); ++i)
+            dialog.AddDevice(QStringLiteral("Device %1").arg(i), listed[i], "FT232R USB UART");
+    };
+    dialog.SetRefresh([&] {
+        ++refreshes;
+        fill();
+    });
+    fill();
+    dialog.SelectRow(0);
+    QTreeWidgetItem* row = dialog.ListView1()->topLevelItem(0);
+    QCOMPARE(row->text(3), QStringLiteral("0403:6001"));
+    QCOMPARE(row->text(4), byId);
+
+    // Nothing plugged: the list stays as it is.
+    dialog.CheckCables();
+    QCOMPARE(refreshes, 0);
+
+    // A second cable, without a serial number or stable name, listed first
+    // by the device layer: the chosen cable stays chosen.
+    QVERIFY(MakeUsbTty(sys, "ttyUSB1", "1-5", "0403", "6015", QByteArray(), QByteArray()));
+    listed = QStringList{"ttyUSB1", "A50285BI"};
+    dialog.CheckCables();
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(dialog.ListView1()->topLevelItemCount(), 2);
+    QCOMPARE(dialog.ListView1()->topLevelItem(0)->text(4), dev + "/ttyUSB1");
+    QCOMPARE(dialog.SelectedRow(), 1);
+
+    // The chosen cable pulled: the first row is offered.
+    QVERIFY(QDir(sys + "/class/tty/ttyUSB0").removeRecursively());
+    listed = QStringList{"ttyUSB1"};
+    dialog.CheckCables();
+    QCOMPARE(refreshes, 2);
+    QCOMPARE(dialog.SelectedRow(), 0);
 }
 
 QTEST_MAIN(TstAppDialogs)

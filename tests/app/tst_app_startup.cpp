@@ -98,6 +98,9 @@ void TstAppStartup::commandLine_data()
     QTest::newRow("connect to the simulator at start")
         << QStringList{"--simulate", "--connect"} << true << false << QStringList{} << true
         << QStringList{};
+    QTest::newRow("driver's latency kept")
+        << QStringList{"--driver-latency", "--port", "/dev/ttyUSB0"} << true << false
+        << QStringList{"/dev/ttyUSB0"} << false << QStringList{};
     QTest::newRow("connect with a value")
         << QStringList{"--connect=0"} << false << false << QStringList{} << false << QStringList{};
     QTest::newRow("toolkit option left to the toolkit")
@@ -135,6 +138,7 @@ void TstAppStartup::commandLine()
     QCOMPARE(line.Simulate(), simulate);
     QCOMPARE(line.SimulatorArguments(), simulatorArguments);
     QCOMPARE(line.ConnectAtStart(), arguments.contains("--connect"));
+    QCOMPARE(line.DriverLatency(), arguments.contains("--driver-latency"));
 }
 
 void TstAppStartup::screenshotsOption_data()

@@ -36,8 +36,14 @@ public:
     {
         rows = shown;
         calls << "dialog";
+        // A cable plugged in or pulled while the dialog is open.
+        if (plugWhileAsking && refresh) {
+            plugWhileAsking();
+            rows = refresh();
+        }
         return choice;
     }
+    void SetDeviceRefresh(std::function<QList<DeviceRow>()> again) override { refresh = again; }
     void ClearConsole() override { calls << "clear"; }
     void SetDeviceView(const QString& text) override { deviceView = text; }
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
@@ -51,6 +57,8 @@ public:
 
     int choice = 0;
     QList<DeviceRow> rows;
+    std::function<void()> plugWhileAsking;
+    std::function<QList<DeviceRow>()> refresh;
     QStringList calls;
     QString deviceView = "(not selected)";
 };
@@ -71,6 +79,7 @@ private slots:
     void dialogNotConfirmed();
     void listRebuiltWhileConnected_data();
     void listRebuiltWhileConnected();
+    void cablePluggedWhileTheDialogAsks();
     void boardSilentAfterOpening();
     void comPortFoundByTheProbe();
     void closeWhileNotConnected();
@@ -179,6 +188,24 @@ void TestConnection::twoDevicesListedAndTheSecondChosen()
     QVERIFY(m_host->lines.contains("Using FTDI Device #1 on COM port #0"));
 }
 
+void TestConnection::cablePluggedWhileTheDialogAsks()
+{
+    auto other = std::make_shared<ScriptedDevice>();
+    D2xxLibrary::instance().clearBackends();
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
+    m_view.plugWhileAsking = [this] { D2xxLibrary::instance().addBackend(m_sim); };
+    m_view.choice = 1;
+    m_connection->BtnRescanClick();
+    QCOMPARE(m_view.rows.size(), 2);
+    QCOMPARE(m_view.rows[1].serial, QString(SimBoardBackend::kSerial));
+    QVERIFY(m_link->Connected());
+    QVERIFY(m_sim->isOpen());
+    QVERIFY(other->written.isEmpty());
+    // The flow hands the refresh back when the dialog is done.
+    QVERIFY(!m_view.refresh);
+}
+
 void TestConnection::dialogNotConfirmed()
 {
     m_view.choice = -1;
@@ -265,6 +292,11 @@ void TestConnection::comPortFoundByTheProbe()
     QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB5", sys + "/class/tty/ttyUSB5/device"));
     QDir().mkpath(dev);
     QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(master)), dev + "/ttyUSB5"));
+    QDir().mkpath(sys + "/bus/usb-serial/devices/ttyUSB5");
+    QFile timer(sys + "/bus/usb-serial/devices/ttyUSB5/latency_timer");
+    QVERIFY(timer.open(QIODevice::WriteOnly));
+    timer.write("16\n");
+    timer.close();
     D2xxLibrary::instance().clearBackends();
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
     m_link->setDeviceRoot(dev);
@@ -297,7 +329,9 @@ void TestConnection::comPortFoundByTheProbe()
     board.join();
     QVERIFY(m_link->Connected());
     QCOMPARE(m_record.ComPort, 5);
-    QVERIFY(m_host->lines.contains("Using FTDI Device #0 on COM port #5"));
+    const qsizetype using5 = m_host->lines.indexOf("Using FTDI Device #0 on COM port #5");
+    QVERIFY(using5 >= 0);
+    QCOMPARE(m_host->lines.value(using5 + 1), QStringLiteral("Latency timer of ttyUSB5: 1 ms"));
     QVERIFY(m_view.calls.contains("com 5"));
     ::close(master);
 }

@@ -24,6 +24,8 @@ private slots:
     void loadWithoutResetOnTheFirstRunWarnsOfNothing();
     void windowOpensOnAScreen_data();
     void windowOpensOnAScreen();
+    void lowLatencyUnlessTheUserTurnedItOff_data();
+    void lowLatencyUnlessTheUserTurnedItOff();
 
 private:
     QString path() const { return m_dir.filePath("ZR5remote.conf"); }
@@ -206,6 +208,28 @@ void TestSettingsStore::windowOpensOnAScreen()
     QFETCH(QPoint, shown);
     const QList<QRect> screens{QRect(0, 30, 1920, 1050), QRect(-1920, 0, 1920, 1080)};
     QCOMPARE(TWindowSettings::OnScreen(stored, QSize(950, 680), screens), shown);
+void TestSettingsStore::lowLatencyUnlessTheUserTurnedItOff_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("not set") << QVariant() << true;
+    QTest::newRow("turned off") << QVariant("0") << false;
+    QTest::newRow("turned on") << QVariant("1") << true;
+    QTest::newRow("damaged") << QVariant("off") << true;
+}
+
+void TestSettingsStore::lowLatencyUnlessTheUserTurnedItOff()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, low);
+    QSettings settings(path(), QSettings::IniFormat);
+    if (stored.isValid())
+        settings.setValue("SettingsLowLatency", stored);
+    TSettingsStore store(settings);
+    QCOMPARE(store.LowLatency(), low);
+    // Saving neither adds nor changes the user's key.
+    store.SaveSettings(m_record, m_window);
+    QCOMPARE(settings.value("SettingsLowLatency"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,7 +1,9 @@
 #include "D2xxLibrary.h"
 #include "D2xxPort.h"
+#include "FakeUsbTree.h"
 #include "SerialPortBackend.h"
 #include "TermiosPort.h"
+#include "UsbSerialPorts.h"
 #include "tftdichip.h"
 
 #include <QDir>
@@ -32,6 +34,10 @@ private slots:
     void bytesBothWaysAndQueueStatus();
     void purgeReceiveKeepsSentBytes();
     void hangUpIsReportedNotSpun();
+    void latencyTimerOfUsbSerialCables_data();
+    void programmersWithNamesAndStableLinks();
+    void signatureFollowsPlugAndPull();
+    void latencyTimerOfUsbSerialCables();
 
 private:
     struct Pty {
@@ -68,22 +74,7 @@ void TestSerialPortBackend::makeUsbTty(const QString& sys, const QString& name,
                                        const QByteArray& pid, const QByteArray& serial,
                                        const QByteArray& product)
 {
-    const QString usb = sys + "/devices/pci0000:00/usb1/" + usbPath;
-    const QString port = usb + "/" + usbPath + ":1.0/" + name;
-    QDir().mkpath(port);
-    auto put = [&](const char* file, const QByteArray& value) {
-        if (value.isNull())
-            return;
-        QFile f(usb + "/" + file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(value + "\n");
-    };
-    put("idVendor", vid);
-    put("idProduct", pid);
-    put("serial", serial);
-    put("product", product);
-    QDir().mkpath(sys + "/class/tty/" + name);
-    QVERIFY(QFile::link(port, sys + "/class/tty/" + name + "/device"));
+    QVERIFY(MakeUsbTty(sys, name, usbPath, vid, pid, serial, product));
 }
 
 void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
@@ -99,16 +90,17 @@ void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
     SerialPortBackend backend({"/tmp/zr5", "/dev/ttyS4"}, sys, tmp.path() + "/dev");
     const QList<d2xx::DeviceInfo> list = backend.devices();
     QCOMPARE(list.size(), 5);
-    // Numeric order of the ttys, not the order of their names as text.
+    // FTDI converters first; each group in the numeric order of the ttys,
+    // not the order of their names as text.
     QCOMPARE(list[0].serialNumber, QByteArray("DN0123XY"));
     QCOMPARE(list[0].description, QByteArray("ZR5 USB Extension"));
     QCOMPARE(list[0].path, tmp.path() + "/dev/ttyUSB2");
     QCOMPARE(list[0].id, quint32(0x04036015));
-    QCOMPARE(list[1].serialNumber, QByteArray("ttyUSB3"));
-    QCOMPARE(list[1].description, QByteArray("USB serial ttyUSB3"));
-    QCOMPARE(list[1].id, quint32(0x067b2303));
-    QCOMPARE(list[2].serialNumber, QByteArray("A50285BI"));
-    QCOMPARE(list[2].deviceType, d2xx::DeviceType232R);
+    QCOMPARE(list[1].serialNumber, QByteArray("A50285BI"));
+    QCOMPARE(list[1].deviceType, d2xx::DeviceType232R);
+    QCOMPARE(list[2].serialNumber, QByteArray("ttyUSB3"));
+    QCOMPARE(list[2].description, QByteArray("USB serial ttyUSB3"));
+    QCOMPARE(list[2].id, quint32(0x067b2303));
     QCOMPARE(list[3].serialNumber, QByteArray("PORT1"));
     QCOMPARE(list[3].description, QByteArray("/tmp/zr5"));
     QCOMPARE(list[3].path, QStringLiteral("/tmp/zr5"));
@@ -295,6 +287,108 @@ void TestSerialPortBackend::hangUpIsReportedNotSpun()
     // called again in a tight loop.
     QVERIFY(timer.elapsed() >= 150);
     chip.closeDevice();
+}
+
+void TestSerialPortBackend::latencyTimerOfUsbSerialCables_data()
+{
+    QTest::addColumn<bool>("usbSerial");
+    QTest::addColumn<bool>("timerFile");
+    QTest::addColumn<bool>("lower");
+    QTest::addColumn<QByteArray>("timerAfter");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("lowered to 1 ms")
+        << true << true << true << QByteArray("1") << "Latency timer of ttyUSB3: 1 ms";
+    QTest::newRow("driver's default kept")
+        << true << true << false << QByteArray("16")
+        << "Latency timer of ttyUSB3: 16 ms (driver default kept)";
+    QTest::newRow("driver without a timer file")
+        << true << false << true << QByteArray() << "Latency timer of ttyUSB3: driver default";
+    // A pseudo-terminal or built-in port: nothing is touched, nothing said.
+    QTest::newRow("not a USB-serial tty") << false << true << true << QByteArray("16") << "";
+}
+
+void TestSerialPortBackend::latencyTimerOfUsbSerialCables()
+{
+    QFETCH(bool, usbSerial);
+    QFETCH(bool, timerFile);
+    QFETCH(bool, lower);
+    QFETCH(QByteArray, timerAfter);
+    QFETCH(QString, note);
+    QTemporaryDir tmp;
+    const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
+    makeUsbTty(sys, "ttyUSB3", "1-1", "0403", "6001", "A50285BI", "FT232R USB UART");
+    const Pty pty = openPty();
+    m_fds << pty.master;
+    QDir().mkpath(dev);
+    QVERIFY(QFile::link(pty.slave, dev + "/ttyUSB3"));
+    const QString driver = sys + (usbSerial ? "/bus/usb-serial/devices/ttyUSB3" : "/elsewhere");
+    QDir().mkpath(driver);
+    if (timerFile) {
+        QFile timer(driver + "/latency_timer");
+        QVERIFY(timer.open(QIODevice::WriteOnly));
+        timer.write("16\n");
+    }
+    auto backend = std::make_shared<SerialPortBackend>(QStringList{}, sys, dev);
+    backend->setLowLatency(lower);
+    D2xxLibrary::instance().addBackend(backend);
+
+    tftdichip chip;
+    QVERIFY(chip.openDeviceBySerial("A50285BI"));
+    QCOMPARE(chip.latencyNote(), note);
+    QFile timer(driver + "/latency_timer");
+    if (timer.open(QIODevice::ReadOnly))
+        QCOMPARE(timer.readAll().trimmed(), timerAfter);
+    else
+        QVERIFY(timerAfter.isNull());
+    chip.closeDevice();
+    QCOMPARE(chip.latencyNote(), QString());
+}
+
+void TestSerialPortBackend::programmersWithNamesAndStableLinks()
+{
+    QTemporaryDir tmp;
+    const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
+    makeUsbTty(sys, "ttyACM1", "1-2", "16c0", "2a9b", "0815", "USB ISP programmer");
+    makeUsbTty(sys, "ttyACM0", "1-3", "2341", "0043", QByteArray(), QByteArray());
+    makeUsbTty(sys, "ttyUSB0", "1-4", "0403", "6001", "A50285BI", "FT232R USB UART");
+    QDir().mkpath(dev + "/serial/by-id");
+    QVERIFY(QFile::link("../../ttyACM1", dev + "/serial/by-id/usb-ISP_programmer_0815-if00"));
+
+    const QList<UsbSerialPorts::Port> acm = UsbSerialPorts(sys, dev).list("ttyACM");
+    QCOMPARE(acm.size(), 2);
+    QCOMPARE(acm[0].path, dev + "/ttyACM0");
+    QCOMPARE(acm[0].name(), QStringLiteral("ttyACM0")); // no product string
+    QCOMPARE(acm[0].byId, QString());
+    QCOMPARE(acm[1].name(), QStringLiteral("USB ISP programmer"));
+    QCOMPARE(acm[1].usbId(), QStringLiteral("16c0:2a9b"));
+    QCOMPARE(acm[1].serial, QStringLiteral("0815"));
+    QCOMPARE(acm[1].byId, dev + "/serial/by-id/usb-ISP_programmer_0815-if00");
+
+    // What the Factory tab offers: the number to type, and a line naming it.
+    const QList<UsbSerialPorts::Choice> choices = UsbSerialPorts(sys, dev).programmerChoices();
+    QCOMPARE(choices.size(), 2);
+    QCOMPARE(choices[0].number, QStringLiteral("0"));
+    QCOMPARE(choices[0].text, "0: ttyACM0 on " + dev + "/ttyACM0 (2341:0043)");
+    QCOMPARE(choices[1].number, QStringLiteral("1"));
+    QCOMPARE(choices[1].text, "1: USB ISP programmer on " + dev +
+                                  "/serial/by-id/usb-ISP_programmer_0815-if00 (16c0:2a9b)");
+}
+
+void TestSerialPortBackend::signatureFollowsPlugAndPull()
+{
+    QTemporaryDir tmp;
+    const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
+    const UsbSerialPorts ports(sys, dev);
+    const QString empty = ports.signature();
+    makeUsbTty(sys, "ttyUSB0", "1-4", "0403", "6001", "A50285BI", "FT232R USB UART");
+    const QString plugged = ports.signature();
+    QVERIFY(plugged != empty);
+    QDir().mkpath(dev + "/serial/by-id");
+    QVERIFY(QFile::link("../../ttyUSB0", dev + "/serial/by-id/usb-FTDI_FT232R_A50285BI-if00"));
+    QVERIFY(ports.signature() != plugged);
+    QVERIFY(QDir(sys + "/class/tty/ttyUSB0").removeRecursively());
+    QVERIFY(QFile::remove(dev + "/serial/by-id/usb-FTDI_FT232R_A50285BI-if00"));
+    QCOMPARE(ports.signature(), empty);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortBackend)

@@ -41,6 +41,7 @@ void TestSimCommandLine::defaults()
     QCOMPARE(o.fpgaVersion, expected.fpgaVersion);
     QCOMPARE(o.fault, Fault::None);
     QVERIFY(!o.wireTiming);
+    QCOMPARE(o.latencyMs, 0);
     QVERIFY(o.stateFile.isEmpty());
     QVERIFY(o.dataDir.isEmpty());
     QVERIFY(!o.scanCoreGiven);
@@ -77,6 +78,8 @@ void TestSimCommandLine::everyOption()
                        "--scan-version",
                        "41",
                        "--wire-timing",
+                       "--latency-ms",
+                       "16",
                        "--reply-delay-us",
                        "0",
                        "--fault",
@@ -100,6 +103,7 @@ void TestSimCommandLine::everyOption()
     QVERIFY(o.scanCoreGiven);
     QCOMPARE(o.scanVersion, QStringLiteral("41"));
     QVERIFY(o.wireTiming);
+    QCOMPARE(o.latencyMs, 16);
     QCOMPARE(o.replyDelayUs, 0);
     QCOMPARE(o.fault, Fault::Slow);
     QCOMPARE(o.slowMs, 1500);
@@ -216,6 +220,9 @@ void TestSimCommandLine::badArguments_data()
     QTest::newRow("scan core not a number") << QStringList{"--scan-core", "x"} << "scan-core";
     QTest::newRow("owner with a line break") << QStringList{"--owner", "a\rb"} << "owner";
     QTest::newRow("negative reply delay") << QStringList{"--reply-delay-us", "-1"} << "reply";
+    QTest::newRow("negative latency") << QStringList{"--latency-ms", "-1"} << "latency-ms";
+    QTest::newRow("latency beyond the converter's timer")
+        << QStringList{"--latency-ms", "256"} << "255";
     QTest::newRow("negative slow-ms") << QStringList{"--slow-ms", "-5"} << "slow-ms";
     QTest::newRow("ready from poll 0") << QStringList{"--ready-from-poll", "0"} << "ready";
     QTest::newRow("empty flash folder") << QStringList{"--flash-dir", ""} << "flash-dir";

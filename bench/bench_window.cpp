@@ -1,0 +1,302 @@
+// bench_window: the program's real window against a bare one and against a
+// minimal client.
+//
+// Start-up: the bench runs itself as a child process, once building a bare
+// Qt main window of the same size and once the program's windows (as
+// zr5remote builds them, with settings in a folder of its own), and takes
+// from each the time from main() to the first paint of the main window, the
+// whole process's wall time, and its peak memory at that paint. The figures
+// are medians of --starts runs, alternating the two.
+//
+// Page read: for each modelled latency (zr5-board-sim --wire-timing
+// --latency-ms N) it connects the real window to the simulator, reads the
+// Organ page with the window's own "Read all" handler (events processed
+// between rows as the flow does), and compares the wall time with a minimal
+// client on the same simulator; it also gives the process's CPU time as a
+// share of the wall time of the window's read.
+//
+//   bench_window [--sim PATH] [--latency LIST] [--runs N] [--starts N]
+//
+// Exit code: 0 when every goal was met, 1 when not, 2 when the measurement
+// could not be made.
+
+#include "BenchHost.h"
+#include "D2xxLibrary.h"
+#include "MinimalClient.h"
+#include "SerialPortBackend.h"
+#include "SoundPlayer.h"
+#include "TAppEnvironment.h"
+#include "TConnection.h"
+#include "TForm1.h"
+#include "TLink.h"
+#include "TPageTable.h"
+#include "TPageTableFile.h"
+#include "TProgram.h"
+#include "TSimulatorProcess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kStartToBare = 2.0;
+constexpr double kMemoryToBare = 1.3;
+constexpr double kPageReadToPeer = 1.1;
+
+int fail(const QString& text)
+{
+    return BenchFailure("bench_window", text);
+}
+
+class SilentSound : public SoundPlayer
+{
+public:
+    void Play(const QString&) override {}
+};
+
+// Ends the child at the first paint of its window, with the figures on stdout.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(const QElapsedTimer& sinceMain) : m_sinceMain(sinceMain) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            const double ms = double(m_sinceMain.nsecsElapsed()) * 1e-6;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("first-paint-ms %.3f peak-kib %ld\n", ms, usage.ru_maxrss);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_sinceMain;
+    bool m_done = false;
+};
+
+TAppEnvironment benchEnvironment(const QTemporaryDir& dir, Prompter& prompter, SoundPlayer& sound)
+{
+    TAppEnvironment env;
+    env.appPath = TAppEnvironment::WithTrailingSlash(QCoreApplication::applicationDirPath());
+    env.settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+    env.backupDir = dir.filePath(QStringLiteral("backup"));
+    env.prompter = &prompter;
+    env.sound = &sound;
+    return env;
+}
+
+int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    FirstPaint paint(sinceMain);
+    QTemporaryDir dir;
+    CountingPrompter prompter;
+    SilentSound sound;
+    std::unique_ptr<TProgram> program;
+    QMainWindow bare;
+    QWidget* window = &bare;
+    if (kind == QLatin1String("program")) {
+        program = std::make_unique<TProgram>(benchEnvironment(dir, prompter, sound));
+        window = &program->Form1();
+    }
+    window->installEventFilter(&paint);
+    if (program)
+        bare.resize(window->size());
+    window->show();
+    return QApplication::exec();
+}
+
+struct Start
+{
+    double paintMs = -1;
+    double processMs = -1;
+    double peakKib = -1;
+};
+
+Start startOnce(const QString& kind)
+{
+    QProcess process;
+    QElapsedTimer wall;
+    wall.start();
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind});
+    if (!process.waitForFinished(30000))
+        return {};
+    Start start;
+    start.processMs = double(wall.nsecsElapsed()) * 1e-6;
+    const QList<QByteArray> words = process.readAllStandardOutput().simplified().split(' ');
+    if (words.size() == 4) {
+        start.paintMs = words.at(1).toDouble();
+        start.peakKib = words.at(3).toDouble();
+    }
+    return start;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Figures are comparable only on one platform; a display is not needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--child")
+        return child(QString::fromLocal8Bit(argv[2]), sinceMain, argc, argv);
+
+    QApplication app(argc, argv);
+    QString simPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zr5-board-sim"));
+    QList<int> latencies{0, 1, 16};
+    int runs = 3;
+    int starts = 5;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--sim") && hasValue) {
+            simPath = args.at(++i);
+        } else if (a == QLatin1String("--latency") && hasValue) {
+            latencies.clear();
+            for (const QString& item : args.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                latencies << item.toInt();
+        } else if (a == QLatin1String("--runs") && hasValue) {
+            runs = qMax(1, args.at(++i).toInt());
+        } else if (a == QLatin1String("--starts") && hasValue) {
+            starts = qMax(0, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: bench_window [--sim PATH] [--latency 0,1,16] [--runs N] "
+                                 "[--starts N]\n");
+            return 2;
+        }
+    }
+
+    bool ok = true;
+    QStringList table;
+    if (starts > 0) {
+        QList<double> barePaint, bareProcess, bareKib, paint, process, kib;
+        for (int i = 0; i < starts; ++i) {
+            const Start bare = startOnce(QStringLiteral("bare"));
+            const Start program = startOnce(QStringLiteral("program"));
+            if (bare.paintMs < 0 || program.paintMs < 0)
+                return fail(QStringLiteral("a child did not paint"));
+            barePaint << bare.paintMs;
+            bareProcess << bare.processMs;
+            bareKib << bare.peakKib;
+            paint << program.paintMs;
+            process << program.processMs;
+            kib << program.peakKib;
+        }
+        const double paintRatio = median(paint) / median(barePaint);
+        const double memoryRatio = median(kib) / median(bareKib);
+        ok = ok && paintRatio <= kStartToBare && memoryRatio <= kMemoryToBare;
+        table << QStringLiteral("| Start-up to first paint, offscreen | %1 ms = %2x the bare "
+                                "window (%3 ms); whole process %4x | <= %5x | %6 |")
+                     .arg(median(paint), 0, 'f', 1)
+                     .arg(paintRatio, 0, 'f', 2)
+                     .arg(median(barePaint), 0, 'f', 1)
+                     .arg(median(process) / median(bareProcess), 0, 'f', 2)
+                     .arg(kStartToBare)
+                     .arg(paintRatio <= kStartToBare ? "yes" : "NO");
+        table << QStringLiteral("| Peak memory at first paint | %1 MiB = %2x the bare window "
+                                "(%3 MiB) | <= %4x | %5 |")
+                     .arg(median(kib) / 1024, 0, 'f', 1)
+                     .arg(memoryRatio, 0, 'f', 2)
+                     .arg(median(bareKib) / 1024, 0, 'f', 1)
+                     .arg(kMemoryToBare)
+                     .arg(memoryRatio <= kMemoryToBare ? "yes" : "NO");
+    }
+
+    TPageTable organ(0, 0);
+    if (!TPageTableFile::read(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/zr5_organ_defaults.csv"),
+                              organ)
+             .ok())
+        return fail(QStringLiteral("no zr5_organ_defaults.csv beside the bench"));
+    QList<int> parameters;
+    for (int row = 1; row <= organ.dataRowCount(); ++row)
+        parameters << organ.CellInt(0, row);
+
+    for (const int latency : latencies) {
+        TSimulatorProcess sim(simPath);
+        if (!sim.Start({QStringLiteral("--wire-timing"), QStringLiteral("--latency-ms"),
+                        QString::number(latency)}))
+            return fail(sim.Error());
+        D2xxLibrary::instance().clearBackends();
+        D2xxLibrary::instance().addBackend(
+            std::make_shared<SerialPortBackend>(QStringList{sim.PortPath()}));
+
+        QTemporaryDir dir;
+        CountingPrompter prompter;
+        SilentSound sound;
+        TAppEnvironment env = benchEnvironment(dir, prompter, sound);
+        const QString simSerial = QString::fromLatin1(SerialPortBackend::extraPortSerial(0));
+        env.chooseDevice = [simSerial](const QList<ConnectionView::DeviceRow>& rows) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).serial == simSerial)
+                    return int(i);
+            }
+            return -1;
+        };
+        TProgram program(env);
+        TForm1& form = program.Form1();
+        form.show();
+        QCoreApplication::processEvents();
+
+        QList<double> window, peer, cpuShare;
+        for (int run = 0; run < runs; ++run) {
+            form.Connection().BtnRescanClick(); // reads the page once, untimed
+            if (!form.Link().Connected())
+                return fail(QStringLiteral("the window did not connect"));
+            const double cpu0 = processCpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            form.ReadAllClick();
+            const double seconds = double(wall.nsecsElapsed()) * 1e-9;
+            cpuShare << 100.0 * (processCpuSeconds() - cpu0) / seconds;
+            window << seconds;
+            form.Connection().BtnCloseClick();
+
+            MinimalClient client;
+            if (!client.open(sim.PortPath()) || !client.ready())
+                return fail(QStringLiteral("the minimal client gets no answer"));
+            peer << client.readPage(parameters);
+        }
+        const double ratio = median(window) / median(peer);
+        const bool met = ratio <= kPageReadToPeer;
+        ok = ok && met;
+        table << QStringLiteral("| Organ page read in the window, latency %1 ms | %2 s = %3x "
+                                "the minimal client (%4 s); CPU %5 % of the wall time | "
+                                "<= %6x | %7 |")
+                     .arg(latency)
+                     .arg(median(window), 0, 'f', 3)
+                     .arg(ratio, 0, 'f', 2)
+                     .arg(median(peer), 0, 'f', 3)
+                     .arg(median(cpuShare), 0, 'f', 1)
+                     .arg(kPageReadToPeer)
+                     .arg(met ? "yes" : "NO");
+        sim.Stop();
+    }
+
+    std::printf("| Measure | figure | goal | met |\n|---|---|---|---|\n");
+    for (const QString& line : table)
+        std::printf("%s\n", qPrintable(line));
+    std::printf("bench_window: %s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
