@@ -121,7 +121,7 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
 
     if (Severe(m_com.ErrorKind())) {
         ShowProductionResult(QStringLiteral("Repeat programming procedure."));
-        m_host.ReportDone();
+        ReportRunFailed();
         return;
     }
 
@@ -159,10 +159,20 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         m_host.FlashBusyLed();
         m_steps.ShowConnectedState();
         m_steps.ShowBoardInfo();
-        m_prompter.MessageBox(Prompter::Icon::Information,
-                              QStringLiteral("Operation succesfull. \rRemove jumpers JP5, JP7 and "
-                                             "JP8.\rDisconnect ISP programming cable from PL1. "),
-                              Prompter::Buttons::Ok);
+        if (m_com.ErrorCount() <= 0) {
+            m_prompter.MessageBox(
+                Prompter::Icon::Information,
+                QStringLiteral("Operation succesfull. \rRemove jumpers JP5, JP7 and "
+                               "JP8.\rDisconnect ISP programming cable from PL1. "),
+                Prompter::Buttons::Ok);
+            m_host.ReportDone();
+            return;
+        }
+        // A step that failed on the way (the reverb program skipped by the
+        // operator, say) leaves a board that answers but is not complete: the
+        // counted errors are shown instead of the success box.
+        ShowProductionResult(QStringLiteral(
+            "Remove jumpers JP5, JP7 and JP8.\rDisconnect ISP programming cable from PL1. "));
     } else {
         // A board that does not answer is never reported as ready for test,
         // even when nothing was counted before.
@@ -171,7 +181,15 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         ShowProductionResult(
             QStringLiteral("ZR5 does not respond. Cycle power and finalize again."));
     }
-    m_host.ReportDone();
+    ReportRunFailed();
+}
+
+void TProduction::ReportRunFailed()
+{
+    m_host.ConsoleLine(QStringLiteral("##### Error: Production run not completed - %1 error(s), "
+                                      "last of type %2")
+                           .arg(m_com.ErrorCount())
+                           .arg(ErrorName(m_com.ErrorKind())));
 }
 
 void TProduction::BtnWriteBasicsClick()

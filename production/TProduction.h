@@ -50,6 +50,8 @@ public:
     TIspProgrammer& Programmer() { return m_programmer; }
 
 private:
+    // Closes a run that did not reach the success box: an error line, never "Done.".
+    void ReportRunFailed();
     TZr5Com& m_com;
     TZR5Record& m_record;
     TPageModel& m_pages;

@@ -208,6 +208,8 @@ void TestSettingsStore::windowOpensOnAScreen()
     QFETCH(QPoint, shown);
     const QList<QRect> screens{QRect(0, 30, 1920, 1050), QRect(-1920, 0, 1920, 1080)};
     QCOMPARE(TWindowSettings::OnScreen(stored, QSize(950, 680), screens), shown);
+}
+
 void TestSettingsStore::lowLatencyUnlessTheUserTurnedItOff_data()
 {
     QTest::addColumn<QVariant>("stored");
