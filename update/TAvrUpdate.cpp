@@ -200,9 +200,10 @@ void TAvrUpdate::UpdateAVRClick()
             SetName());
         return;
     }
-    // Success is the new firmware answering, not the tool's word alone.
+    // Success is the new firmware answering, not the tool's word alone
+    // (the identification waits for the board first).
+    m_identification.ReadBoardInfo();
     TBoardPolls polls(m_com, m_host);
-    polls.WaitForBoard();
     if (!polls.ReadinessPoll()) {
         m_leftInBootLoader = true;
         m_host.ConsoleLine(
@@ -212,7 +213,6 @@ void TAvrUpdate::UpdateAVRClick()
             SetName());
         return;
     }
-    m_identification.ReadBoardInfo();
     const bool restored = RestoreBoardData();
     polls.WaitForBoard();
     m_identification.ReadBoardInfo();

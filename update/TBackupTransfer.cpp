@@ -27,8 +27,10 @@ std::optional<int> TBackupTransfer::ReadValue(int number)
 {
     const QString head = QString::number(number) + QLatin1Char('=');
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const QString reply = m_com.QueryParam(number);
-        if (reply == TZr5Com::NoReply || !reply.startsWith(head))
+        const QString raw = m_com.QueryParam(number);
+        // A line feed the board sent after an earlier CR may lead the line.
+        const QString reply = raw.trimmed();
+        if (raw == TZr5Com::NoReply || !reply.startsWith(head))
             continue;
         // The value runs to the first blank (a comment may follow) or the CR.
         QString value = reply.mid(head.size());

@@ -208,8 +208,8 @@ void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
     QVERIFY(lines.contains("tool ran"));
     QVERIFY(lines.contains("Flash \u00b4file: " + hex));
     // The tool said it succeeded, but no firmware answers: no "Done.".
-    QVERIFY(lines.constLast().startsWith(
-        "##### Error: The board does not answer after the update."));
+    QVERIFY(
+        lines.constLast().startsWith("##### Error: The board does not answer after the update."));
     QVERIFY(!lines.contains("Done."));
     QVERIFY(board().inBootLoader());
     QCOMPARE(m_form->TopStrip()->DeviceView()->text(),

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,7 @@ private slots:
     void failedToolStopsTheFlow_data();
     void failedToolStopsTheFlow();
     void retryAfterAFailedToolUsesTheSetTaken();
+    void cancelDuringTheRestoreIsNoSuccess();
     void invalidFirmwareFileStopsBeforeTheBoardIsTouched_data();
     void invalidFirmwareFileStopsBeforeTheBoardIsTouched();
     void restoreFromBackupOffersNewestFirst();
@@ -620,6 +622,27 @@ void TestAvrUpdate::retryAfterAFailedToolUsesTheSetTaken()
     verifyUserValues(true);
     QVERIFY(!m_update->BoardLeftInBootLoader());
     QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
+}
+
+void TestAvrUpdate::cancelDuringTheRestoreIsNoSuccess()
+{
+    boxes(true, true, true);
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    int flashes = 0;
+    m_host->onFlash = [&] {
+        if (m_host->lines.contains("Restore ZR5 data") && ++flashes == 10)
+            m_host->cancelFlag = 1;
+    };
+    m_update->UpdateAVRClick();
+
+    const QStringList& lines = m_host->lines;
+    QVERIFY(lines.contains("##### Warning: Process cancelled by user"));
+    const QRegularExpression counts(QStringLiteral(
+        "^##### Warning: 10 of \\d+ values restored; the backup set .+ holds them all$"));
+    QVERIFY2(lines.indexOf(counts) >= 0, qPrintable(lines.join('\n')));
+    QVERIFY(!lines.contains(kDone));
+    QVERIFY(!lines.contains("Click <Finalize> to set Factory Defaults"));
+    QVERIFY(m_sound.played.isEmpty());
 }
 
 void TestAvrUpdate::invalidFirmwareFileStopsBeforeTheBoardIsTouched_data()

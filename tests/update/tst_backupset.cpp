@@ -1,11 +1,16 @@
+#include "ScriptedBackend.h"
+#include "ScriptedDevice.h"
 #include "TBackupSet.h"
+#include "TBackupTransfer.h"
+#include "TestLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-// Backup sets on disk: whole sets only, never one over another, newest first.
+// Backup sets on disk: whole sets only, never one over another, newest first;
+// and the strict reading of the board's values that fills them.
 class TstBackupSet : public QObject
 {
     Q_OBJECT
@@ -14,6 +19,8 @@ private slots:
     void setsComeBackNewestFirst();
     void incompleteSetsAreNotOffered();
     void valueMissingInAFileIsRefused();
+    void readValueTakesOnlyAnAnswerToTheQuery_data();
+    void readValueTakesOnlyAnAnswerToTheQuery();
 };
 
 namespace {
@@ -102,6 +109,51 @@ void TstBackupSet::valueMissingInAFileIsRefused()
              qPrintable(result.message()));
     // What was there stays.
     QCOMPARE(read.organ().OrganValueOf(430), 7);
+}
+
+void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery_data()
+{
+    // The board's answers to the first and the second query of parameter 430.
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("plain") << QByteArray("430=12\r") << QByteArray() << 12 << true;
+    QTest::newRow("with a comment")
+        << QByteArray("430=-3 [Vibrato]\r") << QByteArray() << -3 << true;
+    QTest::newRow("led by a line feed") << QByteArray("\n430=7\r") << QByteArray() << 7 << true;
+    QTest::newRow("asked again after silence")
+        << QByteArray() << QByteArray("430=5\r") << 5 << true;
+    QTest::newRow("silent") << QByteArray() << QByteArray() << 0 << false;
+    QTest::newRow("answer to another query")
+        << QByteArray("431=12\r") << QByteArray("431=12\r") << 0 << false;
+    QTest::newRow("no number") << QByteArray("430=x\r") << QByteArray("430=\r") << 0 << false;
+    QTest::newRow("line without its CR")
+        << QByteArray("430=12") << QByteArray("430=12") << 0 << false;
+}
+
+void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, value);
+    QFETCH(bool, read);
+    auto device = std::make_shared<ScriptedDevice>();
+    TestLink t(std::make_shared<ScriptedBackend>(device));
+    QVERIFY(t.open());
+    int queries = 0;
+    device->onWrite = [&](const QByteArray& bytes) {
+        if (!bytes.endsWith("?\r"))
+            return;
+        const QByteArray answer = ++queries == 1 ? first : second;
+        if (!answer.isEmpty())
+            device->schedule(answer, t.clock.nowMs() + 5);
+    };
+    const std::optional<int> got = TBackupTransfer(*t.com, t.host).ReadValue(430);
+    QCOMPARE(got.has_value(), read);
+    if (read)
+        QCOMPARE(*got, value);
+    QCOMPARE(queries, second.isEmpty() && read ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TstBackupSet)
