@@ -43,7 +43,11 @@ void TOrganPage::Bind(TPageModel* model, const TLiveSend* send)
     m_send = send;
     m_grid->BindTable(model ? &model->organ() : nullptr);
     m_grid->SetValueCheck([this](int col, int row, const QString& text) {
-        if (!m_model || col != TPageTable::valueColumn)
+        if (!m_model)
+            return QString();
+        if (col == TPageTable::maximumColumn)
+            return TPageCheck::MaximumFault(text);
+        if (col != TPageTable::valueColumn)
             return QString();
         return TPageCheck::ValueFault(TPageCheck::Page::Organ, m_model->organ(), row, text);
     });

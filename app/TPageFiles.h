@@ -12,9 +12,9 @@ class TStringGrid;
 // file becomes the page's table file once it worked; a file that cannot be
 // written or read, or that is no correct table file of the page, ends the
 // handler with an error box naming the file, the line and the reason, and
-// leaves the page as it was. Neither
-// touches the board or the console: an import changes only its grid, and
-// reaches the board by a page send or single edits.
+// leaves the page as it was. Neither touches the board or the console: an
+// import changes only its grid, and reaches the board by a page send or
+// single edits.
 class TPageFiles : public QObject
 {
     Q_OBJECT

@@ -172,8 +172,6 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
             ShowCell(col, row, text);
             if (auto* mainWindow = qobject_cast<QMainWindow*>(window()))
                 mainWindow->statusBar()->showMessage(fault);
-            WriteTable(col, row, text);
-            emit EditRefused(col, row, fault);
         }
     }
     WriteTable(col, row, text);

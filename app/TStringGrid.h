@@ -70,12 +70,11 @@ signals:
     // now, and so does the bound table.
     void EditorClosed(int col, int row, const QString& text);
     // Emitted just before EditorClosed when the editor left other text in
-    // the cell than it held before and the value check let it stand.
+    // the cell than it held before and the value check let it stand. Text
+    // the check refuses is put back instead (cell and table hold what they
+    // held before the editor opened), and the main window's status line
+    // shows the reason; EditorClosed then carries the text put back.
     void EditCommitted(int col, int row, const QString& text);
-    // The value check refused the editor's text: the cell and the table hold
-    // the text from before the editor opened again, and the main window's
-    // status line shows the reason. Emitted before EditorClosed.
-    void EditRefused(int col, int row, const QString& reason);
     // A character typed while the grid has the focus, before the grid acts
     // on it; Enter that closes a cell editor counts as one (code 13).
     void KeyPress(QChar key);

@@ -192,3 +192,12 @@ QString TPageCheck::ValueFault(Page page, const TPageTable& table, int row, cons
     }
     return QString();
 }
+
+QString TPageCheck::MaximumFault(const QString& text)
+{
+    const std::optional<int> maximum = TDecimal::parse(text);
+    if (maximum && *maximum >= 0)
+        return QString();
+    return QStringLiteral("Maximum %1 refused: a whole number of 0 or more")
+        .arg(quoted(text.trimmed()));
+}

@@ -56,4 +56,7 @@ public:
     // when it may. A row that names no parameter is never sent, so any text
     // may stand there.
     static QString ValueFault(Page page, const TPageTable& table, int row, const QString& text);
+    // Why text may not become an organ row's maximum (column 4), which
+    // bounds its value; empty when it may.
+    static QString MaximumFault(const QString& text);
 };

@@ -593,6 +593,10 @@ void TstAppEditors::typedValueIsSent_data()
     QTest::newRow("slider row above its maximum")
         << organ << int(SliderRow) << 2 << "128" << QStringList{} << "200"
         << "0 to 127";
+    // The maximum bounds the value, so it stays a number.
+    QTest::newRow("maximum of a slider row")
+        << organ << int(SliderRow) << 4 << "x" << QStringList{} << "127"
+        << "0 or more";
     QTest::newRow("value of a button row")
         << organ << int(ButtonRow) << 2 << "0" << QStringList{"450=0!"} << "0"
         << "";
@@ -633,7 +637,7 @@ void TstAppEditors::typedValueIsSent()
     else
         QVERIFY2(shown.contains(status), qPrintable(shown));
     // An editor over the row shows what the cell holds.
-    if (tab == TPageArea::OrganTab && row == SliderRow)
+    if (tab == TPageArea::OrganTab && row == SliderRow && col == 2)
         QCOMPARE(QString::number(slider()->value()), cell == "200" ? "127" : cell);
 }
 

@@ -170,7 +170,8 @@ void TstAppSettings::storedValuesAreShownAtStart()
 
 void TstAppSettings::exitSavesWhatTheWindowShows()
 {
-    // A page file chosen elsewhere in the last run is not used again.
+    // Without a stored version (as on a first run) a page file chosen
+    // elsewhere is not used.
     store({{"FilesOrgan", "/elsewhere/organ.csv"}, {"MainFormTop", 120}, {"MainFormLeft", 30}});
     makeForm();
     QCOMPARE(m_form->ZR5Record().OrganParamFile, appFile("zr5_organ_defaults.csv"));
