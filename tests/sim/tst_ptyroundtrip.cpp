@@ -47,6 +47,7 @@ private slots:
     void deadClientGivesThePortBack();
     void killedSimulatorGivesNoReply();
     void wireTimingPacesTheReply();
+    void modelledConverterPassesRepliesWhole();
     void idleSimulatorUsesNoCpu();
     void commandLineOutcomes_data();
     void commandLineOutcomes();
@@ -341,6 +342,22 @@ void TestPtyRoundTrip::wireTimingPacesTheReply()
     QCOMPARE(reply, QStringLiteral("9990=0 [Owner: Brackwell]\r"));
     // "9990?" and CR out, 26 bytes back, 174 us each.
     QVERIFY2(spentUs >= (6 + 26) * 174, qPrintable(QString::number(spentUs)));
+}
+
+void TestPtyRoundTrip::modelledConverterPassesRepliesWhole()
+{
+    // Held until its timer ticks, a reply still comes whole and in order,
+    // each after the query that asked for it.
+    QVERIFY(!startSim({"--wire-timing", "--latency-ms", "16"}).isEmpty());
+    openLink();
+    if (QTest::currentTestFailed())
+        return;
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(m_com->QueryParam(9990), QStringLiteral("9990=0 [Owner: Brackwell]\r"));
+        QString reply;
+        m_com->SetParam(477, round, false, reply);
+        QCOMPARE(reply, QStringLiteral("477=%1\r").arg(round));
+    }
 }
 
 void TestPtyRoundTrip::idleSimulatorUsesNoCpu()
