@@ -65,6 +65,8 @@ TToolResult TProductionView::RunExternalTool(const QString& programPath,
                                              const QString& parameters, bool hidden)
 {
     m_tool.SetFallbackProgram(m_form.AvrdudePath());
+    // Cancel asks before it ends the programmer mid-write, as in the update.
+    m_tool.SetPrompter(&m_form.Prompt());
     return m_tool.RunExternalTool(programPath, parameters, hidden);
 }
 
