@@ -267,9 +267,15 @@ void TstProduction::reverbTransferRetries()
             QCOMPARE(message.buttons, Prompter::Buttons::OkCancel);
         }
     }
-    // The board answers at the end, so the run ends in the success box.
-    QCOMPARE(boxTexts().last(), kSuccessBox);
-    QCOMPARE(lines().mid(lines().size() - 3), kDone);
+    // The board answers at the end; a reverb program that never went in is
+    // counted, so only the run whose last try went through is a success.
+    const bool skipped = failures.last();
+    QCOMPARE(boxTexts().last() == kSuccessBox, !skipped);
+    QCOMPARE(lines().contains("Done."), !skipped);
+    if (skipped) {
+        QCOMPARE(m_prompter.messages.last().icon, Icon::Error);
+        QVERIFY(lines().last().startsWith("##### Error: Production run not completed"));
+    }
 }
 
 void TstProduction::boardSilentAtTheEndIsNeverASuccess_data()
@@ -302,7 +308,8 @@ void TstProduction::boardSilentAtTheEndIsNeverASuccess()
     QCOMPARE(m_prompter.messages.last().text, text);
     QCOMPARE(m_sound.played, QStringList{"ding.wav"});
     QCOMPARE(m_steps->calls.last(), QString("BoardAlive"));
-    QCOMPARE(lines().mid(lines().size() - 3), kDone);
+    QVERIFY(!lines().contains("Done."));
+    QVERIFY(lines().last().startsWith("##### Error: Production run not completed"));
 }
 
 void TstProduction::severeFpgaStepEndsTheRun()
@@ -314,7 +321,9 @@ void TstProduction::severeFpgaStepEndsTheRun()
     QCOMPARE(m_prompter.messages.last().text,
              QString("1 severe Error(s) of type FlashErr occured.\rRepeat programming "
                      "procedure.\rRepeat update procedure."));
-    QCOMPARE(lines().mid(lines().size() - 3), kDone);
+    QVERIFY(!lines().contains("Done."));
+    QCOMPARE(lines().last(), QString("##### Error: Production run not completed - 1 error(s), "
+                                     "last of type FlashErr"));
 }
 
 void TstProduction::boardSilentAfterProgrammingStopsAfterTheReverbStep()
