@@ -127,11 +127,15 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
 
     // The copy into the DSP needs JP7 and JP8; the operator may fix them and
     // retry, or go on without the reverb program.
+    const int countBeforeReverb = m_com.ErrorCount();
+    bool reverbLoaded = false;
     for (;;) {
         m_com.SetErrorKind(TErrorKind::noErr);
         m_steps.ProductionDspTransfer();
-        if (!Severe(m_com.ErrorKind()))
+        if (!Severe(m_com.ErrorKind())) {
+            reverbLoaded = true;
             break;
+        }
         const Prompter::Answer answer = m_prompter.MessageBox(
             Prompter::Icon::Warning,
             QStringLiteral("Jumpers JP7 and JP8 not inserted. Click OK to retry or Cancel to "
@@ -140,6 +144,7 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         if (answer != Prompter::Answer::Ok)
             break;
     }
+    const int repairedReverbErrors = reverbLoaded ? m_com.ErrorCount() - countBeforeReverb : 0;
     if (m_host.CancelRequested())
         return;
 
@@ -159,7 +164,9 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         m_host.FlashBusyLed();
         m_steps.ShowConnectedState();
         m_steps.ShowBoardInfo();
-        if (m_com.ErrorCount() <= 0) {
+        // Tries that failed before the operator fixed the jumpers and a retry
+        // went through left a complete board behind.
+        if (m_com.ErrorCount() - repairedReverbErrors <= 0) {
             m_prompter.MessageBox(
                 Prompter::Icon::Information,
                 QStringLiteral("Operation succesfull. \rRemove jumpers JP5, JP7 and "

@@ -227,6 +227,18 @@ void TZr5Com::SetParam(int number, int value, bool nonVolatile, QString& reply)
 {
     if (!Connected())
         return;
+    if (LineHeld()) {
+        // Only an event handler can get here while the line is held: a live
+        // edit made during a block stream or during another write's pause
+        // after "wen=1". Sending it would corrupt that exchange (or turn the
+        // other write volatile), so it is refused and said.
+        m_host.ConsoleLine(
+            QStringLiteral("##### Warning: Parameter %1 not sent - ZR5 is busy with another "
+                           "exchange")
+                .arg(number));
+        reply = NoReply;
+        return;
+    }
     const LineHold hold(*this);
     if (nonVolatile) {
         SendLine(QStringLiteral("wen=1"));

@@ -34,6 +34,7 @@ private slots:
     void setParamBytesOnTheWire();
     void setParamWhileDisconnectedSendsNothing();
     void setParamDropsTheWriteEnableAnswer();
+    void setParamWhileTheLineIsHeldSendsNothing();
 
     void replyDeadline_data();
     void replyDeadline();
@@ -198,6 +199,23 @@ void TestZr5Com::setParamDropsTheWriteEnableAnswer()
     QString reply;
     m_t->com->SetParam(477, 2, true, reply);
     QCOMPARE(reply, QStringLiteral("477=2\r"));
+}
+
+void TestZr5Com::setParamWhileTheLineIsHeldSendsNothing()
+{
+    // A slider moved while a block stream or another write holds the line.
+    QString reply;
+    {
+        const TZr5Com::LineHold hold(*m_t->com);
+        m_t->com->SetParam(431, 5, true, reply);
+    }
+    QVERIFY(m_device->written.isEmpty());
+    QCOMPARE(reply, TZr5Com::NoReply);
+    QCOMPARE(m_t->host.lines.last(),
+             QString("##### Warning: Parameter 431 not sent - ZR5 is busy with another exchange"));
+    // Once the line is free again, writes go out as usual.
+    m_t->com->SetParam(431, 5, false, reply);
+    QCOMPARE(m_device->allWritten(), QByteArray("431=5!\r"));
 }
 
 QString TestZr5Com::queryAfter(const QByteArray& reply, qint64 delayMs)

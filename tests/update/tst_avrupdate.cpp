@@ -519,6 +519,8 @@ void TestAvrUpdate::unansweredBackupStopsBeforeTheBootLoader_data()
 {
     QTest::addColumn<int>("fault");
     QTest::newRow("silent board") << int(BoardOptions::Fault::Silent);
+    // A reply that misses its own query's deadline still answers the second
+    // query for the same parameter (it names it); two seconds miss both.
     QTest::newRow("replies after the deadline") << int(BoardOptions::Fault::Slow);
 }
 
@@ -528,7 +530,7 @@ void TestAvrUpdate::unansweredBackupStopsBeforeTheBootLoader()
     boxes(true, true, true);
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
     m_engine->options().fault = BoardOptions::Fault(fault);
-    m_engine->options().slowMs = 1000;
+    m_engine->options().slowMs = 2000;
     m_engine->clearReceived();
     m_update->UpdateAVRClick();
 
