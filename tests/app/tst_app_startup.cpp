@@ -1,7 +1,10 @@
 #include "EZr5Error.h"
+#include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "TAppEnvironment.h"
 #include "TCommandLine.h"
+#include "TConsoleBox.h"
+#include "TForm1.h"
 #include "THandlerGuard.h"
 #include "TSimulatorProcess.h"
 #include "TToolLocator.h"
@@ -63,6 +66,7 @@ private slots:
     void versionAndCheckOptions();
     void tablesAndDialogFolders_data();
     void tablesAndDialogFolders();
+    void installedWindowReadsTheShareFolder();
     void toolIsFoundBesideProgramFirstThenOnPath();
     void toolLookupSkipsWhatCannotRun();
 
@@ -234,6 +238,38 @@ void TstAppStartup::tablesAndDialogFolders()
     QCOMPARE(data, root + dataFolder + "/");
     QCOMPARE(TAppEnvironment::DocumentsFolder(root + "bin/", data, root + "home"),
              root + dialogFolder + "/");
+}
+
+void TstAppStartup::installedWindowReadsTheShareFolder()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin") + "/";
+    const QString share = dir.filePath("share/zr5remote") + "/";
+    const QString home = dir.filePath("home") + "/";
+    for (const QString& folder : {bin, share, home})
+        QVERIFY(QDir().mkpath(folder));
+    const QDir shipped(QStringLiteral(ZR5_DATA_DIR));
+    for (const QString& name : shipped.entryList({"*.csv"}, QDir::Files))
+        QVERIFY(QFile::copy(shipped.filePath(name), share + name));
+
+    ScriptedPrompter prompter;
+    RecordingSound sound;
+    TAppEnvironment env;
+    env.appPath = bin;
+    env.dataPath = share;
+    env.documentsPath = home;
+    env.prompter = &prompter;
+    env.sound = &sound;
+    TForm1 form(env);
+
+    QCOMPARE(form.ZR5Record().OrganParamFile, share + "zr5_organ_defaults.csv");
+    QCOMPARE(form.ZR5Record().LowerPresetFile, share + "zr5_lower_presets.csv");
+    const QStringList lines = form.ConsoleBox()->Lines();
+    // The side tables came from the share folder too; only the tool is missing.
+    QCOMPARE(lines.filter("##### Error"), QStringList{"##### Error: Missing file avrdude"});
+    QVERIFY(lines.contains("Using Organ Param file: zr5_organ_defaults.csv"));
+    QCOMPARE(form.OpenDialog1().initialDir, home);
+    QCOMPARE(form.SaveDialog1().initialDir, home);
 }
 
 void TstAppStartup::toolIsFoundBesideProgramFirstThenOnPath()
