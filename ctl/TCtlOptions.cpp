@@ -10,7 +10,7 @@ struct CommandShape
     int arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"ports", 0}, {"info", 0}, {"get", 1}, {"send", 2}, {"set", 1},
+    {"ports", 0}, {"info", 0}, {"get", 1}, {"send", 2}, {"set", 1}, {"upload", 2},
 };
 } // namespace
 
@@ -25,6 +25,8 @@ QString TCtlOptions::HelpText()
         "  get PAGE -o FILE       read a page from the board into FILE\n"
         "  send PAGE FILE         send a page file to the board (non-volatile)\n"
         "  set N=V [--nv]         write value V to parameter N\n"
+        "  upload SLOT FILE       upload an image into a DataFlash slot: 0-7 scan cores,\n"
+        "                         11-14 tapering tables, 15 horn filter\n"
         "PAGE is organ, rotary, midicc (page table CSV) or upper, lower (preset file).\n"
         "\n"
         "Options:\n"

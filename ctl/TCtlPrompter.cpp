@@ -28,6 +28,8 @@ TCtlPrompter::TCtlPrompter(TCtlOutput& output, bool assumeYes, QIODevice* termin
 Prompter::Answer TCtlPrompter::MessageBox(Icon icon, const QString& text, Buttons buttons)
 {
     const QString oneLine = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (icon == Icon::Error)
+        m_lastError = oneLine;
     if (m_output.Json())
         m_output.Event(QStringLiteral("message"),
                        {{QStringLiteral("icon"), IconName(icon)}, {QStringLiteral("text"), text}});

@@ -1,8 +1,11 @@
 #include "TCtlRunner.h"
 
 #include "EZr5Error.h"
+#include "TBlockTransfer.h"
 #include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
+#include "TDataFlashUploads.h"
+#include "TFileBuffer.h"
 #include "TIdentification.h"
 #include "TPageFilePaths.h"
 #include "TPageModel.h"
@@ -19,6 +22,9 @@ namespace {
 // The parameters that select the preset a preset page plays.
 constexpr int kUpperPresetParam = 413;
 constexpr int kLowerPresetParam = 414;
+// The DataFlash slots of the tapering tables and the horn filter.
+constexpr int kFirstTaperSlot = 11;
+constexpr int kFirSlot = 15;
 
 // A page as the command line names it.
 struct PageKind
@@ -80,9 +86,13 @@ int TCtlRunner::Run()
     } catch (const std::exception& error) {
         code = Fail(TCtlExitCode::ToolFailed, QString::fromLocal8Bit(error.what()));
     }
-    // Whatever went wrong after Ctrl-C went wrong because of it.
+    // Whatever went wrong after Ctrl-C or a refused confirmation went wrong
+    // because of it.
     if (code != TCtlExitCode::Success && m_host.CancelRequested())
         code = Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
+    else if (code != TCtlExitCode::Success && m_prompter.Refused())
+        code = Fail(TCtlExitCode::Cancelled,
+                    QStringLiteral("Confirmation refused (--yes answers it)"));
     m_connection.CloseLink();
     m_output.Result(m_options.Command(), ToInt(code), m_reason, m_data);
     return ToInt(code);
@@ -101,6 +111,8 @@ TCtlExitCode TCtlRunner::Dispatch()
         return Send();
     if (command == QLatin1String("set"))
         return Set();
+    if (command == QLatin1String("upload"))
+        return Upload();
     return Fail(TCtlExitCode::Usage, QStringLiteral("Unknown command \"%1\"").arg(command));
 }
 
@@ -299,5 +311,58 @@ TCtlExitCode TCtlRunner::Set()
                     QStringLiteral("No reply from the ZR5 board to %1").arg(argument));
     m_data.insert(QStringLiteral("reply"), reply.trimmed());
     m_host.ConsoleLine(reply.trimmed());
+    return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::Upload()
+{
+    bool slotOk = false;
+    const int slot = m_options.Arguments().at(0).toInt(&slotOk);
+    const QString path = m_options.Arguments().at(1);
+    const bool scanCore = slot >= 0 && slot < TDataFlashUploads::kSeparatorIndex;
+    const bool taper = slot >= kFirstTaperSlot && slot < kFirSlot;
+    if (!slotOk || !(scanCore || taper || slot == kFirSlot))
+        return Fail(TCtlExitCode::Usage,
+                    QStringLiteral("upload takes slot 0-7 (scan cores), 11-14 (tapering "
+                                   "tables) or 15 (horn filter), not \"%1\"")
+                        .arg(m_options.Arguments().at(0)));
+    // The flow would only warn about these, after connecting.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString()));
+    if (file.size() > TFileBuffer::kSize)
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("File %1 is larger than 4 MiB").arg(path));
+    file.close();
+
+    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
+        return code;
+    TFileBuffer buffer;
+    TBlockTransfer transfer(m_com, m_host, m_prompter, buffer);
+    transfer.SetLinkLostHandler([this] { m_connection.LinkLost(); });
+    Prompter::FileRequest dialog;
+    m_prompter.SetFileAnswer(path);
+    TDataFlashUploads uploads(transfer, m_com, m_host, m_prompter, dialog);
+    m_com.ResetErrors();
+    if (scanCore)
+        uploads.BtnScanCoreClick(slot);
+    else if (taper)
+        uploads.BtnTaperClick(slot - kFirstTaperSlot + 1);
+    else
+        uploads.BtnFIRClick();
+
+    m_data.insert(QStringLiteral("slot"), slot);
+    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    if (m_host.CancelRequested())
+        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
+    if (!m_com.Connected())
+        return Fail(TCtlExitCode::NoAnswer, QStringLiteral("Connection to the ZR5 board lost"));
+    // Packets that went through on a retry count errors too; only the error
+    // box at the end of the retries says the image did not get there.
+    if (!m_prompter.LastError().isEmpty())
+        return Fail(m_com.ErrorKind() == TErrorKind::CancelErr ? TCtlExitCode::BoardError
+                                                               : TCtlExitCode::NoAnswer,
+                    m_prompter.LastError());
     return TCtlExitCode::Success;
 }

@@ -48,6 +48,7 @@ private:
     TCtlExitCode Get();
     TCtlExitCode Send();
     TCtlExitCode Set();
+    TCtlExitCode Upload();
 
     TCtlExitCode Connect();
     // Connects, then reads or sends the page of model: success only when

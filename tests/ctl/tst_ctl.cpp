@@ -52,12 +52,16 @@ private slots:
     void jsonOutput_data();
     void jsonOutput();
     void getThenSendRoundTrip();
+    void uploadFillsTheSlot_data();
+    void uploadFillsTheSlot();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
     // devices the arguments name.
     Run run(const QStringList& arguments, bool installedDevices = true);
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
+    // A file of size bytes that no two positions of 256 share.
+    QByteArray writeImage(const QString& name, int size) const;
 
     std::unique_ptr<TestBoard> m_board;
 };
@@ -90,33 +94,56 @@ Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
     return result;
 }
 
+QByteArray tst_ctl::writeImage(const QString& name, int size) const
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char(i * 7 + i / 256));
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    return bytes;
+}
+
 void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("silent");
+    // "", "silent", "packets silent" or "board cancels".
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("info") << QStringList{"info"} << false << 0 << QString();
-    QTest::newRow("get") << QStringList{"get", "organ", "-o", "x.csv"} << false << 0 << "x.csv";
-    QTest::newRow("set") << QStringList{"set", "477=2", "--nv"} << false << 0 << QString();
-    QTest::newRow("ports") << QStringList{"ports"} << false << 0 << QString();
-    QTest::newRow("unknown command") << QStringList{"play"} << false << 2 << QString();
-    QTest::newRow("unknown page") << QStringList{"get", "bass", "-o", "x.csv"} << false << 2
+    QTest::newRow("info") << QStringList{"info"} << QString() << 0 << QString();
+    QTest::newRow("get") << QStringList{"get", "organ", "-o", "x.csv"} << QString() << 0 << "x.csv";
+    QTest::newRow("set") << QStringList{"set", "477=2", "--nv"} << QString() << 0 << QString();
+    QTest::newRow("ports") << QStringList{"ports"} << QString() << 0 << QString();
+    QTest::newRow("unknown command") << QStringList{"play"} << QString() << 2 << QString();
+    QTest::newRow("unknown page") << QStringList{"get", "bass", "-o", "x.csv"} << QString() << 2
                                   << "x.csv";
-    QTest::newRow("get without -o") << QStringList{"get", "organ"} << false << 2 << QString();
-    QTest::newRow("set not a number") << QStringList{"set", "477=two"} << false << 2 << QString();
+    QTest::newRow("get without -o") << QStringList{"get", "organ"} << QString() << 2 << QString();
+    QTest::newRow("set not a number")
+        << QStringList{"set", "477=two"} << QString() << 2 << QString();
     QTest::newRow("another cable named")
-        << QStringList{"--port", "FT123456", "info"} << false << 4 << QString();
+        << QStringList{"--port", "FT123456", "info"} << QString() << 4 << QString();
     QTest::newRow("send missing file")
-        << QStringList{"send", "organ", "missing.csv"} << false << 3 << QString();
+        << QStringList{"send", "organ", "missing.csv"} << QString() << 3 << QString();
     QTest::newRow("get into missing folder")
-        << QStringList{"get", "organ", "-o", "no/x.csv"} << false << 3 << "no/x.csv";
-    QTest::newRow("silent board info") << QStringList{"info"} << true << 4 << QString();
+        << QStringList{"get", "organ", "-o", "no/x.csv"} << QString() << 3 << "no/x.csv";
+    QTest::newRow("silent board info") << QStringList{"info"} << "silent" << 4 << QString();
     QTest::newRow("silent board get")
-        << QStringList{"get", "upper", "-o", "x.txt"} << true << 4 << "x.txt";
-    QTest::newRow("silent board set") << QStringList{"set", "477=2"} << true << 4 << QString();
+        << QStringList{"get", "upper", "-o", "x.txt"} << "silent" << 4 << "x.txt";
+    QTest::newRow("silent board set") << QStringList{"set", "477=2"} << "silent" << 4 << QString();
+    QTest::newRow("upload") << QStringList{"upload", "3", "image.dat"} << QString() << 0
+                            << QString();
+    QTest::newRow("upload into no slot")
+        << QStringList{"upload", "9", "image.dat"} << QString() << 2 << QString();
+    QTest::newRow("upload missing file")
+        << QStringList{"upload", "3", "missing.dat"} << QString() << 3 << QString();
+    QTest::newRow("upload, packets unanswered")
+        << QStringList{"upload", "3", "image.dat"} << "packets silent" << 4 << QString();
+    QTest::newRow("upload, board cancels")
+        << QStringList{"upload", "3", "image.dat"} << "board cancels" << 5 << QString();
 }
 
 // Every outcome has its code; every failure one line on stderr, and a
@@ -124,14 +151,20 @@ void tst_ctl::exitCodes_data()
 void tst_ctl::exitCodes()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, silent);
+    QFETCH(QString, fault);
     QFETCH(int, code);
     QFETCH(QString, file);
 
-    if (silent)
-        m_board->engine().options().fault = BoardOptions::Fault::Silent;
+    BoardOptions& options = m_board->engine().options();
+    if (fault == "silent")
+        options.fault = BoardOptions::Fault::Silent;
+    else if (fault == "packets silent")
+        options.packetFault = BoardOptions::Fault::Silent;
+    else if (fault == "board cancels")
+        options.canEvery = 1;
+    writeImage("image.dat", 1000);
     for (QString& argument : arguments) {
-        if (argument.endsWith(QLatin1String(".csv")) || argument.endsWith(QLatin1String(".txt")))
+        if (argument.contains(QLatin1Char('.')))
             argument = path(argument);
     }
     const Run result = run(arguments);
@@ -273,6 +306,30 @@ void tst_ctl::getThenSendRoundTrip()
     QCOMPARE(engine.value(430), 2);
     QVERIFY(engine.isNonVolatile(430));
     QVERIFY(sent.out.contains("Done."));
+}
+
+void tst_ctl::uploadFillsTheSlot_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::newRow("scan core") << 5;
+    QTest::newRow("tapering table") << 12;
+    QTest::newRow("horn filter") << 15;
+}
+
+// Each kind of slot goes through its own flow of the window; the image lands
+// in the slot named, and no other.
+void tst_ctl::uploadFillsTheSlot()
+{
+    QFETCH(int, slot);
+    const QByteArray image = writeImage("image.dat", 300);
+
+    const Run result = run({"upload", QString::number(slot), path("image.dat")});
+
+    QCOMPARE(result.code, 0);
+    const SimDataFlash& flash = m_board->engine().dataFlash();
+    QCOMPARE(flash.contents(slot).left(image.size()), image);
+    for (const int other : {4, 11, 14})
+        QVERIFY(flash.contents(other).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
