@@ -1,7 +1,9 @@
 #include "TCtlProgram.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -20,7 +22,15 @@ int main(int argc, char* argv[])
     const bool interactive =
         isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && terminal.open(stdin, QIODevice::ReadOnly);
 
-    TCtlProgram program(out, err, interactive ? &terminal : nullptr,
-                        QCoreApplication::applicationDirPath());
+    // The table files lie beside the program in the build folder, and in
+    // the shared data folder of an installation.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString shared = programDir.absoluteFilePath(QStringLiteral("../share/zr5remote"));
+    const QString dataFolder =
+        QFileInfo::exists(programDir.filePath(QStringLiteral("zr5_organ_defaults.csv")))
+            ? programDir.absolutePath()
+            : QDir::cleanPath(shared);
+
+    TCtlProgram program(out, err, interactive ? &terminal : nullptr, dataFolder);
     return program.Run(QCoreApplication::arguments());
 }
