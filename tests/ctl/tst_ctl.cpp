@@ -1,7 +1,9 @@
 #include "BoardEngine.h"
 #include "FakeClock.h"
 #include "SimBoardBackend.h"
+#include "TCtlOutput.h"
 #include "TCtlProgram.h"
+#include "TCtlPrompter.h"
 #include "TCtlSignals.h"
 #include "TPageTable.h"
 #include "TPageTableFile.h"
@@ -54,6 +56,8 @@ private slots:
     void getThenSendRoundTrip();
     void uploadFillsTheSlot_data();
     void uploadFillsTheSlot();
+    void confirmations_data();
+    void confirmations();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
@@ -330,6 +334,50 @@ void tst_ctl::uploadFillsTheSlot()
     QCOMPARE(flash.contents(slot).left(image.size()), image);
     for (const int other : {4, 11, 14})
         QVERIFY(flash.contents(other).isEmpty());
+}
+
+void tst_ctl::confirmations_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("--yes") << true << false << QByteArray() << true;
+    QTest::newRow("no terminal") << false << false << QByteArray() << false;
+    QTest::newRow("typed y") << false << true << QByteArray("y\n") << true;
+    QTest::newRow("typed yes") << false << true << QByteArray("Yes\n") << true;
+    QTest::newRow("typed n") << false << true << QByteArray("n\n") << false;
+    QTest::newRow("just Enter") << false << true << QByteArray("\n") << false;
+    QTest::newRow("end of input") << false << true << QByteArray() << false;
+}
+
+// A question with Cancel is answered yes only by --yes or by the person at
+// the terminal; without a terminal it is refused, never assumed.
+void tst_ctl::confirmations()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, confirmed);
+    QBuffer out;
+    QBuffer question;
+    QBuffer input(&typed);
+    out.open(QIODevice::WriteOnly);
+    question.open(QIODevice::WriteOnly);
+    input.open(QIODevice::ReadOnly);
+    TCtlOutput output(out, question, false);
+    TCtlPrompter prompter(output, yes, terminal ? &input : nullptr, question);
+
+    const Prompter::Answer answer = prompter.MessageBox(
+        Prompter::Icon::Warning, "Insert the jumper\nand click OK.", Prompter::Buttons::OkCancel);
+
+    QCOMPARE(answer == Prompter::Answer::Ok, confirmed);
+    QCOMPARE(prompter.Refused(), !confirmed);
+    QCOMPARE(out.data(), QByteArray("Insert the jumper and click OK.\n"));
+    QCOMPARE(question.data().startsWith("Insert the jumper and click OK. [y/N]"), terminal && !yes);
+    // A box with only OK asks nothing.
+    QCOMPARE(prompter.MessageBox(Prompter::Icon::Information, "Done", Prompter::Buttons::Ok),
+             Prompter::Answer::Ok);
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
