@@ -20,6 +20,7 @@ private slots:
     void versionIsTheProjectVersion();
     void startsWithTheTablesOfItsShareFolder();
     void simulatorTakesItsFactoryValuesFromTheShareFolder();
+    void commandLineToolReadsAPageFromTheShareFolder();
     void desktopFilesPassTheirValidators_data();
     void desktopFilesPassTheirValidators();
 
@@ -58,6 +59,7 @@ void TstInstall::laidOutAsADesktopProgram_data()
     QTest::addColumn<bool>("executable");
     QTest::newRow("program") << "bin/zr5remote" << true;
     QTest::newRow("simulator") << "bin/zr5-board-sim" << true;
+    QTest::newRow("command-line tool") << "bin/zr5ctl" << true;
     for (const char* name :
          {"zr5_organ_defaults.csv", "zr5_rotary_defaults.csv", "zr5_midi_cc_defaults.csv",
           "zr5_buttons.csv", "zr5_dropdown_menus.csv", "zr5_upper_presets.csv",
@@ -160,6 +162,22 @@ void TstInstall::simulatorTakesItsFactoryValuesFromTheShareFolder()
     sim->terminate();
     QVERIFY(sim->waitForFinished(10000));
     QVERIFY2(complaints.isEmpty(), complaints.constData());
+}
+
+void TstInstall::commandLineToolReadsAPageFromTheShareFolder()
+{
+    const QString out = m_elsewhere.filePath("organ.csv");
+    QProcess* tool = start("bin/zr5ctl", {"--simulate", "get", "organ", "-o", out});
+    QVERIFY(tool->waitForFinished(60000));
+    QVERIFY2(tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0,
+             tool->readAllStandardError().constData());
+    QFile page(out);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    // A header and the organ table's rows, each with the simulated board's value.
+    const QList<QByteArray> rows = page.readAll().split('\n');
+    QVERIFY2(rows.size() > 100, QByteArray::number(rows.size()).constData());
+    page.close();
+    QVERIFY(QFile::remove(out));
 }
 
 void TstInstall::desktopFilesPassTheirValidators_data()

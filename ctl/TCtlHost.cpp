@@ -1,0 +1,64 @@
+#include "TCtlHost.h"
+
+#include "Clock.h"
+#include "TCtlOutput.h"
+#include "TCtlSignals.h"
+
+TCtlHost::TCtlHost(TCtlOutput& output, bool verbose) : m_output(output), m_verbose(verbose) {}
+
+void TCtlHost::WaitMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    Clock& clock = Clock::current();
+    const qint64 start = clock.nowMs();
+    while (clock.nowMs() - start < ms && !TCtlSignals::Interrupted())
+        clock.waitProcessingEvents(ms - (clock.nowMs() - start));
+}
+
+void TCtlHost::ConsoleLine(const QString& text)
+{
+    m_output.ConsoleLine(text);
+}
+
+void TCtlHost::VerboseLine(const QString& text)
+{
+    if (m_verbose)
+        m_output.ConsoleLine(text.trimmed());
+}
+
+void TCtlHost::ReportDone()
+{
+    m_output.ConsoleLine(QStringLiteral("Done."));
+}
+
+void TCtlHost::ReportCancelled()
+{
+    SetProgress(0);
+    m_output.ConsoleLine(QStringLiteral("##### Warning: Process cancelled by user"));
+}
+
+void TCtlHost::ReportTimedOut()
+{
+    SetProgress(0);
+    m_output.ConsoleLine(QStringLiteral("##### Warning: No response or process timed out"));
+}
+
+bool TCtlHost::CancelRequested() const
+{
+    return m_cancelFlag != 0 || TCtlSignals::Interrupted();
+}
+
+void TCtlHost::SetProgress(int position)
+{
+    if (position == m_progress)
+        return;
+    m_progress = position;
+    m_output.Event(QStringLiteral("progress"), {{QStringLiteral("position"), position},
+                                                {QStringLiteral("maximum"), m_progressMax}});
+}
+
+void TCtlHost::SetProgressMax(int maximum)
+{
+    m_progressMax = maximum;
+}

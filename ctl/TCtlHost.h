@@ -1,0 +1,33 @@
+#pragma once
+
+#include "OperationHost.h"
+
+class TCtlOutput;
+
+// The operation host of the command line: console lines go to the output,
+// waits run on the program clock, the cancel flag also holds Ctrl-C.
+class TCtlHost : public OperationHost
+{
+public:
+    TCtlHost(TCtlOutput& output, bool verbose);
+
+    void WaitMs(int ms) override;
+    void FlashBusyLed() override {}
+    void ConsoleLine(const QString& text) override;
+    void VerboseLine(const QString& text) override;
+    void ReportDone() override;
+    void ReportCancelled() override;
+    void ReportTimedOut() override;
+    // A flow that clears the flag at its start does not clear a Ctrl-C.
+    bool CancelRequested() const override;
+    void SetCancelFlag(int flag) override { m_cancelFlag = flag; }
+    void SetProgress(int position) override;
+    void SetProgressMax(int maximum) override;
+
+private:
+    TCtlOutput& m_output;
+    bool m_verbose;
+    int m_cancelFlag = 0;
+    int m_progress = 0;
+    int m_progressMax = 128;
+};

@@ -1,0 +1,121 @@
+#include "TCtlOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+// Commands and how many arguments each takes.
+struct CommandShape
+{
+    const char* name;
+    int arguments;
+};
+constexpr CommandShape kCommands[] = {
+    {"ports", 0}, {"info", 0}, {"get", 1}, {"send", 2}, {"set", 1}, {"upload", 2},
+};
+} // namespace
+
+QString TCtlOptions::HelpText()
+{
+    return QStringLiteral(
+        "Usage: zr5ctl [options] COMMAND [arguments]\n"
+        "\n"
+        "Commands:\n"
+        "  ports                  list the cables and ports that can be seen\n"
+        "  info                   identify the board\n"
+        "  get PAGE -o FILE       read a page from the board into FILE\n"
+        "  send PAGE FILE         send a page file to the board (non-volatile)\n"
+        "  set N=V [--nv]         write value V to parameter N\n"
+        "  upload SLOT FILE       upload an image into a DataFlash slot: 0-7 scan cores,\n"
+        "                         11-14 tapering tables, 15 horn filter\n"
+        "PAGE is organ, rotary, midicc (page table CSV) or upper, lower (preset file).\n"
+        "\n"
+        "Options:\n"
+        "  --port PORT            the cable's serial number or description, or a serial port\n"
+        "  --simulate             use a simulated board inside this program\n"
+        "  --json                 one JSON object per line for each event and the result\n"
+        "  --yes                  answer confirmation prompts with yes\n"
+        "  --verbose              also show the board's replies\n"
+        "  --nv                   set: store the value in non-volatile memory\n"
+        "  -o, --output FILE      get: the file to write\n"
+        "  --preset N             get upper/lower: the preset (0-15) selected first\n"
+        "  --help                 show this text\n"
+        "  --version              show the version\n"
+        "\n"
+        "Exit codes:\n"
+        "  0  success\n"
+        "  2  usage error\n"
+        "  3  file error\n"
+        "  4  board not answering (no cable, no board, or replies missing)\n"
+        "  5  board reported an error\n"
+        "  6  tool failed\n"
+        "  7  cancelled (Ctrl-C or a refused confirmation)\n");
+}
+
+TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
+{
+    TCtlOptions result;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help("help");
+    const QCommandLineOption version("version");
+    const QCommandLineOption port("port", QString(), "PORT");
+    const QCommandLineOption simulate("simulate");
+    const QCommandLineOption json("json");
+    const QCommandLineOption yes("yes");
+    const QCommandLineOption verbose("verbose");
+    const QCommandLineOption nv("nv");
+    const QCommandLineOption output({"o", "output"}, QString(), "FILE");
+    const QCommandLineOption preset("preset", QString(), "N");
+    parser.addOptions({help, version, port, simulate, json, yes, verbose, nv, output, preset});
+
+    if (!parser.parse(arguments)) {
+        result.m_error = parser.errorText();
+        return result;
+    }
+    result.m_help = parser.isSet(help);
+    result.m_version = parser.isSet(version);
+    if (result.m_help || result.m_version)
+        return result;
+
+    result.m_port = parser.value(port);
+    result.m_simulate = parser.isSet(simulate);
+    result.m_json = parser.isSet(json);
+    result.m_yes = parser.isSet(yes);
+    result.m_verbose = parser.isSet(verbose);
+    result.m_nonVolatile = parser.isSet(nv);
+    result.m_output = parser.value(output);
+    if (parser.isSet(preset)) {
+        bool ok = false;
+        result.m_preset = parser.value(preset).toInt(&ok);
+        if (!ok || result.m_preset < 0 || result.m_preset > 15) {
+            result.m_error = QStringLiteral("--preset takes a number from 0 to 15.");
+            return result;
+        }
+    }
+    if (result.m_simulate && !result.m_port.isEmpty()) {
+        result.m_error = QStringLiteral("--port and --simulate exclude each other.");
+        return result;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        result.m_error = QStringLiteral("No command given.");
+        return result;
+    }
+    result.m_command = positional.takeFirst();
+    result.m_arguments = positional;
+    for (const CommandShape& shape : kCommands) {
+        if (result.m_command != QLatin1String(shape.name))
+            continue;
+        if (positional.size() != shape.arguments)
+            result.m_error = QStringLiteral("%1 takes %2 argument(s), %3 given.")
+                                 .arg(result.m_command)
+                                 .arg(shape.arguments)
+                                 .arg(positional.size());
+        else if (result.m_command == QLatin1String("get") && result.m_output.isEmpty())
+            result.m_error = QStringLiteral("get needs -o FILE.");
+        return result;
+    }
+    result.m_error = QStringLiteral("Unknown command \"%1\".").arg(result.m_command);
+    return result;
+}
