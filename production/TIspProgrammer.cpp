@@ -140,32 +140,6 @@ QString TIspProgrammer::NameForTool(const QString& name) const
     return QDir::toNativeSeparators(work.absoluteFilePath(name));
 }
 
-QString TIspProgrammer::ToolFailureLine(const TToolResult& result)
-{
-    if (result.Succeeded())
-        return {};
-    QString line;
-    switch (result.ending) {
-    case TToolResult::Ending::NotStarted:
-        return QStringLiteral("##### Error: AVRdude could not be started");
-    case TToolResult::Ending::Exited:
-        line = QStringLiteral("##### Error: AVRdude failed with exit code %1").arg(result.exitCode);
-        break;
-    case TToolResult::Ending::Crashed:
-        line = QStringLiteral("##### Error: AVRdude crashed");
-        break;
-    case TToolResult::Ending::Cancelled:
-        line = QStringLiteral("##### Error: AVRdude stopped by user");
-        break;
-    case TToolResult::Ending::TimedOut:
-        line = QStringLiteral("##### Error: AVRdude stopped after its time limit");
-        break;
-    }
-    if (!result.lastLine.isEmpty())
-        line += QStringLiteral(": ") + result.lastLine;
-    return line;
-}
-
 QString TIspProgrammer::CheckedPort(const QString& port)
 {
     const QString checked = TDiamexPort::CheckedPort(port);
@@ -252,14 +226,16 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
     // Each step only after the one before went through: fuses written
     // after a failed check, or a flash after failed fuses, could leave the
     // controller unable to run.
-    QString failure = ToolFailureLine(signature);
+    QString failure = signature.FailureLine();
     if (failure.isEmpty())
-        failure =
-            ToolFailureLine(m_steps.RunExternalTool(m_programPath, FuseLine(checkedPort), true));
+        failure = m_steps.RunExternalTool(m_programPath, FuseLine(checkedPort), true).FailureLine();
     if (failure.isEmpty() && !m_host.CancelRequested())
-        failure = ToolFailureLine(m_steps.RunExternalTool(
-            m_programPath, FlashLine(checkedPort, NameForTool(flashFile), NameForTool(eepromFile)),
-            false));
+        failure =
+            m_steps
+                .RunExternalTool(
+                    m_programPath,
+                    FlashLine(checkedPort, NameForTool(flashFile), NameForTool(eepromFile)), false)
+                .FailureLine();
     if (m_host.CancelRequested())
         return false;
     if (!failure.isEmpty()) {

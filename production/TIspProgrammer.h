@@ -52,8 +52,6 @@ public:
     // The port text checked (TDiamexPort::CheckedPort); writes the error line
     // and gives empty when it names no port.
     QString CheckedPort(const QString& port);
-    // The error line for a tool that did not end well; empty when it did.
-    static QString ToolFailureLine(const TToolResult& result);
 
     const QString& ProgramPath() const { return m_programPath; }
     // The log beside the tool, or, when the tool's folder cannot be written

@@ -273,7 +273,7 @@ void TProduction::BtnSetFuseBits(const QString& port)
         return;
     // The log is shown as it is; whether the fuses were written the tool's
     // ending tells.
-    const QString failure = TIspProgrammer::ToolFailureLine(result);
+    const QString failure = result.FailureLine();
     if (!failure.isEmpty()) {
         m_host.ConsoleLine(failure);
         return;

@@ -275,28 +275,7 @@ TToolResult TAvrUpdate::RunTool(const QString& parameters, const QString& cableP
 
 void TAvrUpdate::ReportToolFailure(const TToolResult& result)
 {
-    QString how;
-    switch (result.ending) {
-    case TToolResult::Ending::NotStarted:
-        how = QStringLiteral("could not be started");
-        break;
-    case TToolResult::Ending::Exited:
-        how = QStringLiteral("ended with exit code %1").arg(result.exitCode);
-        break;
-    case TToolResult::Ending::Crashed:
-        how = QStringLiteral("crashed");
-        break;
-    case TToolResult::Ending::Cancelled:
-        how = QStringLiteral("stopped by the user");
-        break;
-    case TToolResult::Ending::TimedOut:
-        how = QStringLiteral("stopped after %1 s without finishing").arg(kToolTimeoutMs / 1000);
-        break;
-    }
-    QString line = QStringLiteral("##### Error: AVRdude ") + how;
-    if (!result.lastLine.isEmpty())
-        line += QStringLiteral(": ") + result.lastLine;
-    m_host.ConsoleLine(line);
+    m_host.ConsoleLine(result.FailureLine());
     m_host.ConsoleLine(
         QStringLiteral("##### Error: The board is left in its boot loader and may have no "
                        "firmware. Click \"Update FW\" to program it again; its settings are kept "

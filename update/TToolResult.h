@@ -7,7 +7,8 @@
 // caller must not report as success.
 struct TToolResult
 {
-    enum class Ending {
+    enum class Ending
+    {
         NotStarted, // no program found, or the system refused to start it
         Exited,     // ended by itself; exitCode holds its code
         Crashed,    // ended by a signal or crashed
@@ -21,4 +22,8 @@ struct TToolResult
     QString lastLine;
 
     bool Succeeded() const { return ending == Ending::Exited && exitCode == 0; }
+
+    // The error line for a failed run: "##### Error: AVRdude " and how it
+    // ended, with the tool's last line when there is one; empty on success.
+    QString FailureLine() const;
 };

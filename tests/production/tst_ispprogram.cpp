@@ -468,13 +468,13 @@ void TstIspProgram::toolEndingDecidesEachStep_data()
         << "##### Error: AVRdude COM. Is DIAMEX port# correct?";
     QTest::newRow("check ends with exit 1, no word in its log")
         << signature << QList<TToolResult>{{Ending::Exited, 1, {}}} << 1
-        << "##### Error: AVRdude failed with exit code 1: " + signature;
+        << "##### Error: AVRdude ended with exit code 1: " + signature;
     QTest::newRow("tool does not start")
         << signature << QList<TToolResult>{{Ending::NotStarted, -1, {}}} << 1
         << "##### Error: AVRdude could not be started";
     QTest::newRow("fuses fail: no flash")
         << signature << QList<TToolResult>{{Ending::Exited, 0, {}}, {Ending::Exited, 1, {}}} << 2
-        << "##### Error: AVRdude failed with exit code 1";
+        << "##### Error: AVRdude ended with exit code 1";
     QTest::newRow("flash killed") << signature
                                   << QList<TToolResult>{{Ending::Exited, 0, {}},
                                                         {Ending::Exited, 0, {}},

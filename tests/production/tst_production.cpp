@@ -599,7 +599,7 @@ void TstProduction::fuseRepairShowsTheLog_data()
                                            "##### Error: AVRdude log not created"};
     // The log is shown; the tool's exit status says it failed.
     QTest::newRow("tool failed")
-        << true << 1 << QStringList{log, "##### Error: AVRdude failed with exit code 1: " + log};
+        << true << 1 << QStringList{log, "##### Error: AVRdude ended with exit code 1: " + log};
 }
 
 void TstProduction::fuseRepairShowsTheLog()

@@ -561,7 +561,7 @@ void TestAvrUpdate::failedToolStopsTheFlow_data()
     QTest::newRow("cancelled") << int(TToolResult::Ending::Cancelled) << -1 << QString()
                                << "stopped by the user";
     QTest::newRow("hung") << int(TToolResult::Ending::TimedOut) << -1 << QString()
-                          << "stopped after 300 s without finishing";
+                          << "stopped after its time limit without finishing";
     QTest::newRow("not started") << int(TToolResult::Ending::NotStarted) << -1 << QString()
                                  << "could not be started";
 }
