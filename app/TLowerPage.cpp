@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 TLowerPage::TLowerPage(QWidget* parent) : QWidget(parent)
@@ -24,7 +26,17 @@ TLowerPage::TLowerPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(title, 0, 0);
     m_preset = TControls::List(this, "ComboBoxLowerPreset", TPresetControls::PresetNames(), 0,
                                "Select Preset to edit");
-    layout->addWidget(m_preset, 0, 1, 1, 2);
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(m_preset, 1);
+    m_copyPreset = TControls::Button(this, "BtnCopyPresetL", "Copy Preset",
+                                     "Copy this preset to the clipboard");
+    m_pastePreset = TControls::Button(
+        this, "BtnPastePresetL", "Paste Preset",
+        "Paste a copied preset into this one|Paste a copied preset into this one and send it; "
+        "from the other page only the nine drawbars are taken");
+    presetRow->addWidget(m_copyPreset);
+    presetRow->addWidget(m_pastePreset);
+    layout->addLayout(presetRow, 0, 1, 1, 2);
 
     const int registrationRow = 1;
     int row = registrationRow + 1;

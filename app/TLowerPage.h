@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QSlider;
 class TRegistrationField;
 
@@ -26,6 +27,8 @@ public:
     QSlider* TrackBarB(int n) const { return m_pedals[static_cast<size_t>(n)]; }
     QCheckBox* CheckBox5() const { return m_vibLower; }
     QComboBox* ComboBoxLowerPreset() const { return m_preset; }
+    QPushButton* BtnCopyPresetL() const { return m_copyPreset; }
+    QPushButton* BtnPastePresetL() const { return m_pastePreset; }
     // The nine lower drawbars as digits 0 ... 8 (the pedal is not in it).
     TRegistrationField* EditRegistrationL() const { return m_registration; }
 
@@ -34,5 +37,7 @@ private:
     std::array<QSlider*, kPedals> m_pedals{};
     QCheckBox* m_vibLower = nullptr;
     QComboBox* m_preset = nullptr;
+    QPushButton* m_copyPreset = nullptr;
+    QPushButton* m_pastePreset = nullptr;
     TRegistrationField* m_registration = nullptr;
 };

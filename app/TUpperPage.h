@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QSlider;
 class TRegistrationField;
 
@@ -25,6 +26,8 @@ public:
     QSlider* TrackBarU(int n) const { return m_drawbars[static_cast<size_t>(n)]; }
     QCheckBox* CheckBox(int n) const { return m_switches[static_cast<size_t>(n)]; }
     QComboBox* ComboBoxUpperPreset() const { return m_preset; }
+    QPushButton* BtnCopyPresetU() const { return m_copyPreset; }
+    QPushButton* BtnPastePresetU() const { return m_pastePreset; }
     QComboBox* ComboBoxVibKnob() const { return m_vibKnob; }
     // The nine drawbars as digits 0 ... 8.
     TRegistrationField* EditRegistrationU() const { return m_registration; }
@@ -33,6 +36,8 @@ private:
     std::array<QSlider*, kDrawbars> m_drawbars{};
     std::array<QCheckBox*, kSwitches> m_switches{};
     QComboBox* m_preset = nullptr;
+    QPushButton* m_copyPreset = nullptr;
+    QPushButton* m_pastePreset = nullptr;
     QComboBox* m_vibKnob = nullptr;
     TRegistrationField* m_registration = nullptr;
 };

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -79,6 +80,9 @@ private slots:
     void registrationRefusedSendsNothing();
     void positionsFollowSliders_data();
     void positionsFollowSliders();
+    void pastedPresetMovesAndSends_data();
+    void pastedPresetMovesAndSends();
+    void pasteOfNoPresetSendsNothing();
 
 private:
     void createForm();
@@ -855,6 +859,78 @@ void TstAppPresets::positionsFollowSliders()
     presetList(Side::Lower)->setCurrentIndex(1);
     m_form->StateToControls();
     QCOMPARE(position->text(), slider == "TrackBarB3" ? "0" : "0 (0)");
+}
+
+void TstAppPresets::pastedPresetMovesAndSends_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("fromPreset");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("toPreset");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<Entries>("after"); // entries of the preset pasted into
+
+    // The knob, set silently on a preset choice, is sent after a paste.
+    QTest::newRow("upper 3 into upper 5")
+        << int(Side::Upper) << 3 << Entries{{0, 127}, {1, 64}, {9, 2}, {10, 0x03}}
+        << int(Side::Upper) << 5
+        << QStringList{"401=127!", "402=64!", "900=255!", "901=255!", "410=2!"}
+        << Entries{{0, 127}, {1, 64}, {2, 0}, {9, 2}, {10, 0x03}};
+    // Across the sides only the nine drawbars travel.
+    QTest::newRow("lower 2 into upper live")
+        << int(Side::Lower) << 2 << Entries{{0, 127}, {4, 64}, {9, 100}, {13, 0x20}}
+        << int(Side::Upper) << 0 << QStringList{"401=127!", "405=64!"}
+        << Entries{{0, 127}, {4, 64}, {9, 0}, {10, 0}};
+    QTest::newRow("upper live into lower 1")
+        << int(Side::Upper) << 0 << Entries{{8, 127}, {9, 3}, {10, 0x10}} << int(Side::Lower) << 1
+        << QStringList{"424=127!"} << Entries{{8, 127}, {9, 0}, {13, 0}};
+}
+
+void TstAppPresets::pastedPresetMovesAndSends()
+{
+    QFETCH(int, from);
+    QFETCH(int, fromPreset);
+    QFETCH(Entries, entries);
+    QFETCH(int, to);
+    QFETCH(int, toPreset);
+    QFETCH(QStringList, expected);
+    QFETCH(Entries, after);
+    setEntries(Side(from), fromPreset, entries);
+    connectBoard();
+    const auto button = [this](const QString& name) {
+        return m_form->findChild<QPushButton*>(name);
+    };
+    const QString fromLetter = Side(from) == Side::Upper ? "U" : "L";
+    const QString toLetter = Side(to) == Side::Upper ? "U" : "L";
+
+    choose(presetList(Side(from)), fromPreset);
+    QTest::mouseClick(button("BtnCopyPreset" + fromLetter), Qt::LeftButton);
+    choose(presetList(Side(to)), toPreset);
+    m_sim->board->engine().clearReceived();
+    QTest::mouseClick(button("BtnPastePreset" + toLetter), Qt::LeftButton);
+
+    QCOMPARE(sentLines(), expected);
+    for (auto it = after.begin(); it != after.end(); ++it)
+        QCOMPARE(table(Side(to)).entry(toPreset, it.key()), it.value());
+    // The preset copied from is left as it was.
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        QCOMPARE(table(Side(from)).entry(fromPreset, it.key()), it.value());
+}
+
+void TstAppPresets::pasteOfNoPresetSendsNothing()
+{
+    setEntries(Side::Upper, 0, {{0, 100}});
+    m_form->StateToControls();
+    connectBoard();
+    QGuiApplication::clipboard()->setText(QStringLiteral("88 8000 000"));
+
+    QTest::mouseClick(upper()->BtnPastePresetU(), Qt::LeftButton);
+
+    QCOMPARE(sentLines(), QStringList{});
+    QCOMPARE(table(Side::Upper).entry(0, 0), 100);
+    QVERIFY2(m_form->statusBar()->currentMessage().contains("no preset"),
+             qPrintable(m_form->statusBar()->currentMessage()));
 }
 
 QTEST_MAIN(TstAppPresets)
