@@ -8,6 +8,7 @@
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TPageArea.h"
+#include "TPresetClip.h"
 #include "TPresetFile.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
@@ -16,10 +17,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 
 namespace {
 
@@ -87,6 +92,15 @@ void TPresetPages::Connect()
             &TPresetPages::ComboBoxUpperPresetChange);
     connect(lower->ComboBoxLowerPreset(), &QComboBox::activated, this,
             &TPresetPages::ComboBoxLowerPresetChange);
+
+    connect(upper->BtnCopyPresetU(), &QPushButton::clicked, this,
+            [this] { CopyPreset(Side::Upper); });
+    connect(upper->BtnPastePresetU(), &QPushButton::clicked, this,
+            [this] { PastePreset(Side::Upper); });
+    connect(lower->BtnCopyPresetL(), &QPushButton::clicked, this,
+            [this] { CopyPreset(Side::Lower); });
+    connect(lower->BtnPastePresetL(), &QPushButton::clicked, this,
+            [this] { PastePreset(Side::Lower); });
 
     TMainMenu* menu = m_form.MainMenu1();
     connect(menu->ImportUpperPresets1(), &QAction::triggered, this,
@@ -167,6 +181,31 @@ void TPresetPages::CheckBoxClick(int n)
 {
     ControlsToState();
     SendLive(SwitchParam(n), CheckBox(n)->isChecked() ? kSwitchOn : 0);
+}
+
+void TPresetPages::CopyPreset(Side side)
+{
+    QGuiApplication::clipboard()->setText(TPresetClip::text(Table(side), SelectedPreset(side)));
+}
+
+void TPresetPages::PastePreset(Side side)
+{
+    const TPresetClip::Parsed clip = TPresetClip::parse(QGuiApplication::clipboard()->text());
+    if (!clip.error.isEmpty()) {
+        m_form.statusBar()->showMessage(clip.error);
+        return;
+    }
+    const int preset = SelectedPreset(side);
+    const TPresetClip::Entries entries = TPresetClip::entriesFor(clip, side);
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        Table(side).setEntry(preset, it.key(), it.value());
+    QComboBox* knob = m_form.PageArea()->UpperPage()->ComboBoxVibKnob();
+    const int knobBefore = knob->currentIndex();
+    StateToControls();
+    // A knob set by code stays silent, but a pasted preset is an edit: the
+    // board has to hear the new position like the drawbars and switches.
+    if (side == Side::Upper && knob->currentIndex() != knobBefore && knob->currentIndex() >= 0)
+        SendLive(kVibKnobParam, knob->currentIndex());
 }
 
 void TPresetPages::ControlsToState()

@@ -62,6 +62,11 @@ public:
     void ComboBoxUpperPresetChange();
     void ComboBoxLowerPresetChange();
     void CheckBoxClick(int n);
+    // The selected preset to the clipboard as preset-file lines, and such
+    // lines into the selected preset: its controls then move and send as on
+    // a preset choice. A clip of the other side gives its nine drawbars only.
+    void CopyPreset(TPresetTable::Side side);
+    void PastePreset(TPresetTable::Side side);
 
     // Controls (and a few boxes of the window) into the selected preset rows
     // and the state record, and back; ClearSwitches unchecks all twelve boxes.

@@ -2,6 +2,8 @@
 
 #include "TForm1.h"
 #include "TPageArea.h"
+#include "TRegistrationField.h"
+#include "TUpperPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,14 +21,20 @@ QString TScreenshots::Take(TForm1& form, const QString& folder)
         return QStringLiteral("Cannot make the folder %1.").arg(folder);
 
     const std::pair<int, const char*> shots[] = {
-        {TPageArea::OrganTab, "organ.png"},
-        {TPageArea::MidiCCTab, "midicc.png"},
-        {TPageArea::UpperTab, "upper.png"},
-        {TPageArea::AdvancedTab, "advanced.png"},
+        {TPageArea::OrganTab, "organ.png"},     {TPageArea::MidiCCTab, "midicc.png"},
+        {TPageArea::UpperTab, "upper.png"},     {TPageArea::AdvancedTab, "advanced.png"},
         {TPageArea::FactoryTab, "factory.png"},
     };
     for (const auto& [tab, name] : shots) {
         form.ChooseTab(tab);
+        if (tab == TPageArea::UpperTab) {
+            // A registration as a user types it, so the picture shows the
+            // drawbars out and their positions.
+            TRegistrationField* registration = form.PageArea()->UpperPage()->EditRegistrationU();
+            registration->setText(QStringLiteral("88 8000 000"));
+            registration->setModified(true);
+            registration->Apply();
+        }
         // Let the new page lay itself out and paint before it is grabbed.
         QCoreApplication::processEvents();
         const QString path = dir.filePath(QString::fromLatin1(name));

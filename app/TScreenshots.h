@@ -4,8 +4,9 @@
 
 class TForm1;
 
-// Pictures of the connected window for the documentation: the Organ, Upper
-// and Advanced tabs in turn, each saved as "<tab>.png".
+// Pictures of the connected window for the documentation: the Organ, MIDI
+// Custom CC, Upper (with a registration set), Advanced and Factory tabs in
+// turn, each saved as "<tab>.png".
 class TScreenshots
 {
 public:

@@ -1,7 +1,6 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestBoard.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -13,16 +12,23 @@
 #include "TPageArea.h"
 #include "TPresetFile.h"
 #include "TPresetPages.h"
+#include "TRegistrationField.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
+#include "TestBoard.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +74,15 @@ private slots:
     void failedFileShowsBoxAndKeepsTable_data();
     void failedFileShowsBoxAndKeepsTable();
     void startUpShowsBothPresetFiles();
+    void registrationSetsChangedDrawbarsAndSends_data();
+    void registrationSetsChangedDrawbarsAndSends();
+    void registrationRefusedSendsNothing_data();
+    void registrationRefusedSendsNothing();
+    void positionsFollowSliders_data();
+    void positionsFollowSliders();
+    void pastedPresetMovesAndSends_data();
+    void pastedPresetMovesAndSends();
+    void pasteOfNoPresetSendsNothing();
 
 private:
     void createForm();
@@ -95,6 +110,24 @@ private:
     {
         list->setCurrentIndex(index);
         emit list->activated(index);
+    }
+    TRegistrationField* registration(Side side) const
+    {
+        return side == Side::Upper ? upper()->EditRegistrationU() : lower()->EditRegistrationL();
+    }
+    // What a user does: replaces the text by typing or pasting it, then Enter.
+    static void enter(QLineEdit* field, const QString& text, bool paste)
+    {
+        field->selectAll();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            field->paste();
+        } else if (text.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(field, text);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
     }
     void setEntries(Side side, int preset, const Entries& entries)
     {
@@ -666,6 +699,238 @@ void TstAppPresets::startUpShowsBothPresetFiles()
         QVERIFY2(box(n)->isChecked(), qPrintable(box(n)->objectName()));
     // Entry 14 is written to files as a dummy 0, so JackConf stays off.
     QVERIFY(!box(10)->isChecked());
+}
+
+void TstAppPresets::registrationSetsChangedDrawbarsAndSends_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<Entries>("before"); // drawbar entries of the preset
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<Entries>("after");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("upper live, typed")
+        << int(Side::Upper) << 0 << Entries{} << "88 8000 000" << false
+        << QStringList{"401=127!", "402=127!", "403=127!"}
+        << Entries{{0, 127}, {1, 127}, {2, 127}, {3, 0}} << "888000000";
+    // A bar already at its position keeps its finer value and sends nothing;
+    // one that goes in is sent as 0.
+    QTest::newRow("upper preset 4, pasted over a registration")
+        << int(Side::Upper) << 4 << Entries{{0, 120}, {3, 64}, {8, 10}} << "88 8000 001" << true
+        << QStringList{"402=127!", "403=127!", "404=0!"}
+        << Entries{{0, 120}, {1, 127}, {2, 127}, {3, 0}, {8, 10}} << "888000001";
+    QTest::newRow("lower preset 2, every kind of step")
+        << int(Side::Lower) << 2 << Entries{{9, 50}} << "0084 0000 1" << false
+        << QStringList{"418=127!", "419=64!", "424=16!"}
+        << Entries{{2, 127}, {3, 64}, {8, 16}, {9, 50}} << "008400001";
+}
+
+void TstAppPresets::registrationSetsChangedDrawbarsAndSends()
+{
+    QFETCH(int, side);
+    QFETCH(int, preset);
+    QFETCH(Entries, before);
+    QFETCH(QString, text);
+    QFETCH(bool, paste);
+    QFETCH(QStringList, expected);
+    QFETCH(Entries, after);
+    QFETCH(QString, shown);
+    setEntries(Side(side), preset, before);
+    connectBoard();
+    choose(presetList(Side(side)), preset);
+    m_sim->board->engine().clearReceived();
+
+    enter(registration(Side(side)), text, paste);
+
+    QCOMPARE(sentLines(), expected);
+    const int firstParam = Side(side) == Side::Upper ? 401 : 416;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        QCOMPARE(table(Side(side)).entry(preset, it.key()), it.value());
+        if (it.key() < 9 &&
+            expected.contains(QStringLiteral("%1=%2!").arg(firstParam + it.key()).arg(it.value())))
+            QCOMPARE(m_sim->board->engine().value(firstParam + it.key()), it.value());
+    }
+    QCOMPARE(registration(Side(side))->text(), shown);
+    // What the field shows can be copied out as it stands.
+    registration(Side(side))->selectAll();
+    registration(Side(side))->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+
+    // The same registration again moves nothing.
+    m_sim->board->engine().clearReceived();
+    enter(registration(Side(side)), text, paste);
+    QCOMPARE(sentLines(), QStringList{});
+}
+
+void TstAppPresets::registrationRefusedSendsNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // empty: nothing to say
+    QTest::newRow("too short") << "88 8000 00"
+                               << "8 drawbar digits";
+    QTest::newRow("too long") << "88 8000 0000"
+                              << "10 drawbar digits";
+    QTest::newRow("digit 9") << "98 8000 000"
+                             << "9 is beyond";
+    QTest::newRow("letter") << "88 8000 00o"
+                            << "\"o\" is not";
+    QTest::newRow("emptied") << ""
+                             << "0 drawbar digits";
+    // Leaving the field as it was must not snap a bar between two positions.
+    QTest::newRow("untouched") << QString() << "";
+}
+
+void TstAppPresets::registrationRefusedSendsNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    setEntries(Side::Upper, 0, {{0, 100}, {1, 127}});
+    m_form->StateToControls();
+    connectBoard();
+    TRegistrationField* field = registration(Side::Upper);
+    QCOMPARE(field->text(), QStringLiteral("680000000"));
+
+    if (text.isNull())
+        emit field->editingFinished();
+    else
+        enter(field, text, false);
+
+    QCOMPARE(sentLines(), QStringList{});
+    QCOMPARE(upper()->TrackBarU(0)->value(), 100);
+    QCOMPARE(upper()->TrackBarU(1)->value(), 127);
+    QCOMPARE(table(Side::Upper).entry(0, 0), 100);
+    QCOMPARE(field->text(), QStringLiteral("680000000"));
+    const QString message = m_form->statusBar()->currentMessage();
+    if (reason.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.contains(reason), qPrintable(message));
+}
+
+void TstAppPresets::positionsFollowSliders_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("registration"); // of the slider's manual; empty: none
+    QTest::newRow("upper 16' full") << "TrackBarU0" << 127 << "LabelPositionU0"
+                                    << "8 (127)"
+                                    << "800000000";
+    QTest::newRow("upper 1' just out") << "TrackBarU8" << 8 << "LabelPositionU8"
+                                       << "1 (8)"
+                                       << "000000001";
+    QTest::newRow("lower 2 2/3' below half") << "TrackBarL4" << 63 << "LabelPositionL4"
+                                             << "4 (63)"
+                                             << "000040000";
+    QTest::newRow("pedal 8'") << "TrackBarB2" << 95 << "LabelPositionB2"
+                              << "6 (95)"
+                              << "";
+    QTest::newRow("sustain is no drawbar") << "TrackBarB3" << 100 << "LabelPositionB3"
+                                           << "100"
+                                           << "";
+}
+
+void TstAppPresets::positionsFollowSliders()
+{
+    QFETCH(QString, slider);
+    QFETCH(int, value);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QString, registration);
+    auto* bar = m_form->findChild<QSlider*>(slider);
+    auto* position = m_form->findChild<QLabel*>(label);
+    QVERIFY(bar && position);
+    QCOMPARE(position->text(), slider == "TrackBarB3" ? "0" : "0 (0)");
+
+    bar->setValue(value);
+
+    QCOMPARE(position->text(), text);
+    if (!registration.isEmpty()) {
+        QLineEdit* field =
+            this->registration(slider.startsWith("TrackBarU") ? Side::Upper : Side::Lower);
+        QCOMPARE(field->text(), registration);
+    }
+    // A preset shown by code moves the labels the same way.
+    presetList(Side::Upper)->setCurrentIndex(1);
+    presetList(Side::Lower)->setCurrentIndex(1);
+    m_form->StateToControls();
+    QCOMPARE(position->text(), slider == "TrackBarB3" ? "0" : "0 (0)");
+}
+
+void TstAppPresets::pastedPresetMovesAndSends_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("fromPreset");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("toPreset");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<Entries>("after"); // entries of the preset pasted into
+
+    // The knob, set silently on a preset choice, is sent after a paste.
+    QTest::newRow("upper 3 into upper 5")
+        << int(Side::Upper) << 3 << Entries{{0, 127}, {1, 64}, {9, 2}, {10, 0x03}}
+        << int(Side::Upper) << 5
+        << QStringList{"401=127!", "402=64!", "900=255!", "901=255!", "410=2!"}
+        << Entries{{0, 127}, {1, 64}, {2, 0}, {9, 2}, {10, 0x03}};
+    // Across the sides only the nine drawbars travel.
+    QTest::newRow("lower 2 into upper live")
+        << int(Side::Lower) << 2 << Entries{{0, 127}, {4, 64}, {9, 100}, {13, 0x20}}
+        << int(Side::Upper) << 0 << QStringList{"401=127!", "405=64!"}
+        << Entries{{0, 127}, {4, 64}, {9, 0}, {10, 0}};
+    QTest::newRow("upper live into lower 1")
+        << int(Side::Upper) << 0 << Entries{{8, 127}, {9, 3}, {10, 0x10}} << int(Side::Lower) << 1
+        << QStringList{"424=127!"} << Entries{{8, 127}, {9, 0}, {13, 0}};
+}
+
+void TstAppPresets::pastedPresetMovesAndSends()
+{
+    QFETCH(int, from);
+    QFETCH(int, fromPreset);
+    QFETCH(Entries, entries);
+    QFETCH(int, to);
+    QFETCH(int, toPreset);
+    QFETCH(QStringList, expected);
+    QFETCH(Entries, after);
+    setEntries(Side(from), fromPreset, entries);
+    connectBoard();
+    const auto button = [this](const QString& name) {
+        return m_form->findChild<QPushButton*>(name);
+    };
+    const QString fromLetter = Side(from) == Side::Upper ? "U" : "L";
+    const QString toLetter = Side(to) == Side::Upper ? "U" : "L";
+
+    choose(presetList(Side(from)), fromPreset);
+    QTest::mouseClick(button("BtnCopyPreset" + fromLetter), Qt::LeftButton);
+    choose(presetList(Side(to)), toPreset);
+    m_sim->board->engine().clearReceived();
+    QTest::mouseClick(button("BtnPastePreset" + toLetter), Qt::LeftButton);
+
+    QCOMPARE(sentLines(), expected);
+    for (auto it = after.begin(); it != after.end(); ++it)
+        QCOMPARE(table(Side(to)).entry(toPreset, it.key()), it.value());
+    // The preset copied from is left as it was.
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        QCOMPARE(table(Side(from)).entry(fromPreset, it.key()), it.value());
+}
+
+void TstAppPresets::pasteOfNoPresetSendsNothing()
+{
+    setEntries(Side::Upper, 0, {{0, 100}});
+    m_form->StateToControls();
+    connectBoard();
+    QGuiApplication::clipboard()->setText(QStringLiteral("88 8000 000"));
+
+    QTest::mouseClick(upper()->BtnPastePresetU(), Qt::LeftButton);
+
+    QCOMPARE(sentLines(), QStringList{});
+    QCOMPARE(table(Side::Upper).entry(0, 0), 100);
+    QVERIFY2(m_form->statusBar()->currentMessage().contains("no preset"),
+             qPrintable(m_form->statusBar()->currentMessage()));
 }
 
 QTEST_MAIN(TstAppPresets)
