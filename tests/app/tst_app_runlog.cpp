@@ -4,6 +4,7 @@
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
+#include "TProgressBox.h"
 #include "TRunLog.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ private slots:
     void saveLogWritesTheConsole();
     void saveLogThatCannotBeWrittenChangesNothing_data();
     void saveLogThatCannotBeWrittenChangesNothing();
+    void progressShowsTheFiguresOfTheOperation_data();
+    void progressShowsTheFiguresOfTheOperation();
 
 private:
     std::unique_ptr<TForm1> makeWindow();
@@ -123,6 +126,42 @@ void TstAppRunLog::saveLogThatCannotBeWrittenChangesNothing()
     QVERIFY(QFileInfo(target.filePath("old.log")).isDir());
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"old.log"});
+}
+
+void TstAppRunLog::progressShowsTheFiguresOfTheOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("upload") << "Upload"
+                            << "50 % – 64 of 128 blocks – 640 B/s – 0:13 left";
+    QTest::newRow("restore") << "Maintenance"
+                             << "50 % – 64 of 128 rows – 5.0 rows/s – 0:13 left";
+}
+
+void TstAppRunLog::progressShowsTheFiguresOfTheOperation()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    auto form = makeWindow();
+    QString during;
+    QString afterCancel;
+    form->Guarded(operation, [&] {
+        form->Console().SetProgressMax(128);
+        m_clock->advance(12800);
+        form->Console().SetProgress(64);
+        during = form->ProgressBox()->ProgressText();
+        form->ProgressBox()->BtnCancelClick();
+        afterCancel = form->ProgressBox()->ProgressText();
+    });
+    QCOMPARE(during, expected);
+    QCOMPARE(afterCancel, QString());
+
+    // A page read after it counts rows again.
+    form->Console().SetProgressMax(10);
+    m_clock->advance(1000);
+    form->Console().SetProgress(5);
+    QCOMPARE(form->ProgressBox()->ProgressText(),
+             QStringLiteral("50 % – 5 of 10 rows – 5.0 rows/s – 0:01 left"));
 }
 
 QTEST_MAIN(TstAppRunLog)
