@@ -57,11 +57,14 @@ void TCtlHost::SetProgress(int position)
     if (position == m_progress)
         return;
     m_progress = position;
-    m_output.Event(QStringLiteral("progress"), {{QStringLiteral("position"), position},
-                                                {QStringLiteral("maximum"), m_progressMax}});
+    m_output.Event(QStringLiteral("progress"),
+                   {{QStringLiteral("position"), position},
+                    {QStringLiteral("maximum"), m_progressMax},
+                    {QStringLiteral("text"), m_figures.Text(position)}});
 }
 
 void TCtlHost::SetProgressMax(int maximum)
 {
     m_progressMax = maximum;
+    m_figures.Start(maximum, QStringLiteral("steps"));
 }
