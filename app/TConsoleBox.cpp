@@ -1,5 +1,8 @@
 #include "TConsoleBox.h"
 
+#include "TRunLog.h"
+#include "TTextFile.h"
+
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -43,6 +46,8 @@ void TConsoleBox::AddLine(const QString& text)
         end.insertBlock();
     end.insertText(text);
     m_empty = false;
+    if (TRunLog* log = TRunLog::Current())
+        log->Write(text);
     QScrollBar* bar = m_memo->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
@@ -68,4 +73,12 @@ QStringList TConsoleBox::Lines() const
     for (QTextBlock block = m_memo->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
+}
+
+TFileResult TConsoleBox::SaveTo(const QString& path) const
+{
+    QString text;
+    for (const QString& line : Lines())
+        text += line + QLatin1Char('\n');
+    return TTextFile::writeBytes(path, text.toUtf8());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TFileResult.h"
+
 #include <QGroupBox>
 #include <QStringList>
 
@@ -20,12 +22,14 @@ public:
     QPlainTextEdit* Memo1() const { return m_memo; }
 
     // Appends one line at the end, whatever the user did with the cursor,
-    // and brings it into view.
+    // and brings it into view. The line also goes to the program's run log.
     void AddLine(const QString& text);
     void Clear();
     // Replaces the whole content, one line per entry.
     void SetLines(const QStringList& lines);
     QStringList Lines() const;
+    // Writes the lines to a file, replacing it only once all is written.
+    TFileResult SaveTo(const QString& path) const;
 
 private:
     QPlainTextEdit* m_memo;

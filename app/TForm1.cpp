@@ -177,6 +177,7 @@ void TForm1::BuildWindow()
     m_clipboard = new TClipboardActions(m_mainMenu->EditCut1(), m_mainMenu->EditCopy1(),
                                         m_mainMenu->EditPaste1(), this);
     connect(m_mainMenu->FileExit1(), &QAction::triggered, this, &TForm1::FileExit1Execute);
+    connect(m_mainMenu->SaveLog1(), &QAction::triggered, this, &TForm1::SaveLog1Execute);
     connect(m_mainMenu->HelpAbout1(), &QAction::triggered, this, &TForm1::HelpAbout1Execute);
 
     m_timer1 = new QTimer(this);
@@ -341,7 +342,15 @@ bool TForm1::Guarded(const QString& operation, const std::function<void()>& body
     const TOperationGuard::Scope scope(m_operationGuard, operation);
     if (!scope)
         return false;
-    return THandlerGuard::Run(*m_prompter, body);
+    // Images go in blocks of 128 bytes; pages, presets and backups in rows.
+    const bool blocks =
+        operation == QLatin1String("Upload") || operation == QLatin1String("Update FPGA");
+    m_progressBox->SetUnit(blocks ? QStringLiteral("blocks") : QStringLiteral("rows"),
+                           blocks ? 128 : 0);
+    const bool ok = THandlerGuard::Run(*m_prompter, body);
+    // Page reads and sends run outside a named operation.
+    m_progressBox->SetUnit(QStringLiteral("rows"));
+    return ok;
 }
 
 void TForm1::ReportMissingFile(const QString& name)
@@ -689,6 +698,24 @@ void TForm1::Timer1Timer()
 
     if (m_console->CancelFlag() == 1)
         m_console->SetProgress(0);
+}
+
+void TForm1::SaveLog1Execute()
+{
+    // Only reads the console, so it is allowed while an operation runs.
+    Guarded([&] {
+        Prompter::FileRequest dialog;
+        dialog.title = QStringLiteral("ZR5 Save Log");
+        dialog.initialDir = m_saveDialog1.initialDir;
+        dialog.filters = {QStringLiteral("Log files (*.log)"), QStringLiteral("Text files (*.txt)"),
+                          QStringLiteral("All files (*)")};
+        dialog.defaultSuffix = QStringLiteral("log");
+        dialog.fileName = QStringLiteral("zr5remote.log");
+        const QString path = m_prompter->SaveFileName(dialog);
+        if (path.isEmpty())
+            return;
+        m_consoleBox->SaveTo(path).throwIfFailed();
+    });
 }
 
 void TForm1::FileExit1Execute()

@@ -170,6 +170,7 @@ public:
 
     void Timer1Timer();
     void FileExit1Execute();
+    void SaveLog1Execute();
     void HelpAbout1Execute();
 
 protected:

@@ -25,6 +25,9 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
     m_exportUpper = AddItem(m_file, "ExportUpperPresets1", "Export Upper Presets");
     m_exportLower = AddItem(m_file, "ExportLowerPresets1", "Export Lower Presets");
     m_file->addSeparator();
+    m_saveLog = AddItem(m_file, "SaveLog1", QString::fromUtf8("Save Log…"), {},
+                        "Save Log|Save the console to a file");
+    m_file->addSeparator();
     m_fileExit = AddItem(m_file, "FileExit1", "&Quit", QKeySequence("Ctrl+Q"), "Quit|Quit program");
 
     m_edit = AddMenu("Edit1", "&Edit", "Edit Menu");

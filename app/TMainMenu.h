@@ -30,6 +30,7 @@ public:
     QAction* ExportMIDICCData1() const { return m_exportMidiCC; }
     QAction* ExportUpperPresets1() const { return m_exportUpper; }
     QAction* ExportLowerPresets1() const { return m_exportLower; }
+    QAction* SaveLog1() const { return m_saveLog; }
     QAction* FileExit1() const { return m_fileExit; }
 
     QAction* EditCut1() const { return m_cut; }
@@ -64,6 +65,7 @@ private:
     QAction* m_exportMidiCC;
     QAction* m_exportUpper;
     QAction* m_exportLower;
+    QAction* m_saveLog;
     QAction* m_fileExit;
     QMenu* m_edit;
     QAction* m_cut;

@@ -71,6 +71,20 @@ void TProgressBox::SetProgress(int position)
     // The bar ignores values outside its range; an operation that overshoots
     // its maximum should still see a full bar.
     m_progress->setValue(qBound(m_progress->minimum(), position, m_progress->maximum()));
+    ShowText(m_figures.Text(position));
+}
+
+QString TProgressBox::ProgressText() const
+{
+    return m_progress->isTextVisible() ? m_progress->text() : QString();
+}
+
+void TProgressBox::ShowText(const QString& text)
+{
+    // The bar draws its format in its middle; "%" followed by a blank is
+    // none of its placeholders (%p, %v, %m).
+    m_progress->setFormat(text);
+    m_progress->setTextVisible(!text.isEmpty());
 }
 
 void TProgressBox::SetProgressMax(int maximum)
@@ -78,6 +92,14 @@ void TProgressBox::SetProgressMax(int maximum)
     // A range of 0 to 0 (a one-block image, an empty table) would turn the
     // bar into a busy indicator that keeps running after the operation.
     m_progress->setMaximum(qMax(maximum, m_progress->minimum() + 1));
+    m_figures.Start(maximum, m_unit, m_bytesPerStep);
+    ShowText(QString());
+}
+
+void TProgressBox::SetUnit(const QString& unit, int bytesPerStep)
+{
+    m_unit = unit;
+    m_bytesPerStep = bytesPerStep;
 }
 
 void TProgressBox::SetBusyLed(bool on)

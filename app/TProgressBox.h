@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TProgressText.h"
+
 #include <QColor>
 #include <QGroupBox>
 
@@ -27,6 +29,9 @@ public:
 
     QProgressBar* TransferProgress() const { return m_progress; }
     QPushButton* BtnCancel() const { return m_btnCancel; }
+    // Percent, steps, rate and time left of the running operation, as the
+    // bar shows them; empty when there is nothing to say.
+    QString ProgressText() const;
     QFrame* LEDbusy() const { return m_ledBusy; }
 
     // 0 = run, 1 = the user asked to cancel.
@@ -34,7 +39,11 @@ public:
     void SetCancelFlag(int flag);
 
     void SetProgress(int position);
+    // A new maximum starts the figures of a new run.
     void SetProgressMax(int maximum);
+    // What the steps of the next runs are; with bytesPerStep the rate is in
+    // bytes per second.
+    void SetUnit(const QString& unit, int bytesPerStep = 0);
 
     void SetBusyLed(bool on);
     QColor BusyLedColor() const;
@@ -45,9 +54,13 @@ public:
 
 private:
     void SetLedColor(const QColor& colour);
+    void ShowText(const QString& text);
 
     QProgressBar* m_progress;
     QPushButton* m_btnCancel;
+    TProgressText m_figures;
+    QString m_unit = QStringLiteral("rows");
+    int m_bytesPerStep = 0;
     QFrame* m_ledBusy;
     OperationHost* m_host = nullptr;
     int m_busyLedCountdown = 0;

@@ -4,6 +4,7 @@
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TProgram.h"
+#include "TRunLog.h"
 #include "TScreenshots.h"
 #include "TSettingsStore.h"
 #include "TSimulatorProcess.h"
@@ -43,6 +44,17 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZR5_VERSION));
     // Lets the desktop match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brackwell.ZR5Remote"));
+
+    // Every console line of this run also goes to its own log file.
+    TRunLog runLog;
+    if (runLog.Open(TRunLog::DefaultFolder(), QStringLiteral("zr5remote"),
+                    QDateTime::currentDateTime())) {
+        TRunLog::SetCurrent(&runLog);
+        runLog.Write(QStringLiteral("ZR5 Remote %1 started: %2")
+                         .arg(QStringLiteral(ZR5_VERSION), arguments.join(QLatin1Char(' '))));
+    } else {
+        err << runLog.Error() << Qt::endl;
+    }
 
     QStringList ports = options.Ports();
     // Declared before the windows so that it outlives them: the link to its

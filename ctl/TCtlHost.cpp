@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "TCtlOutput.h"
 #include "TCtlSignals.h"
+#include "TRunLog.h"
 
 TCtlHost::TCtlHost(TCtlOutput& output, bool verbose) : m_output(output), m_verbose(verbose) {}
 
@@ -19,29 +20,31 @@ void TCtlHost::WaitMs(int ms)
 void TCtlHost::ConsoleLine(const QString& text)
 {
     m_output.ConsoleLine(text);
+    if (TRunLog* log = TRunLog::Current())
+        log->Write(text);
 }
 
 void TCtlHost::VerboseLine(const QString& text)
 {
     if (m_verbose)
-        m_output.ConsoleLine(text.trimmed());
+        ConsoleLine(text.trimmed());
 }
 
 void TCtlHost::ReportDone()
 {
-    m_output.ConsoleLine(QStringLiteral("Done."));
+    ConsoleLine(QStringLiteral("Done."));
 }
 
 void TCtlHost::ReportCancelled()
 {
     SetProgress(0);
-    m_output.ConsoleLine(QStringLiteral("##### Warning: Process cancelled by user"));
+    ConsoleLine(QStringLiteral("##### Warning: Process cancelled by user"));
 }
 
 void TCtlHost::ReportTimedOut()
 {
     SetProgress(0);
-    m_output.ConsoleLine(QStringLiteral("##### Warning: No response or process timed out"));
+    ConsoleLine(QStringLiteral("##### Warning: No response or process timed out"));
 }
 
 bool TCtlHost::CancelRequested() const
@@ -54,11 +57,14 @@ void TCtlHost::SetProgress(int position)
     if (position == m_progress)
         return;
     m_progress = position;
-    m_output.Event(QStringLiteral("progress"), {{QStringLiteral("position"), position},
-                                                {QStringLiteral("maximum"), m_progressMax}});
+    m_output.Event(QStringLiteral("progress"),
+                   {{QStringLiteral("position"), position},
+                    {QStringLiteral("maximum"), m_progressMax},
+                    {QStringLiteral("text"), m_figures.Text(position)}});
 }
 
 void TCtlHost::SetProgressMax(int maximum)
 {
     m_progressMax = maximum;
+    m_figures.Start(maximum, QStringLiteral("steps"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OperationHost.h"
+#include "TProgressText.h"
 
 class TCtlOutput;
 
@@ -30,4 +31,5 @@ private:
     int m_cancelFlag = 0;
     int m_progress = 0;
     int m_progressMax = 128;
+    TProgressText m_figures;
 };

@@ -1,4 +1,5 @@
 #include "TCtlProgram.h"
+#include "TRunLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,19 @@ int main(int argc, char* argv[])
             ? programDir.absolutePath()
             : QDir::cleanPath(shared);
 
+    // Every console line of this run also goes to its own log file; a
+    // missing log does not stop a run a script depends on.
+    TRunLog runLog;
+    if (runLog.Open(TRunLog::DefaultFolder(), QStringLiteral("zr5ctl"),
+                    QDateTime::currentDateTime())) {
+        TRunLog::SetCurrent(&runLog);
+        runLog.Write(
+            QStringLiteral("zr5ctl %1 started: %2")
+                .arg(TCtlProgram::Version(), QCoreApplication::arguments().join(QLatin1Char(' '))));
+    }
+
     TCtlProgram program(out, err, interactive ? &terminal : nullptr, dataFolder);
-    return program.Run(QCoreApplication::arguments());
+    const int exitCode = program.Run(QCoreApplication::arguments());
+    runLog.Write(QStringLiteral("zr5ctl ended with exit code %1.").arg(exitCode));
+    return exitCode;
 }

@@ -3,11 +3,13 @@
 #include "Clock.h"
 #include "OperationHost.h"
 #include "Prompter.h"
+#include "TRunLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -37,6 +39,29 @@ QString trimmedRight(const QString& text)
 } // namespace
 
 TExternalTool::TExternalTool(OperationHost& host) : m_host(host) {}
+
+TRunLog* TExternalTool::RunLog() const
+{
+    return m_runLog ? m_runLog : TRunLog::Current();
+}
+
+namespace {
+// The command line as a shell would take it back, for the log.
+QString commandLineText(const QString& program, const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& word : QStringList{program} + arguments) {
+        const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+            return c.isLetterOrNumber() || QStringLiteral("-_./:=,+@%").contains(c);
+        });
+        words << (plain ? word
+                        : QLatin1Char('\'') +
+                              QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                              QLatin1Char('\''));
+    }
+    return words.join(QLatin1Char(' '));
+}
+} // namespace
 
 bool TExternalTool::ConfirmCancel()
 {
@@ -185,21 +210,38 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     if (launch.program.isEmpty())
         return result;
 
+    TRunLog* log = RunLog();
+    if (log)
+        log->Write(QStringLiteral("Running: ") + commandLineText(launch.program, launch.arguments));
+
     QProcess process;
     process.setProgram(launch.program);
     process.setArguments(launch.arguments);
     process.setWorkingDirectory(launch.workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (hidden) {
+    // Hidden output nobody keeps is not even read.
+    if (hidden && !log) {
         process.setStandardOutputFile(QProcess::nullDevice());
     }
     process.start();
-    if (!process.waitForStarted())
+    if (!process.waitForStarted()) {
+        if (log)
+            log->Write(QStringLiteral("The tool could not be started: ") + process.errorString());
         return result;
+    }
 
     QByteArray pending;
+    const auto passOn = [&](const QString& text) {
+        if (hidden) {
+            log->Write(text);
+            return;
+        }
+        if (!text.trimmed().isEmpty())
+            result.lastLine = text.trimmed();
+        m_host.ConsoleLine(text);
+    };
     const auto showOutput = [&](bool flush) {
-        if (hidden)
+        if (hidden && !log)
             return;
         pending += process.readAll();
         // A progress bar redraws itself with CR; each stretch counts as a
@@ -213,16 +255,10 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
             const qsizetype lastCr = line.lastIndexOf('\r');
             if (lastCr >= 0)
                 line = line.mid(lastCr + 1);
-            const QString text = QString::fromLocal8Bit(line);
-            if (!text.trimmed().isEmpty())
-                result.lastLine = text.trimmed();
-            m_host.ConsoleLine(text);
+            passOn(QString::fromLocal8Bit(line));
         }
         if (flush && !pending.isEmpty()) {
-            const QString text = QString::fromLocal8Bit(pending);
-            if (!text.trimmed().isEmpty())
-                result.lastLine = text.trimmed();
-            m_host.ConsoleLine(text);
+            passOn(QString::fromLocal8Bit(pending));
             pending.clear();
         }
     };
@@ -257,6 +293,22 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     } else {
         result.ending = TToolResult::Ending::Exited;
         result.exitCode = process.exitCode();
+    }
+    if (log) {
+        switch (result.ending) {
+        case TToolResult::Ending::Cancelled:
+            log->Write(QStringLiteral("The tool was ended on cancel."));
+            break;
+        case TToolResult::Ending::TimedOut:
+            log->Write(QStringLiteral("The tool was ended after its time limit."));
+            break;
+        case TToolResult::Ending::Crashed:
+            log->Write(QStringLiteral("The tool crashed."));
+            break;
+        default:
+            log->Write(QStringLiteral("The tool ended with exit code %1.").arg(result.exitCode));
+            break;
+        }
     }
     return result;
 }

@@ -9,6 +9,7 @@
 
 class OperationHost;
 class Prompter;
+class TRunLog;
 
 // Starts the AVR programming tool and waits for its end while the window
 // stays live. The callers' command lines are Windows command-line texts; they
@@ -25,8 +26,10 @@ public:
 
     // Working directory: the folder of programPath. The executable is
     // programPath when it is there, else the fallback program (the tool found
-    // on the search path at start). Hidden: the tool's output is dropped;
-    // shown: each line it writes goes to the console as it comes. A tool that
+    // on the search path at start). Hidden: the tool's output is kept from the
+    // console and goes to the run log only; shown: each line it writes goes to
+    // the console (and so to the run log) as it comes. The command line that
+    // runs and how the tool ended are written to the run log either way. A tool that
     // cannot be started is not reported; the call returns at once with
     // NotStarted. A tool ended on cancel or time-out is asked to terminate,
     // then killed.
@@ -39,6 +42,10 @@ public:
     void SetPrompter(Prompter* prompter) { m_prompter = prompter; }
     // The run is ended as TimedOut when it lasts longer, on the program clock.
     void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+    // The run log of hidden output and command lines; without one, the
+    // program's current run log, if any.
+    void SetRunLog(TRunLog* log) { m_runLog = log; }
 
     // The tool to run when the program path names none.
     void SetFallbackProgram(const QString& program) { m_fallback = program; }
@@ -64,9 +71,11 @@ public:
 
 private:
     bool ConfirmCancel();
+    TRunLog* RunLog() const;
 
     OperationHost& m_host;
     Prompter* m_prompter = nullptr;
+    TRunLog* m_runLog = nullptr;
     int m_timeoutMs = kDefaultTimeoutMs;
     QString m_fallback;
     std::function<QString(const QString&)> m_portMap;

@@ -6,12 +6,14 @@
 #include "TCtlPrompter.h"
 #include "TCtlSignals.h"
 #include "TPageTable.h"
+#include "TRunLog.h"
 #include "TPageTableFile.h"
 #include "TestBoard.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -53,6 +55,7 @@ private slots:
     void interruptedPageRead();
     void jsonOutput_data();
     void jsonOutput();
+    void pageReadShowsProgressFiguresAndIsLogged();
     void getThenSendRoundTrip();
     void uploadFillsTheSlot_data();
     void uploadFillsTheSlot();
@@ -282,6 +285,43 @@ void tst_ctl::jsonOutput()
     QCOMPARE(last.value("fpgaVersion").toString(), QString("24061201"));
     QCOMPARE(last.value("owner").toString(), QString("Brackwell"));
     QVERIFY(result.err.isEmpty());
+}
+
+// The progress events carry their figures, and the run log the console.
+void tst_ctl::pageReadShowsProgressFiguresAndIsLogged()
+{
+    QTemporaryDir logs;
+    TRunLog log;
+    QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
+    TRunLog::SetCurrent(&log);
+    const Run result = run({"--json", "get", "organ", "-o", "x.csv"});
+    TRunLog::SetCurrent(nullptr);
+    QCOMPARE(result.code, 0);
+
+    int figures = 0;
+    for (const QByteArray& line : result.out.trimmed().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("event") != "progress" || event.value("position").toInt() <= 0)
+            continue;
+        const int position = event.value("position").toInt();
+        const int maximum = event.value("maximum").toInt();
+        const QString text = event.value("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("%1 % – %2 of %3 steps")
+                                     .arg(qMin(position, maximum) * 100 / maximum)
+                                     .arg(qMin(position, maximum))
+                                     .arg(maximum)),
+                 qPrintable(text));
+        ++figures;
+    }
+    QVERIFY(figures > 10);
+
+    QFile file(log.FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    QVERIFY2(logged.contains(QRegularExpression(
+                 R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Open FTDI device\.\.\.$)",
+                 QRegularExpression::MultilineOption)),
+             qPrintable(logged));
 }
 
 // A page read into a file and sent back gives the board the values it had:

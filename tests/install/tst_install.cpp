@@ -90,6 +90,7 @@ QProcess* TstInstall::start(const QString& program, const QStringList& arguments
     env.insert("HOME", m_scratch.filePath("home"));
     env.insert("XDG_CONFIG_HOME", m_scratch.filePath("home/.config"));
     env.insert("XDG_DATA_HOME", m_scratch.filePath("home/.local/share"));
+    env.insert("XDG_STATE_HOME", m_scratch.filePath("home/.local/state"));
     if (!searchPath.isEmpty())
         env.insert("PATH", searchPath);
     process->setProcessEnvironment(env);

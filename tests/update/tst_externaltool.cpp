@@ -2,6 +2,7 @@
 #include "RecordingHost.h"
 #include "ScriptedPrompter.h"
 #include "TExternalTool.h"
+#include "TRunLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@ private slots:
     void prepareFindsToolAndConfiguration();
     void shownRunStreamsOutputFromTheToolsFolder();
     void hiddenRunShowsNothing();
+    void runLogKeepsCommandAndHiddenOutput_data();
+    void runLogKeepsCommandAndHiddenOutput();
     void missingToolReturnsSilently();
     void reportsHowTheToolEnded_data();
     void reportsHowTheToolEnded();
@@ -183,6 +186,45 @@ void TstExternalTool::hiddenRunShowsNothing()
     tool.RunExternalTool(echo, QStringLiteral("hello"), true);
     QVERIFY(host.lines.isEmpty());
     QVERIFY(host.busyFlashes >= 1);
+}
+
+void TstExternalTool::runLogKeepsCommandAndHiddenOutput_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QStringList>("console");
+    QTest::addColumn<QStringList>("logged");
+    // A shown run's output reaches the run log through the console.
+    QTest::newRow("shown") << false << QStringList{"one", "TWO", "it's"} << QStringList{};
+    QTest::newRow("hidden") << true << QStringList{} << QStringList{"one", "TWO", "it's"};
+}
+
+void TstExternalTool::runLogKeepsCommandAndHiddenOutput()
+{
+    QFETCH(bool, hidden);
+    QFETCH(QStringList, console);
+    QFETCH(QStringList, logged);
+    QTemporaryDir folder;
+    const QString printf = placeTool(folder.path(), "/usr/bin/printf", "avrdude");
+    FakeClock clock;
+    TRunLog log;
+    QVERIFY(log.Open(folder.filePath("logs"), "zr5remote", QDateTime::currentDateTime()));
+    RecordingHost host;
+    TExternalTool tool(host);
+    tool.SetRunLog(&log);
+    const TToolResult result =
+        tool.RunExternalTool(printf, R"("one\ntwo\rTWO\n%s" "it's")", hidden);
+    QVERIFY(result.Succeeded());
+    QCOMPARE(host.lines, console);
+
+    QFile file(log.FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList texts;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+        texts << line.mid(int(strlen("2026-12-12 19:20:01.123  ")));
+    const QStringList expected =
+        QStringList{"Running: " + printf + R"( 'one\ntwo\rTWO\n%s' 'it'\''s')"} + logged +
+        QStringList{"The tool ended with exit code 0."};
+    QCOMPARE(texts, expected);
 }
 
 void TstExternalTool::missingToolReturnsSilently()
