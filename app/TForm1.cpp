@@ -797,8 +797,10 @@ void TForm1::SaveSettings()
 void TForm1::SizeFileBuffer()
 {
     // The buffer keeps its 4 MiB for the whole run; an image shorter than the
-    // one before leaves the older bytes behind it, zero after start-up.
-    std::fill_n(m_fileBuffer->data(), m_fileBuffer->size(), '\0');
+    // one before leaves the older bytes behind it, zero after start-up. A new
+    // buffer is zero already, and filling it again would only make the system
+    // map all of its pages at start-up.
+    Q_ASSERT(m_fileBuffer && m_fileBuffer->size() == TFileBuffer::kSize);
 }
 
 void TForm1::PageControl1Change()

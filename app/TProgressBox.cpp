@@ -1,5 +1,6 @@
 #include "TProgressBox.h"
 
+#include "Clock.h"
 #include "OperationHost.h"
 #include "TControls.h"
 #include "THint.h"
@@ -71,7 +72,16 @@ void TProgressBox::SetProgress(int position)
     // The bar ignores values outside its range; an operation that overshoots
     // its maximum should still see a full bar.
     m_progress->setValue(qBound(m_progress->minimum(), position, m_progress->maximum()));
-    ShowText(m_figures.Text(position));
+    // Drawing new figures at every row cost a page read a fifth of its time;
+    // a few times a second is as much as anyone reads.
+    const qint64 now = Clock::current().nowMs();
+    // The first and last steps, and a bar set back to its start (cancel),
+    // always show their figures.
+    const bool edge = position <= 0 || position >= m_figures.Total();
+    if (m_lastTextMs < 0 || edge || now - m_lastTextMs >= kTextIntervalMs) {
+        ShowText(m_figures.Text(position));
+        m_lastTextMs = now;
+    }
 }
 
 QString TProgressBox::ProgressText() const
@@ -93,6 +103,7 @@ void TProgressBox::SetProgressMax(int maximum)
     // bar into a busy indicator that keeps running after the operation.
     m_progress->setMaximum(qMax(maximum, m_progress->minimum() + 1));
     m_figures.Start(maximum, m_unit, m_bytesPerStep);
+    m_lastTextMs = -1;
     ShowText(QString());
 }
 

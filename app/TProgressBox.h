@@ -59,6 +59,9 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_btnCancel;
     TProgressText m_figures;
+    static constexpr qint64 kTextIntervalMs = 250;
+    // When the figures were last drawn; -1: not yet in this run.
+    qint64 m_lastTextMs = -1;
     QString m_unit = QStringLiteral("rows");
     int m_bytesPerStep = 0;
     QFrame* m_ledBusy;
