@@ -360,10 +360,12 @@ void TPresetPages::ImportPresets(Side side)
         if (path.isEmpty())
             return;
         dialog.fileName = path;
-        PresetFilePath(side) = path;
         const TFileResult result =
             side == Side::Upper ? LoadUpperPresetFile(path) : LoadLowerPresetFile(path);
         result.throwIfFailed();
+        // Stored only once read: the path is loaded again at the next start,
+        // and a file that was refused must not become the page then.
+        PresetFilePath(side) = path;
         for (const QString& line : result.warningConsoleTexts())
             m_form.Console().ConsoleLine(line);
     });
@@ -381,8 +383,8 @@ void TPresetPages::ExportPresets(Side side)
         if (path.isEmpty())
             return;
         dialog.fileName = path;
-        PresetFilePath(side) = path;
         // The table as it stands: edits are in it already, so no ControlsToState.
         TPresetFile::write(path, Table(side)).throwIfFailed();
+        PresetFilePath(side) = path;
     });
 }

@@ -655,6 +655,7 @@ void TstAppPresets::failedFileShowsBoxAndKeepsTable()
     QVERIFY(QDir(m_sim->dir.path()).mkpath("sub"));
     const QString path = QDir(m_sim->dir.path()).filePath(name);
     table(Side(side)).setEntry(2, 5, 77);
+    const TZR5Record before = m_form->ZR5Record();
     m_prompter.fileNames.enqueue(path);
 
     menuAction(action)->trigger();
@@ -667,8 +668,9 @@ void TstAppPresets::failedFileShowsBoxAndKeepsTable()
     QVERIFY2(message.text.section(QDir::toNativeSeparators(path), 1).size() > 3,
              qPrintable(message.text));
     QCOMPARE(table(Side(side)).entry(2, 5), 77);
-    const TZR5Record& record = m_form->ZR5Record();
-    QCOMPARE(Side(side) == Side::Upper ? record.UpperPresetFile : record.LowerPresetFile, path);
+    // The stored path, loaded again at the next start, stays the one before.
+    QCOMPARE(m_form->ZR5Record().UpperPresetFile, before.UpperPresetFile);
+    QCOMPARE(m_form->ZR5Record().LowerPresetFile, before.LowerPresetFile);
     QCOMPARE(QDir(m_sim->dir.path()).entryList(QDir::Files), QStringList{});
 }
 
