@@ -88,6 +88,11 @@ void TConsole::SetProgressMax(int maximum)
     m_progress.SetProgressMax(maximum);
 }
 
+void TConsole::SetProgressUnit(const QString& unit, int bytesPerStep)
+{
+    m_progress.SetUnit(unit, bytesPerStep);
+}
+
 void TConsole::SetBusyLed(bool on)
 {
     m_progress.SetBusyLed(on);

@@ -29,6 +29,7 @@ public:
 
     void SetProgress(int position) override;
     void SetProgressMax(int maximum) override;
+    void SetProgressUnit(const QString& unit, int bytesPerStep) override;
 
     void SetBusyLed(bool on);
     void ClearConsole();

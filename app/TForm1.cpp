@@ -342,15 +342,7 @@ bool TForm1::Guarded(const QString& operation, const std::function<void()>& body
     const TOperationGuard::Scope scope(m_operationGuard, operation);
     if (!scope)
         return false;
-    // Images go in blocks of 128 bytes; pages, presets and backups in rows.
-    const bool blocks =
-        operation == QLatin1String("Upload") || operation == QLatin1String("Update FPGA");
-    m_progressBox->SetUnit(blocks ? QStringLiteral("blocks") : QStringLiteral("rows"),
-                           blocks ? 128 : 0);
-    const bool ok = THandlerGuard::Run(*m_prompter, body);
-    // Page reads and sends run outside a named operation.
-    m_progressBox->SetUnit(QStringLiteral("rows"));
-    return ok;
+    return THandlerGuard::Run(*m_prompter, body);
 }
 
 void TForm1::ReportMissingFile(const QString& name)

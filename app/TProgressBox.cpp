@@ -103,6 +103,9 @@ void TProgressBox::SetProgressMax(int maximum)
     // bar into a busy indicator that keeps running after the operation.
     m_progress->setMaximum(qMax(maximum, m_progress->minimum() + 1));
     m_figures.Start(maximum, m_unit, m_bytesPerStep);
+    // A unit holds for one run; the flows that count rows do not name theirs.
+    m_unit = QStringLiteral("rows");
+    m_bytesPerStep = 0;
     m_lastTextMs = -1;
     ShowText(QString());
 }

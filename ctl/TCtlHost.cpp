@@ -66,5 +66,14 @@ void TCtlHost::SetProgress(int position)
 void TCtlHost::SetProgressMax(int maximum)
 {
     m_progressMax = maximum;
-    m_figures.Start(maximum, QStringLiteral("steps"));
+    m_figures.Start(maximum, m_unit, m_bytesPerStep);
+    // A unit holds for one run; the flows that count rows do not name theirs.
+    m_unit = QStringLiteral("rows");
+    m_bytesPerStep = 0;
+}
+
+void TCtlHost::SetProgressUnit(const QString& unit, int bytesPerStep)
+{
+    m_unit = unit;
+    m_bytesPerStep = bytesPerStep;
 }

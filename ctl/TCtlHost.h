@@ -24,6 +24,7 @@ public:
     void SetCancelFlag(int flag) override { m_cancelFlag = flag; }
     void SetProgress(int position) override;
     void SetProgressMax(int maximum) override;
+    void SetProgressUnit(const QString& unit, int bytesPerStep) override;
 
 private:
     TCtlOutput& m_output;
@@ -32,4 +33,6 @@ private:
     int m_progress = 0;
     int m_progressMax = 128;
     TProgressText m_figures;
+    QString m_unit = QStringLiteral("rows");
+    int m_bytesPerStep = 0;
 };

@@ -26,4 +26,12 @@ public:
 
     virtual void SetProgress(int position) = 0;
     virtual void SetProgressMax(int maximum) = 0;
+    // What the next SetProgressMax counts, for hosts that show figures: one
+    // run only, after which it is rows again. With bytesPerStep the rate is
+    // given in bytes. Hosts that show no figures ignore it.
+    virtual void SetProgressUnit(const QString& unit, int bytesPerStep)
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(bytesPerStep);
+    }
 };

@@ -71,6 +71,7 @@ qint64 TBlockTransfer::ReadFileToBuffer(const QString& path)
         throw EZr5Error(QStringLiteral("File %1 is empty - not sent").arg(path));
     if (size > m_buffer.size())
         throw EZr5Error(QStringLiteral("File %1 is larger than 4 MiB").arg(path));
+    m_host.SetProgressUnit(QStringLiteral("blocks"), 128);
     m_host.SetProgressMax(int(size / 128));
     const QByteArray bytes = file.read(size);
     if (bytes.size() != size || !file.atEnd())
@@ -103,6 +104,7 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
             polls.WaitForBoard();
             m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFX 1=%1!").arg(slot), 200));
         }
+        m_host.SetProgressUnit(QStringLiteral("blocks"), 128);
         m_host.SetProgressMax(last);
 
         bool failed = false;
@@ -120,8 +122,8 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
                 if (result.text.startsWith(QLatin1Char('P')))
                     break;
                 if (m_com.DeviceLost()) {
-                    m_host.ConsoleLine(
-                        QStringLiteral("##### Error: Xmodem %1 - connection lost").arg(result.text));
+                    m_host.ConsoleLine(QStringLiteral("##### Error: Xmodem %1 - connection lost")
+                                           .arg(result.text));
                     if (m_linkLost)
                         m_linkLost();
                     else

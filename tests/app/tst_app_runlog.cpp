@@ -146,6 +146,8 @@ void TstAppRunLog::progressShowsTheFiguresOfTheOperation()
     QString during;
     QString afterCancel;
     form->Guarded(operation, [&] {
+        if (operation == "Upload")
+            form->Console().SetProgressUnit("blocks", 128);
         form->Console().SetProgressMax(128);
         m_clock->advance(12800);
         form->Console().SetProgress(64);

@@ -306,7 +306,7 @@ void tst_ctl::pageReadShowsProgressFiguresAndIsLogged()
         const int position = event.value("position").toInt();
         const int maximum = event.value("maximum").toInt();
         const QString text = event.value("text").toString();
-        QVERIFY2(text.startsWith(QStringLiteral("%1 % – %2 of %3 steps")
+        QVERIFY2(text.startsWith(QStringLiteral("%1 % – %2 of %3 rows")
                                      .arg(qMin(position, maximum) * 100 / maximum)
                                      .arg(qMin(position, maximum))
                                      .arg(maximum)),

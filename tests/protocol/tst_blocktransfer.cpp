@@ -183,6 +183,10 @@ void TestBlockTransfer::packetLayout()
     }
     QVERIFY(m_t->host.lines.contains(QString("Packets sent: %1").arg(packets)));
     QCOMPARE(m_t->host.progress, 0);
+    // Every progress run of an image counts blocks of 128 bytes.
+    QVERIFY(!m_t->host.progressUnits.isEmpty());
+    for (const QString& unit : m_t->host.progressUnits)
+        QCOMPARE(unit, QString("blocks/128"));
     QVERIFY(m_prompter.messages.isEmpty());
 }
 

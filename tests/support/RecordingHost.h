@@ -31,8 +31,19 @@ public:
     bool CancelRequested() const override { return cancelFlag != 0; }
     void SetCancelFlag(int flag) override { cancelFlag = flag; }
     void SetProgress(int position) override { progress = position; }
-    void SetProgressMax(int maximum) override { progressMax = maximum; }
+    void SetProgressMax(int maximum) override
+    {
+        progressMax = maximum;
+        progressUnits.append(m_unit);
+        m_unit = QStringLiteral("rows");
+    }
+    void SetProgressUnit(const QString& unit, int bytesPerStep) override
+    {
+        m_unit = unit + QLatin1Char('/') + QString::number(bytesPerStep);
+    }
 
+    // The unit each progress run counted in: "rows", or "unit/bytes per step".
+    QStringList progressUnits;
     QStringList lines;
     QList<int> waits;
     bool verbose = false;
@@ -44,4 +55,7 @@ public:
     std::function<void(int ms)> onWait;
     // Runs at every busy flash, where the window handles the user's clicks.
     std::function<void()> onFlash;
+
+private:
+    QString m_unit = QStringLiteral("rows");
 };
