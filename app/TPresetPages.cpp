@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kScanCoreParam = 477;
+constexpr int kScanCoreParam = TBoardCommand::kScanCoreParam;
 constexpr int kSwitchOn = 255;
 constexpr int kVibKnobPositions = 6;
 
@@ -57,7 +57,7 @@ TPresetPages::TPresetPages(TForm1& form) : QObject(&form), m_form(form)
 int TPresetPages::SwitchParam(int n)
 {
     // The reverb, jack and split switches follow a gap in the board's numbers.
-    return n < 8 ? 900 + n : 914 + (n - 8);
+    return n < 8 ? TBoardCommand::kSwitchFirst + n : TBoardCommand::kSwitchSecondFirst + (n - 8);
 }
 
 QCheckBox* TPresetPages::CheckBox(int n) const

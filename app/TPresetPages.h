@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TBoardCommand.h"
 #include "TFileResult.h"
 #include "TPresetTable.h"
 
@@ -27,15 +28,15 @@ public:
     static constexpr int kSwitchCount = 12; // CheckBox0 ... CheckBox11
 
     // Live parameters of the controls.
-    static constexpr int kUpperDrawbarParam = 401; // TrackBarU0 ... U8: 401 ... 409
-    static constexpr int kVibKnobParam = 410;
-    static constexpr int kUpperPresetParam = 413;
-    static constexpr int kLowerPresetParam = 414;
-    static constexpr int kLowerDrawbarParam = 416; // TrackBarL0 ... L8: 416 ... 424
-    static constexpr int kPedalParam = 425;        // TrackBarB0 ... B3: 425 ... 428
+    static constexpr int kUpperDrawbarParam = TBoardCommand::kUpperDrawbarFirst; // TrackBarU0 ... U8
+    static constexpr int kVibKnobParam = TBoardCommand::kVibratoKnob;
+    static constexpr int kUpperPresetParam = TBoardCommand::kUpperPresetSelect;
+    static constexpr int kLowerPresetParam = TBoardCommand::kLowerPresetSelect;
+    static constexpr int kLowerDrawbarParam = TBoardCommand::kLowerDrawbarFirst; // TrackBarL0 ... L8
+    static constexpr int kPedalParam = TBoardCommand::kPedalDrawbarFirst; // TrackBarB0 ... B3
     // Sent as 0 after the switches are cleared.
-    static constexpr int kClearParamA = 909;
-    static constexpr int kClearParamB = 919;
+    static constexpr int kClearParamA = TBoardCommand::kClearA;
+    static constexpr int kClearParamB = TBoardCommand::kClearB;
     // CheckBox0 ... 7 send 900 ... 907, CheckBox8 ... 11 send 914 ... 917.
     static int SwitchParam(int n);
 

@@ -1,5 +1,6 @@
 #include "TIdentification.h"
 
+#include "TBoardCommand.h"
 #include "IdentificationView.h"
 #include "OperationHost.h"
 #include "Prompter.h"
@@ -28,7 +29,7 @@ void TIdentification::ReadBoardInfo()
         return;
     m_host.ConsoleLine(QStringLiteral("Read info from ZR5..."));
 
-    QString reply = m_com.QueryParam(254);
+    QString reply = m_com.QueryParam(TBoardCommand::kFirmwareVersion);
     m_record.FirmwareVersion = TZr5Com::ParseFloatReply(reply);
     m_host.VerboseLine(reply);
     m_record.FirmwareString = TReplySlices::FirmwareText(reply);
@@ -36,7 +37,7 @@ void TIdentification::ReadBoardInfo()
     if (m_host.CancelRequested())
         return;
 
-    reply = m_com.QueryParam(3);
+    reply = m_com.QueryParam(TBoardCommand::kFpgaVersion);
     if (m_host.CancelRequested())
         return;
     m_host.VerboseLine(reply);
@@ -46,7 +47,7 @@ void TIdentification::ReadBoardInfo()
     // The reload answers with status lines; the second one says whether the
     // engine found a configuration. The serial number tested here is still
     // the one of the previous identification.
-    m_host.VerboseLine(m_com.QueryParam(9998));
+    m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
     reply = m_com.ReadReply(1000);
     m_host.VerboseLine(reply);
     if (TZr5Com::ParseIntReply(reply) < 0 && FpgaConfigMissing())
@@ -58,11 +59,11 @@ void TIdentification::ReadBoardInfo()
     }
     polls.BoardAlive(); // gives the board time to come back after the reload
 
-    reply = m_com.QueryParam(9900);
+    reply = m_com.QueryParam(TBoardCommand::kScanCoreQuery);
     m_host.VerboseLine(reply);
     const int scanCore = TZr5Com::ParseIntReply(reply);
     if (scanCore >= 0) {
-        m_view.SetOrganValueOf(477, scanCore);
+        m_view.SetOrganValueOf(TBoardCommand::kScanCoreParam, scanCore);
         m_view.ShowScanCore(scanCore);
         m_view.PlaceEditors();
     }
@@ -71,14 +72,14 @@ void TIdentification::ReadBoardInfo()
 
     if (m_host.CancelRequested())
         return;
-    reply = m_com.QueryParam(9952);
+    reply = m_com.QueryParam(TBoardCommand::kSerialNumber);
     if (m_host.CancelRequested())
         return;
     m_host.VerboseLine(reply);
     m_record.SerialNumber = TZr5Com::ParseIntReply(reply);
     m_view.ShowSerialNumber(QString::number(m_record.SerialNumber));
 
-    reply = m_com.QueryParam(9990);
+    reply = m_com.QueryParam(TBoardCommand::kOwner);
     if (m_host.CancelRequested())
         return;
     m_host.VerboseLine(reply);
@@ -98,7 +99,7 @@ void TIdentification::ReadBoardInfo()
         return;
     }
     m_view.SetUploadButtonsEnabled(true);
-    for (const int number : {481, 492}) {
+    for (const int number : {TBoardCommand::kOrganParamA, TBoardCommand::kOrganParamB}) {
         reply = m_com.QueryParam(number);
         m_host.VerboseLine(reply);
         m_view.SetOrganValueOf(number, TZr5Com::ParseIntReply(reply));

@@ -1,5 +1,6 @@
 #include "TMaintenance.h"
 
+#include "TBoardCommand.h"
 #include "OperationHost.h"
 #include "TBoardPolls.h"
 #include "TIdentification.h"
@@ -16,7 +17,7 @@ TMaintenance::TMaintenance(TZr5Com& com, TZR5Record& record, OperationHost& host
 
 void TMaintenance::SystemReset()
 {
-    m_com.QueryParam(9999);
+    m_com.QueryParam(TBoardCommand::kSystemReset);
     m_host.FlashBusyLed();
     m_host.WaitMs(1000);
     TBoardPolls(m_com, m_host).WaitForBoard();
@@ -34,14 +35,14 @@ void TMaintenance::BtnResetClick()
 
 void TMaintenance::BtnSaveFactoryClick()
 {
-    FactoryCommand(QStringLiteral("SFX 1=9!"),
+    FactoryCommand(TBoardCommand::DspTestA(),
                    QStringLiteral("##### Error: no board/user info found, EEPROM not initialized"),
                    true, QStringLiteral("Current configuration saved to Factory Defaults"));
 }
 
 void TMaintenance::BtnRestoreFactoryClick()
 {
-    FactoryCommand(QStringLiteral("SFX 2=9!"),
+    FactoryCommand(TBoardCommand::DspTestB(),
                    QStringLiteral("##### Error: EEPROM was not saved to DataFlash"), false,
                    QStringLiteral("Configuration restored from Factory Defaults"));
 }
@@ -56,7 +57,7 @@ void TMaintenance::FactoryCommand(const QString& command, const QString& errorLi
             m_host.ConsoleLine(QStringLiteral("No DataFlash Factory Defaults in old firmware"));
         } else {
             m_host.FlashBusyLed();
-            m_host.VerboseLine(m_com.SendCommand(command, 1000));
+            m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kDspTestWaitMs));
             // The board confirms a finished save or restore with a second line.
             const QString confirmation = m_com.ReadReply(500);
             if (confirmation == TZr5Com::NoReply) {
@@ -96,7 +97,7 @@ void TMaintenance::VerboseReply(int timeoutMs)
 void TMaintenance::BitBtn4Click()
 {
     ReloadCommand(true, [this] {
-        m_host.VerboseLine(m_com.QueryParam(9996));
+        m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadGenerator));
         VerboseReply(3000);
     });
 }
@@ -105,7 +106,7 @@ void TMaintenance::BitBtn1Click()
 {
     // The core reload is the engine reload followed by the version query.
     ReloadCommand(true, [this] {
-        m_host.VerboseLine(m_com.QueryParam(9998));
+        m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
         VerboseReply(3000);
         m_host.VerboseLine(m_com.QueryParam(3));
     });
@@ -114,7 +115,7 @@ void TMaintenance::BitBtn1Click()
 void TMaintenance::BitBtn2Click()
 {
     ReloadCommand(false, [this] {
-        m_host.VerboseLine(m_com.QueryParam(9998));
+        m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
         VerboseReply(3000);
         VerboseReply(2000);
     });
@@ -123,7 +124,7 @@ void TMaintenance::BitBtn2Click()
 void TMaintenance::BitBtn3Click()
 {
     ReloadCommand(false, [this] {
-        m_host.VerboseLine(m_com.QueryParam(9999));
+        m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kSystemReset));
         m_host.WaitMs(3000);
         for (const int wait : {3000, 3000, 2000, 2000, 2000})
             VerboseReply(wait);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TBoardCommand.h"
 #include "TMidiMessage.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ class TMidiMonitor
 {
 public:
     // The board parameter that reports the last MIDI message received.
-    static constexpr int kQueryParam = 9000;
+    static constexpr int kQueryParam = TBoardCommand::kMidiMonitor;
     // Older controller firmware does not report it.
     static constexpr double kFirstFirmware = 3.54;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TBoardCommand.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -20,8 +22,8 @@ public:
     static constexpr int presetCount = 16;
     static constexpr int entriesPerPreset = 16;
     static constexpr int entryCount = presetCount * entriesPerPreset;
-    static constexpr int upperFirstParameter = 1000;
-    static constexpr int lowerFirstParameter = 1256;
+    static constexpr int upperFirstParameter = TBoardCommand::kUpperPresetFirst;
+    static constexpr int lowerFirstParameter = TBoardCommand::kLowerPresetFirst;
 
     explicit TPresetTable(Side side) : m_side(side) {}
 

@@ -1,5 +1,6 @@
 #include "TProduction.h"
 
+#include "TBoardCommand.h"
 #include "OperationHost.h"
 #include "ProductionSteps.h"
 #include "Prompter.h"
@@ -20,7 +21,8 @@ bool Severe(TErrorKind kind)
 
 // The organ settings Finalize makes permanent: the active scan core, the
 // panel inputs and the analog input configuration.
-constexpr int kFinalizeParams[] = {477, 481, 492};
+constexpr int kFinalizeParams[] = {TBoardCommand::kScanCoreParam, TBoardCommand::kOrganParamA,
+                                TBoardCommand::kOrganParamB};
 } // namespace
 
 TProduction::TProduction(TZr5Com& com, TZR5Record& record, TPageModel& pages, OperationHost& host,

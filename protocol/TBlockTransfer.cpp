@@ -3,6 +3,7 @@
 #include "EZr5Error.h"
 #include "OperationHost.h"
 #include "Prompter.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
 #include "TFileBuffer.h"
 #include "TZr5Com.h"
@@ -92,17 +93,17 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
     const int last = int((size - 1) / 128);
     const int step = last < 100 ? 8 : 64;
     for (int attempt = 1; attempt <= 6; ++attempt) {
-        m_com.SendCommand(QStringLiteral("DFS=0!"), 500);
+        m_com.SendCommand(TBoardCommand::DataFlashStop(), TBoardCommand::kDataFlashStopWaitMs);
         m_host.WaitMs(100);
         m_host.FlashBusyLed();
         if (slot < 0) {
-            m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFE 2=0!"), 8000));
+            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::EraseFpgaArea(), TBoardCommand::kEraseFpgaWaitMs));
             polls.WaitForBoard();
-            m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFX 0=0!"), 200));
+            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::StreamFpgaArea(), TBoardCommand::kStreamWaitMs));
         } else {
-            m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFE 1=%1!").arg(slot), 2000));
+            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::EraseSlot(slot), TBoardCommand::kEraseSlotWaitMs));
             polls.WaitForBoard();
-            m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFX 1=%1!").arg(slot), 200));
+            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::StreamSlot(slot), TBoardCommand::kStreamWaitMs));
         }
         m_host.SetProgressUnit(QStringLiteral("blocks"), 128);
         m_host.SetProgressMax(last);

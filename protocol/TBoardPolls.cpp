@@ -1,13 +1,15 @@
 #include "TBoardPolls.h"
 
 #include "OperationHost.h"
+#include "TBoardCommand.h"
 #include "TZr5Com.h"
 
 TBoardPolls::TBoardPolls(TZr5Com& com, OperationHost& host) : m_com(com), m_host(host) {}
 
 bool TBoardPolls::ReadinessPoll()
 {
-    return m_com.QueryParam(253).contains(QLatin1String("253"));
+    return m_com.QueryParam(TBoardCommand::kReadyPoll)
+        .contains(QString::number(TBoardCommand::kReadyPoll));
 }
 
 void TBoardPolls::WaitForBoard()

@@ -5,6 +5,7 @@
 #include "OperationHost.h"
 #include "TDecimal.h"
 #include "TLink.h"
+#include "TBoardCommand.h"
 #include "TWin1252Codec.h"
 
 #include <QLocale>
@@ -241,7 +242,7 @@ void TZr5Com::SetParam(int number, int value, bool nonVolatile, QString& reply)
     }
     const LineHold hold(*this);
     if (nonVolatile) {
-        SendLine(QStringLiteral("wen=1"));
+        SendLine(TBoardCommand::WriteEnable());
         m_host.WaitMs(20);
     }
     // Also drops the board's answer to the write enable.

@@ -1,5 +1,6 @@
 #include "TAvrUpdate.h"
 
+#include "TBoardCommand.h"
 #include "OperationHost.h"
 #include "SoundPlayer.h"
 #include "TBackupTransfer.h"
@@ -156,7 +157,7 @@ void TAvrUpdate::UpdateAVRClick()
             QStringLiteral("Insert RESET Jumper and pull same time when clicking OK"),
             Prompter::Buttons::Ok);
     else if (!resumed)
-        m_com.SendLine(QStringLiteral("9980=0"));
+        m_com.SendLine(TBoardCommand::StartBootLoader());
     m_host.WaitMs(150);
 
     // The tool gets the cable's own device node, taken while it is open.

@@ -1,5 +1,6 @@
 #include "TDataFlashUploads.h"
 
+#include "TBoardCommand.h"
 #include "Clock.h"
 #include "OperationHost.h"
 #include "TBlockTransfer.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int kScanCoreQuery = 9900;
 constexpr int kFirstTaperSlot = 11;
 constexpr int kFirSlot = 15;
 // Where each heading of the file set starts.
@@ -79,7 +79,7 @@ QString TDataFlashUploads::ChooseFile(Prompter& prompter, Prompter::FileRequest&
 void TDataFlashUploads::EndSession(TZr5Com& com, OperationHost& host)
 {
     if (com.Connected())
-        host.VerboseLine(com.SendCommand(QStringLiteral("DFS=1!"), 100));
+        host.VerboseLine(com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
 }
 
 bool TDataFlashUploads::UploadFileSet(const QString& folder)
@@ -148,7 +148,7 @@ void TDataFlashUploads::BtnScanCoreClick(int selectedIndex)
         if (outcome != TBlockTransfer::Outcome::Sent)
             return;
     }
-    m_host.ConsoleLine(m_com.QueryParam(kScanCoreQuery));
+    m_host.ConsoleLine(m_com.QueryParam(TBoardCommand::kScanCoreQuery));
     m_host.ReportDone();
 }
 
@@ -171,7 +171,7 @@ void TDataFlashUploads::BtnTaperClick(int n)
     // Whatever stopped the image has said so; it is not done.
     if (outcome != TBlockTransfer::Outcome::Sent)
         return;
-    m_host.VerboseLine(m_com.QueryParam(kScanCoreQuery));
+    m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kScanCoreQuery));
     m_host.ReportDone();
 }
 
@@ -188,6 +188,6 @@ void TDataFlashUploads::BtnFIRClick()
     EndSession(m_com, m_host);
     if (outcome != TBlockTransfer::Outcome::Sent)
         return;
-    m_host.VerboseLine(m_com.QueryParam(kScanCoreQuery));
+    m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kScanCoreQuery));
     m_host.ReportDone();
 }

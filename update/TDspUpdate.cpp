@@ -1,5 +1,6 @@
 #include "TDspUpdate.h"
 
+#include "TBoardCommand.h"
 #include "Clock.h"
 #include "OperationHost.h"
 #include "SoundPlayer.h"
@@ -52,7 +53,7 @@ void TDspUpdate::BtnDSPClick()
     if (Stopped())
         return;
     m_host.SetProgress(0);
-    m_host.VerboseLine(m_com.SendCommand(QStringLiteral("DFS=1!"), 100));
+    m_host.VerboseLine(m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
     if (Stopped())
         return;
 
@@ -66,7 +67,7 @@ void TDspUpdate::BtnDSPClick()
     m_host.WaitMs(200);
     if (Stopped())
         return;
-    m_host.VerboseLine(m_com.SendCommand(QStringLiteral("SFX=10!"), 5000));
+    m_host.VerboseLine(m_com.SendCommand(TBoardCommand::DspLoad(), TBoardCommand::kDspLoadWaitMs));
     if (Stopped())
         return;
     m_host.VerboseLine(m_com.ReadReply(500));
@@ -84,7 +85,7 @@ void TDspUpdate::BtnDSPClick()
 void TDspUpdate::ProductionDspTransfer()
 {
     m_host.ConsoleLine(QStringLiteral("Program transfer to Reverb DSP..."));
-    const QString reply = m_com.SendCommand(QStringLiteral("SFX=10"), 5000);
+    const QString reply = m_com.SendCommand(TBoardCommand::DspLoadChecked(), TBoardCommand::kDspLoadWaitMs);
     if (Stopped())
         return;
     if (DspReplyFailed(reply)) {

@@ -1,5 +1,6 @@
 #include "TFpgaUpdate.h"
 
+#include "TBoardCommand.h"
 #include "Clock.h"
 #include "IdentificationView.h"
 #include "OperationHost.h"
@@ -133,7 +134,7 @@ void TFpgaUpdate::ProductionFpgaUpdate()
 
     if (!Stopped()) {
         polls.WaitForBoard();
-        m_com.SendCommand(QStringLiteral("DFS=1!"), 100);
+        m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs);
         m_host.FlashBusyLed();
         m_identification.ReadBoardInfo();
     }
