@@ -23,15 +23,17 @@ ZR5_BIN_DIR=$ZR5_BUILD_DIR/bin
 #   xvfb and xauth run the window without a display (xvfb-run), and the fonts
 #   give it readable text there.
 #   avrdude is the external tool that controller updates and production runs start.
-#   python3 runs the test of these scripts; desktop-file-utils checks the
-#   installed desktop entry in the installation test.
+#   python3 runs the test of these scripts and scripts/check-layers;
+#   desktop-file-utils checks the installed desktop entry in the installation
+#   test; clang-format is scripts/check-format's formatter, whose version
+#   decides the format (Debian 12: 14).
 # tests/scripts/test_scripts.py checks that every command the scripts start
 # comes from one of these packages or from the base system.
 ZR5_PACKAGES=(
     cmake g++ make ninja-build pkg-config python3
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth fonts-dejavu-core
-    avrdude desktop-file-utils
+    avrdude desktop-file-utils clang-format
 )
 
 # What scripts/package needs on top: dpkg-shlibdeps (dpkg-dev) and file work

@@ -321,6 +321,29 @@ def command_words(text):
     return words
 
 
+def script_interpreter(text):
+    """The program a script's first line names: "bash" for #!/usr/bin/env
+    bash, the path itself for #!/usr/bin/python3; bash for a file without
+    one, which the others source."""
+    if not text.startswith("#!"):
+        return "bash"
+    words = text[2:].split("\n", 1)[0].split()
+    if os.path.basename(words[0]) == "env" and len(words) > 1:
+        return words[1]
+    if os.path.basename(words[0]) in ("bash", "sh"):
+        return os.path.basename(words[0])
+    return words[0]
+
+
+def dependencies(packages):
+    """The packages the given ones depend on directly: installed with them."""
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Pre-Depends}, ${Depends}\n", *packages],
+                         capture_output=True, text=True).stdout
+    return {alternative.split()[0].split(":")[0]
+            for line in out.splitlines() for item in line.split(",") if item.strip()
+            for alternative in item.split("|")[:1]}
+
+
 def packages_of(programs):
     """The Debian package of each program found on PATH (None when not
     found), asked of dpkg in one call: each search reads every file list."""
@@ -374,18 +397,25 @@ class PackageListTest(unittest.TestCase):
         for path in scripts:
             with open(path) as f:
                 text = f.read()
+            interpreter = script_interpreter(text)
+            if interpreter not in ("bash", "sh"):
+                # A script in another language: its interpreter is what it starts.
+                programs.setdefault(interpreter, os.path.relpath(path, ROOT))
+                continue
             functions |= set(re.findall(r"^\s*([A-Za-z_][\w-]*)\s*\(\)", text, re.M))
             for word in command_words(text):
                 programs.setdefault(word, os.path.relpath(path, ROOT))
         programs = {p: w for p, w in programs.items()
                     if p not in SHELL_WORDS and p not in functions and p not in OPTIONAL}
         owners = packages_of(programs)
+        installed_with = dependencies(sorted(listed))
         problems = []
         for program, where in sorted(programs.items()):
             package = owners[program] or PACKAGING_PROGRAMS.get(program)
             if package is None:
                 problems.append(f"{where} starts '{program}', which no installed package has")
-            elif package not in listed and not base_system(package):
+            elif package not in listed and package not in installed_with \
+                    and not base_system(package):
                 problems.append(f"{where} starts '{program}' from package {package}, "
                                 "which ZR5_PACKAGES does not name")
         self.assertEqual(problems, [])
