@@ -41,7 +41,7 @@ LIBRARY_HEADERS = {
 
 # Qt's include folder as far as the cases need it.
 QT_HEADERS = {"QtCore/QString": "", "QtCore/QObject": "", "QtWidgets/QWidget": "",
-              "QtGui/QColor": ""}
+              "QtGui/QColor": "", "QtTest/QTest": ""}
 
 
 class LayerCheckTest(unittest.TestCase):
@@ -115,10 +115,22 @@ class LayerCheckTest(unittest.TestCase):
                 "ctl/TCtlHost.cpp": includes("<QtWidgets/QWidget>", "<QtCore/QString>"),
                 "pages/TPageTable.cpp": includes("<QColor>"),
                 "app/TForm1.cpp": includes("<QWidget>", "<QColor>"),
-            }, ["board/TConnection.cpp:3: board/ may use Qt Core only, not QtWidgets (<QWidget>)",
-                "ctl/TCtlHost.cpp:1: ctl/ may use Qt Core only, not QtWidgets "
+            }, ["board/TConnection.cpp:3: board/ may use QtCore only, not QtWidgets (<QWidget>)",
+                "ctl/TCtlHost.cpp:1: ctl/ may use QtCore only, not QtWidgets "
                 "(<QtWidgets/QWidget>)",
-                "pages/TPageTable.cpp:1: pages/ may use Qt Core only, not QtGui (<QColor>)"]),
+                "pages/TPageTable.cpp:1: pages/ may use QtCore only, not QtGui (<QColor>)"]),
+            ("tests mirroring the libraries", {
+                "tests/board/tst_connection.cpp": includes(
+                    "TConnection.h", "TZr5Com.h", "TestLink.h", "BoardEngine.h", "<QTest>",
+                    "TFpgaUpdate.h", "<QWidget>"),
+                "tests/app/tst_app_grids.cpp": includes("TProduction.h", "TestLink.h",
+                                                        "<QWidget>"),
+                "tests/support/TestLink.cpp": includes("TestLink.h", "TConnection.h",
+                                                       "BoardEngine.h"),
+            }, ["tests/board/tst_connection.cpp:6: tests/board/ may not include "
+                "update/TFpgaUpdate.h",
+                "tests/board/tst_connection.cpp:7: tests/board/ may use QtCore and QtTest only, "
+                "not QtWidgets (<QWidget>)"]),
             ("names that are no file of the tree", {
                 "board/TConnection.cpp": includes("ZR5Version.h", "<vector>", "<memory>"),
             }, []),
