@@ -131,6 +131,12 @@ class LayerCheckTest(unittest.TestCase):
                 "update/TFpgaUpdate.h",
                 "tests/board/tst_connection.cpp:7: tests/board/ may use QtCore and QtTest only, "
                 "not QtWidgets (<QWidget>)"]),
+            ("sources outside every layer", {
+                "session/TSession.cpp": includes("TLink.h"),
+                "bench/bench_upload.cpp": includes("TForm1.h"),
+                "tests/install/tst_install.cpp": includes("TForm1.h"),
+                "app/TForm1.h": "",
+            }, ["session/TSession.cpp: in no layer; name its folder in scripts/check-layers"]),
             ("names that are no file of the tree", {
                 "board/TConnection.cpp": includes("ZR5Version.h", "<vector>", "<memory>"),
             }, []),
