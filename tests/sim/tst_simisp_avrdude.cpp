@@ -1,3 +1,4 @@
+#include "SimFirmwareImage.h"
 #include "TSimulatorProcess.h"
 
 #include <QDir>
@@ -9,31 +10,13 @@
 
 namespace {
 // An Intel HEX file of data from address 0, 16 bytes a record.
-QByteArray intelHex(const QByteArray& data)
-{
-    QByteArray text;
-    for (qsizetype at = 0; at < data.size(); at += 16) {
-        const QByteArray chunk = data.mid(at, 16);
-        QByteArray record;
-        record.append(char(chunk.size()));
-        record.append(char(at >> 8));
-        record.append(char(at & 0xff));
-        record.append('\0');
-        record.append(chunk);
-        quint8 sum = 0;
-        for (const char c : record)
-            sum += quint8(c);
-        record.append(char(-sum));
-        text += ':' + record.toHex().toUpper() + '\n';
-    }
-    return text + ":00000001FF\n";
-}
 
+// No erased bytes (0xFF): the file leaves none out.
 QByteArray pattern(int size, int seed)
 {
     QByteArray data;
     for (int i = 0; i < size; ++i)
-        data.append(char((i * 53 + seed) & 0xff));
+        data.append(char((i * 53 + seed) % 0xff));
     return data;
 }
 } // namespace
@@ -113,8 +96,9 @@ void TstSimIspAvrdude::avrdude()
     QVERIFY(dir.isValid());
     const QDir work(dir.path());
     // 600 bytes: two full pages and part of a third.
-    for (const auto& [name, content] : {std::pair{"fw.hex", intelHex(pattern(600, 1))},
-                                        std::pair{"fw.eep", intelHex(pattern(20, 2))}}) {
+    for (const auto& [name, content] :
+         {std::pair{"fw.hex", SimFirmwareImage::intelHex(pattern(600, 1))},
+          std::pair{"fw.eep", SimFirmwareImage::intelHex(pattern(20, 2))}}) {
         QFile file(work.filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
