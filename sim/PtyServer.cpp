@@ -202,35 +202,36 @@ void PtyServer::hangUp()
     m_board.close();
 }
 
-void PtyServer::readHost()
+void PtyServer::readEach(int fd, const std::function<void(const QByteArray&)>& take)
 {
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(m_board.master(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
-        m_engine.feed(QByteArray(buffer, n), monotonicUs());
+        take(QByteArray(buffer, n));
     }
+}
+
+void PtyServer::readHost()
+{
+    readEach(m_board.master(),
+             [this](const QByteArray& bytes) { m_engine.feed(bytes, monotonicUs()); });
     logLines();
 }
 
 void PtyServer::readIsp()
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(m_isp.master(), buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        const QByteArray received(buffer, n);
+    readEach(m_isp.master(), [this](const QByteArray& bytes) {
         if (m_verbose)
-            log("host", received);
-        const QByteArray answers = m_programmer->feed(received);
+            log("host", bytes);
+        const QByteArray answers = m_programmer->feed(bytes);
         if (answers.isEmpty())
-            continue;
+            return;
         if (m_verbose)
             log("isp", answers);
         writeAll(m_isp.master(), answers);
-    }
+    });
 }
 
 void PtyServer::deliver(qint64 nowUs)

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class BoardEngine;
 class SimIspProgrammer;
 class SimMidiInput;
@@ -53,6 +55,8 @@ private:
     void deliver(qint64 nowUs);
     void readHost();
     void readIsp();
+    // Hands every chunk the descriptor has ready to take, until none is left.
+    static void readEach(int fd, const std::function<void(const QByteArray&)>& take);
     static void writeAll(int fd, const QByteArray& bytes);
     void clientEvents();
     // The hang-up fault: closes the terminal as a pulled cable would.
