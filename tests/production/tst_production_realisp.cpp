@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,9 +56,11 @@ private:
 };
 } // namespace
 
-// The production run with the real avrdude programming the simulator's ISP
-// programmer; the board's side after the ISP stage is recorded only (the
-// other production tests drive it). Each row is a CTest entry of its own.
+// The production run with the real avrdude against the simulator's ISP
+// programmer when the programming goes wrong: each fault stops the run at the
+// ISP stage with its line (the run that goes through, in the window:
+// tst_app_production_realisp). The board's side is recorded only. Each row is
+// a CTest entry of its own.
 class TstProductionRealIsp : public QObject
 {
     Q_OBJECT
@@ -84,9 +85,8 @@ void TstProductionRealIsp::productionRun_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("toolRuns");
-    // The console line the run ends its ISP stage with; empty: success.
+    // The console line the run ends its ISP stage with.
     QTest::addColumn<QString>("errorLine");
-    QTest::newRow("programmed") << "none" << 3 << QString();
     QTest::newRow("no target") << "no-target" << 1
                                << "##### Error: AVRdude device. Is CONF_DIS JP5 set?";
     // avrdude's text for a wrong chip holds none of the three log words:
@@ -143,30 +143,10 @@ void TstProductionRealIsp::productionRun()
     QCOMPARE(steps.toolRuns.size(), toolRuns);
     QVERIFY2(steps.toolRuns.first().parameters.contains(" -P COM" + isp + " -n -q -l"),
              qPrintable(steps.toolRuns.first().parameters));
-    if (!errorLine.isEmpty()) {
-        QVERIFY2(console.contains(errorLine), qPrintable(console));
-        QVERIFY2(!console.contains("Done."), qPrintable(console));
-        QVERIFY(prompter.messages.isEmpty() || prompter.messages.last().text != kSuccessBox);
-        return;
-    }
-    QVERIFY2(!prompter.messages.isEmpty() && prompter.messages.last().text == kSuccessBox,
-             qPrintable(console));
-    QVERIFY2(console.contains("Done."), qPrintable(console));
-
-    // The chip holds what the run wrote, seen by a session of its own.
-    QProcess check;
-    check.setWorkingDirectory(work.path());
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(m_avrdude, {"-pm644p", "-cstk500v2", "-P", isp, "-U", "flash:v:" + kFirmware + ":i",
-                            "-U", "eeprom:v:ZR5mk3_std_b.eep:i", "-U", "lfuse:v:0xf7:m", "-U",
-                            "hfuse:v:0xd2:m", "-U", "efuse:v:0xfc:m", "-U", "lock:v:0xef:m"});
-    QVERIFY(check.waitForFinished(60'000));
-    const QString checked = QString::fromLocal8Bit(check.readAll());
-    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
-             qPrintable(checked));
-    QVERIFY2(checked.contains("bytes of flash verified") &&
-                 checked.contains("bytes of eeprom verified"),
-             qPrintable(checked));
+    QVERIFY2(console.contains(errorLine), qPrintable(console));
+    QVERIFY2(!console.contains("Done."), qPrintable(console));
+    for (const ScriptedPrompter::Message& message : prompter.messages)
+        QVERIFY(message.text != kSuccessBox);
 }
 
 QTEST_GUILESS_MAIN(TstProductionRealIsp)
