@@ -1,6 +1,7 @@
 #include "PtyServer.h"
 
 #include "BoardEngine.h"
+#include "SimIspProgrammer.h"
 #include "SimMidiInput.h"
 
 #include <algorithm>
@@ -10,16 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
-
-#ifdef __linux__
-#include <sys/inotify.h>
-#endif
 
 namespace {
 volatile std::sig_atomic_t s_stop = 0;
@@ -70,14 +63,7 @@ PtyServer::PtyServer(BoardEngine& engine) : m_engine(engine)
     m_engine.dataFlash().onHangUp = [this] { m_hangUpDue = true; };
 }
 
-PtyServer::~PtyServer()
-{
-    removeLink();
-    for (const int fd : {m_notify, m_slave, m_master}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
+PtyServer::~PtyServer() = default;
 
 qint64 PtyServer::monotonicUs()
 {
@@ -88,104 +74,42 @@ qint64 PtyServer::monotonicUs()
 
 bool PtyServer::open(QString* error)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0) {
-        *error = systemError("posix_openpt");
+    return m_board.open(error);
+}
+
+bool PtyServer::openIsp(SimIspProgrammer& programmer, const QString& linkPath, QString* error)
+{
+    if (!m_isp.open(error) || !m_isp.makeLink(linkPath, error))
         return false;
-    }
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        *error = systemError("grantpt/unlockpt");
-        return false;
-    }
-    const char* name = ::ptsname(m_master);
-    if (!name) {
-        *error = systemError("ptsname");
-        return false;
-    }
-    m_slavePath = QString::fromLocal8Bit(name);
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slave < 0) {
-        *error = systemError("open terminal");
-        return false;
-    }
-    // Raw before any client comes: a line discipline that echoes or turns CR
-    // into LF would answer the host itself or swallow its line ends.
-    termios tio{};
-    if (::tcgetattr(m_slave, &tio) != 0) {
-        *error = systemError("tcgetattr");
-        return false;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B57600);
-    ::cfsetospeed(&tio, B57600);
-    if (::tcsetattr(m_slave, TCSANOW, &tio) != 0) {
-        *error = systemError("tcsetattr");
-        return false;
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    watchClients();
+    m_programmer = &programmer;
     return true;
-}
-
-void PtyServer::watchClients()
-{
-#ifdef __linux__
-    // Clients take the port exclusively (TIOCEXCL). One that dies without
-    // giving it back would lock every later client out, since the held
-    // descriptor keeps the terminal from ever being closed for good; so the
-    // server hands the port back itself whenever a client closes it.
-    m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_notify >= 0 && ::inotify_add_watch(m_notify, m_slavePath.toLocal8Bit().constData(),
-                                             IN_CLOSE | IN_OPEN) < 0) {
-        ::close(m_notify);
-        m_notify = -1;
-    }
-#endif
-}
-
-void PtyServer::clientClosed()
-{
-    ::ioctl(m_slave, TIOCNXCL);
-    if (m_verbose)
-        log("port", "closed by a client");
 }
 
 bool PtyServer::makeLink(const QString& path, QString* error)
 {
-    const QByteArray link = path.toLocal8Bit();
-    struct stat st
-    {
-    };
-    if (::lstat(link.constData(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            *error = QStringLiteral("%1 exists and is not a symbolic link").arg(path);
-            return false;
-        }
-        if (::unlink(link.constData()) != 0) {
-            *error = systemError("remove old link");
-            return false;
-        }
-    }
-    if (::symlink(m_slavePath.toLocal8Bit().constData(), link.constData()) != 0) {
-        *error = systemError("symlink");
-        return false;
-    }
-    m_linkPath = path;
-    return true;
+    return m_board.makeLink(path, error);
 }
 
 void PtyServer::removeLink()
 {
-    if (m_linkPath.isEmpty())
-        return;
-    const QByteArray link = m_linkPath.toLocal8Bit();
-    m_linkPath.clear();
-    // A newer simulator may have taken the name over; its link stays.
-    char target[4096];
-    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-    if (n >= 0 && QByteArray(target, n) == m_slavePath.toLocal8Bit())
-        ::unlink(link.constData());
+    m_board.removeLink();
+}
+
+void PtyServer::clientEvents()
+{
+    const SimPty::ClientEvents board = m_board.takeClientEvents();
+    if (board.closed && m_verbose)
+        log("port", "closed by a client");
+    if (board.opened && m_engine.options().resetOnOpen) {
+        m_engine.pressReset(monotonicUs());
+        if (m_verbose)
+            log("port", "opened by a client: board reset");
+    }
+    if (m_programmer && m_isp.takeClientEvents().closed) {
+        m_programmer->portClosed();
+        if (m_verbose)
+            log("isp", "closed by a client");
+    }
 }
 
 void PtyServer::installStopSignals()
@@ -228,10 +152,15 @@ int PtyServer::run()
             wait.tv_nsec = static_cast<long>(us % 1'000'000) * 1000;
             timeout = &wait;
         }
-        // A negative descriptor (no inotify, no MIDI channel) is passed over.
+        // A negative descriptor (no inotify, no MIDI channel, no ISP
+        // programmer) is passed over.
         const int midi = m_midiInput ? m_midiInput->fd() : -1;
-        pollfd fds[3] = {{m_master, POLLIN, 0}, {m_notify, POLLIN, 0}, {midi, POLLIN, 0}};
-        const nfds_t count = 3;
+        pollfd fds[5] = {{m_board.master(), POLLIN, 0},
+                         {m_board.notifier(), POLLIN, 0},
+                         {midi, POLLIN, 0},
+                         {m_programmer ? m_isp.master() : -1, POLLIN, 0},
+                         {m_programmer ? m_isp.notifier() : -1, POLLIN, 0}};
+        const nfds_t count = 5;
         const int r = ::ppoll(fds, count, timeout, &s_waitMask);
         if (r < 0) {
             if (errno == EINTR)
@@ -249,38 +178,20 @@ int PtyServer::run()
                 hangUp();
                 return 0;
             }
-        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+        } else if ((fds[0].revents | fds[3].revents) & (POLLHUP | POLLERR)) {
             // Not expected while the held descriptor lives; do not spin on it.
             const timespec pause{0, 10'000'000};
             ::nanosleep(&pause, nullptr);
         }
+        if (fds[3].revents & POLLIN)
+            readIsp();
         if (midi >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
             m_midiInput->readAvailable();
-        if (m_notify >= 0 && (fds[1].revents & POLLIN)) {
-#ifdef __linux__
-            alignas(inotify_event) char buffer[4096];
-            ssize_t n = 0;
-            bool closed = false;
-            bool opened = false;
-            while ((n = ::read(m_notify, buffer, sizeof buffer)) > 0) {
-                for (ssize_t at = 0; at < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    closed = closed || (event->mask & IN_CLOSE);
-                    opened = opened || (event->mask & IN_OPEN);
-                    at += ssize_t(sizeof(inotify_event)) + event->len;
-                }
-            }
-            if (closed)
-                clientClosed();
-            if (opened && m_engine.options().resetOnOpen) {
-                m_engine.pressReset(monotonicUs());
-                if (m_verbose)
-                    log("port", "opened by a client: board reset");
-            }
-#endif
-        }
+        if ((fds[1].revents | fds[4].revents) & POLLIN)
+            clientEvents();
     }
     removeLink();
+    m_isp.removeLink();
     return 0;
 }
 
@@ -288,25 +199,39 @@ void PtyServer::hangUp()
 {
     std::fprintf(stderr, "zr5-board-sim: line cut after packet %d (--hang-up-after-packet)\n",
                  m_engine.dataFlash().packetsReceived());
-    // Both sides: the client's next read or write fails as on a lost cable.
-    for (int* fd : {&m_slave, &m_master}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
+    m_board.close();
+}
+
+void PtyServer::readEach(int fd, const std::function<void(const QByteArray&)>& take)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        take(QByteArray(buffer, n));
     }
-    removeLink();
 }
 
 void PtyServer::readHost()
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        m_engine.feed(QByteArray(buffer, n), monotonicUs());
-    }
+    readEach(m_board.master(),
+             [this](const QByteArray& bytes) { m_engine.feed(bytes, monotonicUs()); });
     logLines();
+}
+
+void PtyServer::readIsp()
+{
+    readEach(m_isp.master(), [this](const QByteArray& bytes) {
+        if (m_verbose)
+            log("host", bytes);
+        const QByteArray answers = m_programmer->feed(bytes);
+        if (answers.isEmpty())
+            return;
+        if (m_verbose)
+            log("isp", answers);
+        writeAll(m_isp.master(), answers);
+    });
 }
 
 void PtyServer::deliver(qint64 nowUs)
@@ -332,10 +257,15 @@ void PtyServer::deliver(qint64 nowUs)
         return;
     if (m_verbose)
         log("board", bytes);
+    writeAll(m_board.master(), bytes);
+}
+
+void PtyServer::writeAll(int fd, const QByteArray& bytes)
+{
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
-            ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;
@@ -343,7 +273,7 @@ void PtyServer::deliver(qint64 nowUs)
         if (n < 0 && errno == EINTR)
             continue;
         // The terminal's input queue is full: nobody reads the port, and a
-        // board's output into an unread line is lost as well.
+        // device's output into an unread line is lost as well.
         break;
     }
 }

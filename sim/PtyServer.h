@@ -1,20 +1,21 @@
 #pragma once
 
 #include "SimConverterLatency.h"
+#include "SimPty.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class BoardEngine;
+class SimIspProgrammer;
 class SimMidiInput;
 
 // Serves a BoardEngine on a pseudo-terminal, single-threaded: it sleeps in
 // ppoll() until the host writes or the next reply byte is due, so an idle
-// simulator costs no CPU.
-//
-// The server keeps a descriptor of the terminal's own (slave) side open all
-// the time: without it, the last client closing the port would hang the
-// terminal up, and a reopening client would find it dead.
+// simulator costs no CPU. An ISP programmer wired to the board's controller
+// may be served on a second terminal in the same loop.
 class PtyServer
 {
 public:
@@ -26,7 +27,7 @@ public:
 
     bool open(QString* error);
     // Path of the terminal side that clients open, after open().
-    const QString& slavePath() const { return m_slavePath; }
+    const QString& slavePath() const { return m_board.slavePath(); }
 
     // Makes path a symbolic link to the terminal; a symbolic link already
     // there (left by a simulator that was killed) is replaced, anything else
@@ -38,6 +39,10 @@ public:
     void setVerbose(bool verbose) { m_verbose = verbose; }
     // Also waits on the MIDI control channel and reads it as it comes.
     void setMidiInput(SimMidiInput* input) { m_midiInput = input; }
+    // Serves the programmer on a terminal of its own, linked from linkPath.
+    // Its answers go out at once: the programmer is a USB device of its own,
+    // without the board cable's converter.
+    bool openIsp(SimIspProgrammer& programmer, const QString& linkPath, QString* error);
 
     // From here on, SIGTERM, SIGINT and SIGHUP make run() return; they are
     // held back outside its wait so that none is lost in between.
@@ -49,19 +54,20 @@ private:
     static qint64 monotonicUs();
     void deliver(qint64 nowUs);
     void readHost();
-    void watchClients();
-    void clientClosed();
+    void readIsp();
+    // Hands every chunk the descriptor has ready to take, until none is left.
+    static void readEach(int fd, const std::function<void(const QByteArray&)>& take);
+    static void writeAll(int fd, const QByteArray& bytes);
+    void clientEvents();
     // The hang-up fault: closes the terminal as a pulled cable would.
     void hangUp();
     void logLines();
     void log(const char* who, const QByteArray& bytes) const;
 
     BoardEngine& m_engine;
-    int m_master = -1;
-    int m_slave = -1;  // held open, never read
-    int m_notify = -1; // inotify on the terminal node, -1 when unavailable
-    QString m_slavePath;
-    QString m_linkPath;
+    SimPty m_board;
+    SimPty m_isp;
+    SimIspProgrammer* m_programmer = nullptr;
     bool m_verbose = false;
     qint64 m_startUs = 0;
     bool m_hangUpDue = false;

@@ -20,6 +20,19 @@ const FaultName kFaults[] = {
     {"slow", BoardOptions::Fault::Slow},
 };
 
+struct IspFaultName
+{
+    const char* name;
+    SimIspProgrammer::Fault fault;
+};
+
+const IspFaultName kIspFaults[] = {
+    {"none", SimIspProgrammer::Fault::None},
+    {"no-target", SimIspProgrammer::Fault::NoTarget},
+    {"wrong-signature", SimIspProgrammer::Fault::WrongSignature},
+    {"verify-error", SimIspProgrammer::Fault::VerifyError},
+};
+
 // Texts end up inside a reply line; a line break would split it.
 bool fitsInLine(const QString& text)
 {
@@ -51,6 +64,8 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
     m_linkPath.clear();
     m_midiInPath.clear();
     m_makeFirmwarePath.clear();
+    m_ispLinkPath.clear();
+    m_ispFault = SimIspProgrammer::Fault::None;
     m_verbose = false;
     m_error.clear();
 
@@ -93,6 +108,9 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
                                          QStringLiteral("n"));
     const QCommandLineOption dspFails(QStringLiteral("dsp-fails"), {});
     parser.addOptions({flashDir, nakEvery, canEvery, packetFault, hangUpAfter, dspFails});
+    const QCommandLineOption ispLink(QStringLiteral("isp-link"), {}, QStringLiteral("path"));
+    const QCommandLineOption ispFault(QStringLiteral("isp-fault"), {}, QStringLiteral("kind"));
+    parser.addOptions({ispLink, ispFault});
     const QCommandLineOption verbose(QStringLiteral("verbose"), {});
     parser.addOptions({help, link, state, data, firmware, firmwareText, fpga, serial, owner,
                        scanCore, scanVersion, wireTiming, replyDelay, fault, slowMs, readyFromPoll,
@@ -206,14 +224,29 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
         return Outcome::Error;
     if (parser.isSet(canEvery) && !integer(canEvery, 0, &o.canEvery))
         return Outcome::Error;
-    if (parser.isSet(packetFault) &&
-        (!parseFault(parser.value(packetFault), &o.packetFault) ||
-         o.packetFault == BoardOptions::Fault::NoCr))
+    if (parser.isSet(packetFault) && (!parseFault(parser.value(packetFault), &o.packetFault) ||
+                                      o.packetFault == BoardOptions::Fault::NoCr))
         return error(QStringLiteral("--packet-fault: '%1' is none of none, silent, garbage, slow")
                          .arg(parser.value(packetFault)));
     if (parser.isSet(hangUpAfter) && !integer(hangUpAfter, 0, &o.hangUpAfterPacket))
         return Outcome::Error;
     o.dspFails = parser.isSet(dspFails);
+    m_ispLinkPath = parser.value(ispLink);
+    if (parser.isSet(ispLink) && m_ispLinkPath.isEmpty())
+        return error(QStringLiteral("--isp-link: the path is empty"));
+    if (parser.isSet(ispFault)) {
+        const QString name = parser.value(ispFault);
+        const auto* found =
+            std::find_if(std::begin(kIspFaults), std::end(kIspFaults),
+                         [&](const IspFaultName& f) { return name == QLatin1String(f.name); });
+        if (found == std::end(kIspFaults))
+            return error(QStringLiteral("--isp-fault: '%1' is none of none, no-target, "
+                                        "wrong-signature, verify-error")
+                             .arg(name));
+        if (!parser.isSet(ispLink))
+            return error(QStringLiteral("--isp-fault: there is no programmer without --isp-link"));
+        m_ispFault = found->fault;
+    }
     m_verbose = parser.isSet(verbose);
     return Outcome::Run;
 }
@@ -287,6 +320,15 @@ QString SimCommandLine::helpText()
         "                         close the terminal when the N-th packet has come\n"
         "                         (a cable pulled mid-transfer); the simulator ends\n"
         "  --dsp-fails            the copy into the reverb DSP (SFX=10) fails\n"
+        "\n"
+        "ISP programmer:\n"
+        "  --isp-link PATH        also serve an STK500 version 2 ISP programmer wired\n"
+        "                         to the board's ATmega644P on a second terminal and\n"
+        "                         make PATH a symbolic link to it (for avrdude\n"
+        "                         -c stk500v2 -p m644p -P PATH)\n"
+        "  --isp-fault KIND       none, no-target (nothing on the programmer's cable),\n"
+        "                         wrong-signature (an ATmega328P in its place) or\n"
+        "                         verify-error (a flash byte reads back different)\n"
         "\n"
         "  --verbose              log every line and reply on standard error\n"
         "  -h, --help             show this text\n"

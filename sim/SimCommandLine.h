@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardOptions.h"
+#include "SimIspProgrammer.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ public:
     // Where to write a flash file and its ".eep" twin instead of serving
     // ("" = serve).
     const QString& makeFirmwarePath() const { return m_makeFirmwarePath; }
+    // Where to serve the ISP programmer wired to the board's controller
+    // ("" = none), and what goes wrong there.
+    const QString& ispLinkPath() const { return m_ispLinkPath; }
+    SimIspProgrammer::Fault ispFault() const { return m_ispFault; }
     // Log every line and reply on stderr.
     bool verbose() const { return m_verbose; }
     // What was wrong with the arguments, after Outcome::Error.
@@ -45,6 +50,8 @@ private:
     QString m_linkPath;
     QString m_midiInPath;
     QString m_makeFirmwarePath;
+    QString m_ispLinkPath;
+    SimIspProgrammer::Fault m_ispFault = SimIspProgrammer::Fault::None;
     bool m_verbose = false;
     QString m_error;
 };

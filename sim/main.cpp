@@ -2,6 +2,7 @@
 #include "PtyServer.h"
 #include "SimCommandLine.h"
 #include "SimFirmwareImage.h"
+#include "SimIspProgrammer.h"
 #include "SimMidiInput.h"
 
 #include <QDir>
@@ -77,8 +78,11 @@ int main(int argc, char** argv)
         }
         server.setMidiInput(&midiInput);
     }
+    SimIspProgrammer programmer(commandLine.ispFault());
     if (!server.open(&error) ||
-        (!commandLine.linkPath().isEmpty() && !server.makeLink(commandLine.linkPath(), &error))) {
+        (!commandLine.linkPath().isEmpty() && !server.makeLink(commandLine.linkPath(), &error)) ||
+        (!commandLine.ispLinkPath().isEmpty() &&
+         !server.openIsp(programmer, commandLine.ispLinkPath(), &error))) {
         std::fprintf(stderr, "zr5-board-sim: %s\n", qPrintable(error));
         return 1;
     }

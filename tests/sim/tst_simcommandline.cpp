@@ -17,6 +17,8 @@ private slots:
     void faults_data();
     void faults();
     void pauseOnce();
+    void ispProgrammer_data();
+    void ispProgrammer();
     void help_data();
     void help();
     void badArguments_data();
@@ -179,6 +181,38 @@ void TestSimCommandLine::pauseOnce()
     QVERIFY(c.errorText().contains("pause-ms"));
 }
 
+void TestSimCommandLine::ispProgrammer_data()
+{
+    using IspFault = SimIspProgrammer::Fault;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<IspFault>("fault");
+    QTest::newRow("none without the option") << QStringList{} << "" << IspFault::None;
+    QTest::newRow("link alone") << QStringList{"--isp-link", "/tmp/isp"} << "/tmp/isp"
+                                << IspFault::None;
+    QTest::newRow("no target") << QStringList{"--isp-link", "/tmp/isp", "--isp-fault", "no-target"}
+                               << "/tmp/isp" << IspFault::NoTarget;
+    QTest::newRow("wrong signature")
+        << QStringList{"--isp-fault", "wrong-signature", "--isp-link", "/tmp/isp"} << "/tmp/isp"
+        << IspFault::WrongSignature;
+    QTest::newRow("verify error") << QStringList{"--isp-link", "/tmp/isp", "--isp-fault",
+                                                 "verify-error"}
+                                  << "/tmp/isp" << IspFault::VerifyError;
+}
+
+void TestSimCommandLine::ispProgrammer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, link);
+    QFETCH(SimIspProgrammer::Fault, fault);
+    SimCommandLine c;
+    QCOMPARE(parse(c, arguments), Outcome::Run);
+    QCOMPARE(c.ispLinkPath(), link);
+    QCOMPARE(c.ispFault(), fault);
+    // The board's own port is another matter.
+    QVERIFY(c.linkPath().isEmpty());
+}
+
 void TestSimCommandLine::help_data()
 {
     QTest::addColumn<QString>("option");
@@ -193,9 +227,11 @@ void TestSimCommandLine::help()
     QCOMPARE(parse(c, {"--serial", "5", option}), Outcome::Help);
     // Every option the parser takes is explained.
     for (const char* name :
-         {"--link", "--state", "--data", "--firmware ", "--firmware-text", "--fpga", "--serial",
-          "--owner", "--scan-core", "--scan-version", "--wire-timing", "--reply-delay-us",
-          "--fault", "--slow-ms", "--ready-from-poll", "--verbose"})
+         {"--link",        "--state",          "--data",    "--firmware ",     "--firmware-text",
+          "--fpga",        "--serial",         "--owner",   "--scan-core",     "--scan-version",
+          "--wire-timing", "--reply-delay-us", "--fault",   "--slow-ms",       "--ready-from-poll",
+          "--isp-link",    "--isp-fault",      "no-target", "wrong-signature", "verify-error",
+          "--verbose"})
         QVERIFY2(SimCommandLine::helpText().contains(QLatin1String(name)), name);
 }
 
@@ -230,6 +266,11 @@ void TestSimCommandLine::badArguments_data()
     QTest::newRow("packet fault no-cr") << QStringList{"--packet-fault", "no-cr"} << "no-cr";
     QTest::newRow("hang-up not a number")
         << QStringList{"--hang-up-after-packet", "soon"} << "hang-up";
+    QTest::newRow("empty ISP link") << QStringList{"--isp-link", ""} << "isp-link";
+    QTest::newRow("unknown ISP fault")
+        << QStringList{"--isp-link", "/tmp/isp", "--isp-fault", "smoke"} << "smoke";
+    QTest::newRow("ISP fault without a programmer")
+        << QStringList{"--isp-fault", "no-target"} << "--isp-link";
 }
 
 void TestSimCommandLine::badArguments()
