@@ -10,11 +10,14 @@
 #include "TStringGrid.h"
 #include "TToolLocator.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -289,6 +292,15 @@ void TstAppGrids::fixedColumnsCannotBeSelectedOrTypedInto()
         QVERIFY(!(flags & Qt::ItemIsSelectable));
     }
     QVERIFY(organ->model()->index(0, 2).flags() & Qt::ItemIsEditable);
+
+    // Fixed cells are drawn on the button colour, the others on the base.
+    const QImage shown = organ->viewport()->grab().toImage();
+    const auto background = [&](int col) {
+        const QRect cell = organ->CellRect(col, 3);
+        return QColor(shown.pixel(cell.right() - 3, cell.center().y()));
+    };
+    QCOMPARE(background(1), organ->palette().button().color());
+    QCOMPARE(background(4), organ->palette().base().color());
 
     // Neither the keyboard nor the mouse selects a fixed cell.
     organ->setFocus();
