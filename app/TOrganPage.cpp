@@ -61,10 +61,8 @@ int TOrganPage::SetOrganValueOf(int number, int value, OperationHost* host)
     if (row >= 1)
         m_grid->SetRow(row);
     const int written = m_model->SetOrganValueOf(number, value, host);
-    if (written >= 1) {
-        m_grid->SetCell(TPageTable::valueColumn, written,
-                        m_model->organ().cell(TPageTable::valueColumn, written));
-    }
+    if (written >= 1)
+        m_grid->CellChanged(TPageTable::valueColumn, written);
     return written;
 }
 

@@ -1,6 +1,6 @@
 #include "TStringGrid.h"
 
-#include "TPageTable.h"
+#include "TPageTableModel.h"
 #include "TStringGridDelegate.h"
 
 #include <QHeaderView>
@@ -13,10 +13,12 @@
 
 TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fixedCols,
                          int defaultColWidth, QWidget* parent)
-    : QTableWidget(qMax(0, rowCount - 1), colCount, parent), m_fixedCols(fixedCols),
+    : QTableView(parent), m_fixedCols(fixedCols), m_blank(qMax(1, rowCount), colCount),
+      m_model(new TPageTableModel(&m_blank, fixedCols, this)),
       m_delegate(new TStringGridDelegate(this))
 {
     setObjectName(name);
+    setModel(m_model);
     setItemDelegate(m_delegate);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
@@ -28,15 +30,18 @@ TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fi
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
-    // Until a table is loaded the title row is blank, not "1, 2, 3...".
-    for (int c = 0; c < colCount; ++c)
-        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
 
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
     connect(m_delegate, &TStringGridDelegate::TextEdited, this,
             [this](const QModelIndex& index, const QString& text) {
                 if (!index.isValid())
                     return;
-                WriteTable(index.column(), index.row() + 1, text);
+                // Into the table only: the open editor covers the cell, and
+                // telling the view would put the text back into the editor
+                // under the user's cursor. The cell is shown when the
+                // editor closes.
+                m_model->Table()->setCell(index.column(), index.row() + 1, text);
                 emit SetEditText(index.column(), index.row() + 1, text);
             });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -45,77 +50,57 @@ TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fi
             [this] { emit TopLeftChanged(); });
 }
 
-void TStringGrid::SetRowCount(int rows)
+int TStringGrid::RowCount() const
 {
-    setRowCount(qMax(0, rows - 1));
+    return m_model->rowCount() + 1;
 }
 
-void TStringGrid::SetColCount(int cols)
+int TStringGrid::ColCount() const
 {
-    const int old = columnCount();
-    setColumnCount(cols);
-    for (int c = old; c < cols; ++c)
-        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+    return m_model->columnCount();
 }
 
 QString TStringGrid::Cell(int col, int row) const
 {
-    const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
-    return cell ? cell->text() : QString();
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return QString();
+    return m_model->Table()->cell(col, row);
 }
 
 void TStringGrid::SetCell(int col, int row, const QString& text)
 {
-    if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount())
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
         return;
-    ShowCell(col, row, text);
-    WriteTable(col, row, text);
+    m_model->Table()->setCell(col, row, text);
+    m_model->CellChanged(col, row);
 }
 
-void TStringGrid::ShowCell(int col, int row, const QString& text)
+void TStringGrid::CellChanged(int col, int row)
 {
-    if (row == 0) {
-        if (QTableWidgetItem* header = horizontalHeaderItem(col))
-            header->setText(text);
-        else
-            setHorizontalHeaderItem(col, new QTableWidgetItem(text));
-        return;
-    }
-    QTableWidgetItem* cell = item(row - 1, col);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        if (col < m_fixedCols) {
-            cell->setFlags(Qt::ItemIsEnabled);
-            cell->setBackground(palette().button());
-        }
-        setItem(row - 1, col, cell);
-    }
-    cell->setText(text);
-}
-
-void TStringGrid::WriteTable(int col, int row, const QString& text)
-{
-    if (m_table)
-        m_table->setCell(col, row, text);
+    m_model->CellChanged(col, row);
 }
 
 void TStringGrid::SetRow(int row)
 {
     if (row < 1 || row >= RowCount())
         return;
-    const int col = currentColumn() >= m_fixedCols ? currentColumn() : m_fixedCols;
-    setCurrentCell(row - 1, qMin(col, columnCount() - 1));
+    const int col = Col() >= m_fixedCols ? Col() : m_fixedCols;
+    setCurrentIndex(m_model->index(row - 1, qMin(col, ColCount() - 1)));
 }
 
 QRect TStringGrid::CellRect(int col, int row) const
 {
-    return visualRect(model()->index(row - 1, col));
+    return visualRect(m_model->index(row - 1, col));
 }
 
 void TStringGrid::BindTable(TPageTable* table)
 {
     m_table = table;
-    ShowTable();
+    const QSignalBlocker quiet(this);
+    // Rows and columns both tables have are kept, and with them the
+    // column widths set so far.
+    m_model->SetTable(table ? table : &m_blank);
+    SelectFirstCell();
 }
 
 void TStringGrid::ShowTable()
@@ -123,78 +108,94 @@ void TStringGrid::ShowTable()
     if (!m_table)
         return;
     const QSignalBlocker quiet(this);
-    SetRowCount(m_table->rowCount());
-    SetColCount(m_table->columnCount());
-    // Every cell gets an item, so that the fixed columns are read-only even
-    // where the file left them empty.
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        for (int col = 0; col < m_table->columnCount(); ++col)
-            ShowCell(col, row, m_table->cell(col, row));
-    }
+    m_model->TableChanged();
+    SelectFirstCell();
+}
+
+void TStringGrid::SelectFirstCell()
+{
     // The first cell a user could select, as a fresh grid shows it.
-    if (currentRow() < 0 && rowCount() > 0 && columnCount() > m_fixedCols)
-        setCurrentCell(0, m_fixedCols);
+    if (!currentIndex().isValid() && m_model->rowCount() > 0 && ColCount() > m_fixedCols)
+        setCurrentIndex(m_model->index(0, m_fixedCols));
 }
 
 bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool wasEditing = m_editIndex.isValid();
-    const bool editing = QTableWidget::edit(index, trigger, event);
+    // Read before the editor opens: a key that opens it lands in it, and so
+    // in the table, before QTableView::edit returns.
+    const QString before = wasEditing ? QString() : Cell(index.column(), index.row() + 1);
+    const bool editing = QTableView::edit(index, trigger, event);
     if (editing && state() == EditingState) {
         m_editIndex = index;
-        if (!wasEditing)
-            m_textBeforeEdit = Cell(index.column(), index.row() + 1);
+        if (!wasEditing) {
+            m_textBeforeEdit = before;
+            m_editCommitted = false;
+        }
     }
     return editing;
+}
+
+void TStringGrid::commitData(QWidget* editor)
+{
+    QTableView::commitData(editor);
+    if (m_editIndex.isValid())
+        m_editCommitted = true;
 }
 
 void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QPersistentModelIndex index = m_editIndex;
+    const bool committed = m_editCommitted;
     m_editIndex = QPersistentModelIndex();
-    QTableWidget::closeEditor(editor, hint);
+    m_editCommitted = false;
+    QTableView::closeEditor(editor, hint);
     if (!index.isValid())
         return;
-    // A committed editor has written the item; a reverted one left it as it
-    // was. Either way the table takes what the cell now shows.
+    // The table has held the typed text since the last key. A committed
+    // editor leaves it there; any other close means the text before.
     const int col = index.column();
     const int row = index.row() + 1;
-    QString text = Cell(col, row);
+    QString text = committed ? Cell(col, row) : m_textBeforeEdit;
     if (text != m_textBeforeEdit) {
         const QString fault = m_valueCheck ? m_valueCheck(col, row, text) : QString();
         if (fault.isEmpty()) {
-            WriteTable(col, row, text);
             emit EditCommitted(col, row, text);
         } else {
             // The cell goes back, so that page and board keep telling the
             // same story; the user sees why in the status line.
             text = m_textBeforeEdit;
-            ShowCell(col, row, text);
             if (auto* mainWindow = qobject_cast<QMainWindow*>(window()))
                 mainWindow->statusBar()->showMessage(fault);
         }
     }
-    WriteTable(col, row, text);
+    SetCell(col, row, text);
     emit EditorClosed(col, row, text);
     if (hint == QAbstractItemDelegate::SubmitModelCache)
         emit KeyPress(QChar(13));
 }
 
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+}
+
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex target = QTableWidget::moveCursor(cursorAction, modifiers);
+    const QModelIndex target = QTableView::moveCursor(cursorAction, modifiers);
     if (!target.isValid() || target.column() >= m_fixedCols)
         return target;
-    if (columnCount() <= m_fixedCols)
+    if (ColCount() <= m_fixedCols)
         return currentIndex();
-    return model()->index(target.row(), m_fixedCols);
+    return m_model->index(target.row(), m_fixedCols);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!event->text().isEmpty())
         emit KeyPress(event->text().at(0));
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 bool TStringGrid::IsFixedAt(const QPoint& viewportPos) const
@@ -209,7 +210,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -218,7 +219,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -227,5 +228,5 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTableWidget::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "TPageTable.h"
+
 #include <QPersistentModelIndex>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 
-class TPageTable;
+class TPageTableModel;
 class TStringGridDelegate;
 
 // A text grid counted the way the page tables count: row 0 is the title row
@@ -14,10 +16,12 @@ class TStringGridDelegate;
 // shown but never selected or typed into: neither the mouse nor the keyboard
 // can make one of them the selected cell.
 //
-// Bound to a page table, the grid shows that table and keeps it current:
-// SetCell and text the user types write the table as well, so the table
-// stays the one truth that page reads, sends and exports use.
-class TStringGrid : public QTableWidget
+// Bound to a page table, the grid shows that table itself, through a model
+// that keeps no copy: SetCell and text the user types write the table, so
+// the table stays the one truth that page reads, sends and exports use.
+// Until a table is bound the grid shows blank cells of the size it was
+// made with.
+class TStringGrid : public QTableView
 {
     Q_OBJECT
 
@@ -28,10 +32,8 @@ public:
                 QWidget* parent = nullptr);
 
     // Including the title row.
-    int RowCount() const { return rowCount() + 1; }
-    void SetRowCount(int rows);
-    int ColCount() const { return columnCount(); }
-    void SetColCount(int cols);
+    int RowCount() const;
+    int ColCount() const;
     int FixedCols() const { return m_fixedCols; }
 
     int ColWidth(int col) const { return columnWidth(col); }
@@ -39,10 +41,12 @@ public:
 
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
+    // The bound table's cell was written by someone else: show it now.
+    void CellChanged(int col, int row);
 
     // The selected cell; row 0 when nothing is selected.
-    int Row() const { return currentRow() + 1; }
-    int Col() const { return currentColumn(); }
+    int Row() const { return currentIndex().row() + 1; }
+    int Col() const { return currentIndex().column(); }
     // Selects row, keeping the selected column. Like a user's move, this
     // emits currentCellChanged when the selection changes.
     void SetRow(int row);
@@ -58,11 +62,17 @@ public:
 
     void BindTable(TPageTable* table);
     TPageTable* Table() const { return m_table; }
-    // Takes the bound table's size and every cell. Emits nothing: a reload
-    // is no selection or edit by the user.
+    // The bound table changed as a whole (a file, a page read): the grid
+    // takes its size and shows every cell again. Emits nothing: a reload is
+    // no selection or edit by the user.
     void ShowTable();
 
 signals:
+    // The user clicked the cell (0-based row of the data rows).
+    void cellClicked(int row, int column);
+    // The selected cell moved, by the user or by code (0-based data rows;
+    // -1 for none).
+    void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
     // After every change the user makes to the text of an open cell editor;
     // the bound table already holds text.
     void SetEditText(int col, int row, const QString& text);
@@ -71,9 +81,9 @@ signals:
     void EditorClosed(int col, int row, const QString& text);
     // Emitted just before EditorClosed when the editor left other text in
     // the cell than it held before and the value check let it stand. Text
-    // the check refuses is put back instead (cell and table hold what they
-    // held before the editor opened), and the main window's status line
-    // shows the reason; EditorClosed then carries the text put back.
+    // the check refuses is put back instead (the table holds what it held
+    // before the editor opened), and the main window's status line shows
+    // the reason; EditorClosed then carries the text put back.
     void EditCommitted(int col, int row, const QString& text);
     // A character typed while the grid has the focus, before the grid acts
     // on it; Enter that closes a cell editor counts as one (code 13).
@@ -83,7 +93,9 @@ signals:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -92,13 +104,16 @@ protected:
 
 private:
     bool IsFixedAt(const QPoint& viewportPos) const;
-    void ShowCell(int col, int row, const QString& text);
-    void WriteTable(int col, int row, const QString& text);
+    void SelectFirstCell();
 
     int m_fixedCols;
+    // What an unbound grid shows; never written to a file or the board.
+    TPageTable m_blank;
     TPageTable* m_table = nullptr;
+    TPageTableModel* m_model;
     TStringGridDelegate* m_delegate;
     QPersistentModelIndex m_editIndex;
     QString m_textBeforeEdit;
+    bool m_editCommitted = false;
     ValueCheck m_valueCheck;
 };

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QWidget>
 
 TStringGridDelegate::TStringGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -17,4 +18,14 @@ QWidget* TStringGridDelegate::createEditor(QWidget* parent, const QStyleOptionVi
                 [this, cell](const QString& text) { emit TextEdited(cell, text); });
     }
     return editor;
+}
+
+void TStringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.flags().testFlag(Qt::ItemIsSelectable)) {
+        option->backgroundBrush =
+            option->widget ? option->widget->palette().button() : option->palette.button();
+    }
 }

@@ -4,7 +4,8 @@
 
 // The cell editor of a TStringGrid: a plain line edit that reports every
 // change the user makes to its text, not only the final one, because a typed
-// value goes to the board while it is being typed.
+// value goes to the board while it is being typed. Cells no user can select
+// (the fixed columns) are drawn on the button colour.
 class TStringGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -18,4 +19,7 @@ public:
 signals:
     // The user changed the text of the editor open over index.
     void TextEdited(const QModelIndex& index, const QString& text) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

@@ -10,12 +10,16 @@
 #include "TStringGrid.h"
 #include "TToolLocator.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +61,9 @@ private slots:
     void fixedColumnsCannotBeSelectedOrTypedInto();
     void typedTextReachesTheTable_data();
     void typedTextReachesTheTable();
+    void editorCloseDecidesWhatTheTableKeeps_data();
+    void editorCloseDecidesWhatTheTableKeeps();
+    void tableChangesAreShownWithoutCopy();
     void setOrganValueOfSelectsRowThenWrites();
     void setOrganValueOfUnknownNumberChangesNothing();
 
@@ -115,7 +122,7 @@ void TstAppGrids::makeForm()
 
 void TstAppGrids::typeInto(TStringGrid* grid, int col, int row, const QString& text)
 {
-    grid->setCurrentCell(row - 1, col);
+    grid->setCurrentIndex(grid->model()->index(row - 1, col));
     // The first key opens the cell's editor and lands in it.
     QTest::keyClick(grid, text.at(0).toLatin1());
     auto* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -280,18 +287,27 @@ void TstAppGrids::fixedColumnsCannotBeSelectedOrTypedInto()
     TStringGrid* organ = grid("StringGrid1");
 
     for (int col = 0; col < 2; ++col) {
-        const Qt::ItemFlags flags = organ->item(0, col)->flags();
+        const Qt::ItemFlags flags = organ->model()->index(0, col).flags();
         QVERIFY(!(flags & Qt::ItemIsEditable));
         QVERIFY(!(flags & Qt::ItemIsSelectable));
     }
-    QVERIFY(organ->item(0, 2)->flags() & Qt::ItemIsEditable);
+    QVERIFY(organ->model()->index(0, 2).flags() & Qt::ItemIsEditable);
+
+    // Fixed cells are drawn on the button colour, the others on the base.
+    const QImage shown = organ->viewport()->grab().toImage();
+    const auto background = [&](int col) {
+        const QRect cell = organ->CellRect(col, 3);
+        return QColor(shown.pixel(cell.right() - 3, cell.center().y()));
+    };
+    QCOMPARE(background(1), organ->palette().button().color());
+    QCOMPARE(background(4), organ->palette().base().color());
 
     // Neither the keyboard nor the mouse selects a fixed cell.
     organ->setFocus();
-    organ->setCurrentCell(4, 2);
+    organ->setCurrentIndex(organ->model()->index(4, 2));
     QTest::keyClick(organ, Qt::Key_Left);
     QCOMPARE(organ->Col(), 2);
-    organ->setCurrentCell(4, 4);
+    organ->setCurrentIndex(organ->model()->index(4, 4));
     QTest::keyClick(organ, Qt::Key_Home);
     QCOMPARE(organ->Col(), 2);
     QCOMPARE(organ->Row(), 5);
@@ -332,6 +348,81 @@ void TstAppGrids::typedTextReachesTheTable()
     QCOMPARE(shown->Table()->cell(col, 3), text);
 }
 
+void TstAppGrids::editorCloseDecidesWhatTheTableKeeps_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("enter") << "enter" << true;
+    QTest::newRow("escape") << "escape" << false;
+    QTest::newRow("click on another cell") << "click" << true;
+}
+
+void TstAppGrids::editorCloseDecidesWhatTheTableKeeps()
+{
+    QFETCH(QString, close);
+    QFETCH(bool, kept);
+    copyShippedFiles();
+    makeForm();
+    TStringGrid* organ = grid("StringGrid1");
+    const TPageTable& table = m_form->Pages().organ();
+    const QString before = table.cell(5, 3);
+    QSignalSpy closed(organ, &TStringGrid::EditorClosed);
+    organ->setCurrentIndex(organ->model()->index(2, 5));
+
+    QTest::keyClick(organ, '1');
+    auto* editor = organ->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, '2');
+    // Each key reaches the table at once, and the editor keeps its cursor.
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, "98");
+    QCOMPARE(editor->text(), QStringLiteral("9812"));
+    QCOMPARE(table.cell(5, 3), QStringLiteral("9812"));
+
+    if (close == "enter")
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (close == "escape")
+        QTest::keyClick(editor, Qt::Key_Escape);
+    else
+        QTest::mouseClick(organ->viewport(), Qt::LeftButton, {}, organ->CellRect(5, 6).center());
+    QCoreApplication::processEvents();
+
+    const QString expected = kept ? QStringLiteral("9812") : before;
+    QVERIFY(!organ->IsEditing());
+    QCOMPARE(organ->Cell(5, 3), expected);
+    QCOMPARE(table.cell(5, 3), expected);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.at(0).at(2).toString(), expected);
+}
+
+void TstAppGrids::tableChangesAreShownWithoutCopy()
+{
+    copyShippedFiles();
+    makeForm();
+    TStringGrid* organ = grid("StringGrid1");
+    TPageTable& table = m_form->Pages().organ();
+    organ->setCurrentIndex(organ->model()->index(4, 3));
+    QSignalSpy moved(organ, &TStringGrid::currentCellChanged);
+
+    // The grid reads the table itself.
+    table.setCell(5, 2, QStringLiteral("written elsewhere"));
+    QCOMPARE(organ->Cell(5, 2), QStringLiteral("written elsewhere"));
+    QCOMPARE(organ->model()->index(1, 5).data().toString(), QStringLiteral("written elsewhere"));
+
+    // A table of another shape keeps the selection and the widths of the
+    // rows and columns it still has, and the reload is no move of the user.
+    table.setRowCount(10);
+    table.setColumnCount(4);
+    organ->ShowTable();
+    QCOMPARE(organ->RowCount(), 10);
+    QCOMPARE(organ->ColCount(), 4);
+    QCOMPARE(organ->Row(), 5);
+    QCOMPARE(organ->Col(), 3);
+    QCOMPARE(organ->ColWidth(1), 200);
+    QCOMPARE(moved.size(), 0);
+}
+
 void TstAppGrids::setOrganValueOfSelectsRowThenWrites()
 {
     copyShippedFiles();
@@ -359,7 +450,7 @@ void TstAppGrids::setOrganValueOfUnknownNumberChangesNothing()
     copyShippedFiles();
     makeForm();
     TStringGrid* organ = grid("StringGrid1");
-    organ->setCurrentCell(6, 3);
+    organ->setCurrentIndex(organ->model()->index(6, 3));
     const TPageTable before = m_form->Pages().organ();
 
     QCOMPARE(m_form->PageArea()->OrganPage()->SetOrganValueOf(9999, 5), -1);

@@ -407,8 +407,8 @@ void TstAppMainWindow::gridSizesAndColumnWidths()
     QCOMPARE(table->Cell(1, 0), QStringLiteral("Name"));
     QCOMPARE(table->Cell(2, rows - 1), QStringLiteral("7"));
     table->SetCell(0, 1, "401");
-    QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsSelectable));
-    QVERIFY(table->item(rows - 2, 2)->flags() & Qt::ItemIsEditable);
+    QVERIFY(!(table->model()->index(0, 0).flags() & Qt::ItemIsSelectable));
+    QVERIFY(table->model()->index(rows - 2, 2).flags() & Qt::ItemIsEditable);
 }
 
 void TstAppMainWindow::progressBoxAtDesignTime()

@@ -189,7 +189,7 @@ void TstAppMidiCC::monitorStep()
 
 void TstAppMidiCC::clickCell(int row, int col)
 {
-    grid()->scrollToItem(grid()->item(row - 1, col));
+    grid()->scrollTo(grid()->model()->index(row - 1, col));
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->CellRect(col, row).center());
     QCOMPARE(grid()->Row(), row);
     QCOMPARE(grid()->Col(), col);
@@ -550,7 +550,7 @@ void TstAppMidiCC::clicksRunTheRowStepOnce()
     const QStringList before = sentLines();
     const QString target = grid()->Cell(2, 10);
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        grid()->scrollToItem(grid()->item(3, 1));
+        grid()->scrollTo(grid()->model()->index(3, 1));
         QTest::mouseClick(grid()->viewport(), button, {}, grid()->CellRect(1, 4).center());
         QListWidgetItem* item = list()->item(int(ReverbLevel));
         list()->scrollToItem(item);
