@@ -127,7 +127,8 @@ void TstProduction::init()
     m_record.ComPort = 3;
     m_production =
         std::make_unique<TProduction>(com(), m_record, m_pages, m_link->host, m_prompter, m_sound,
-                                      *m_steps, m_dir->filePath("avrdude"), m_guard);
+                                      *m_steps, *m_steps, *m_steps, m_dir->filePath("avrdude"),
+                                      m_guard);
 }
 
 void TstProduction::cleanup()
