@@ -60,6 +60,7 @@ QString TCtlOptions::HelpText()
         "  --tool PATH            the programming tool (default avrdude beside zr5ctl,\n"
         "                         else on the PATH)\n"
         "  --config FILE          station: one programmer a line: NAME PROGRAMMER [PORT]\n"
+        "  --simulated-time       with --simulate, production commands: waits pass at once\n"
         "  --help                 show this text\n"
         "  --version              show the version\n"
         "\n"
@@ -153,7 +154,8 @@ QList<QCommandLineOption> TCtlOptions::ProductionOptions()
             QCommandLineOption("files", QString(), "DIR"),
             QCommandLineOption("production-dir", QString(), "DIR"),
             QCommandLineOption("tool", QString(), "PATH"),
-            QCommandLineOption("config", QString(), "FILE")};
+            QCommandLineOption("config", QString(), "FILE"),
+            QCommandLineOption("simulated-time")};
 }
 
 bool TCtlOptions::ReadProductionOptions(const QCommandLineParser& parser)
@@ -167,6 +169,11 @@ bool TCtlOptions::ReadProductionOptions(const QCommandLineParser& parser)
     m_productionFolder = parser.value(QStringLiteral("production-dir"));
     m_tool = parser.value(QStringLiteral("tool"));
     m_config = parser.value(QStringLiteral("config"));
+    m_simulatedTime = parser.isSet(QStringLiteral("simulated-time"));
+    if (m_simulatedTime && !parser.isSet(QStringLiteral("simulate"))) {
+        m_error = QStringLiteral("--simulated-time needs --simulate.");
+        return false;
+    }
     // One run programs one board: a second programmer would be ignored.
     if (m_programmers.size() > 1 &&
         parser.positionalArguments().value(0) != QLatin1String("station")) {

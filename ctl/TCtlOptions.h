@@ -52,6 +52,8 @@ public:
     const QString& FilesFolder() const { return m_filesFolder; }
     // The programming tool; empty: "avrdude" beside zr5ctl, else on the PATH.
     const QString& Tool() const { return m_tool; }
+    // With --simulate: the production commands' waits pass at once.
+    bool SimulatedTime() const { return m_simulatedTime; }
     // station: the file of its programmers.
     const QString& Config() const { return m_config; }
 
@@ -82,4 +84,5 @@ private:
     QString m_filesFolder;
     QString m_tool;
     QString m_config;
+    bool m_simulatedTime = false;
 };

@@ -5,6 +5,7 @@
 #include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
 #include "TCtlProduction.h"
+#include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
 #include "TDataFlashUploads.h"
 #include "TFileBuffer.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 // The parameters that select the preset a preset page plays.
@@ -373,6 +376,9 @@ TCtlExitCode TCtlRunner::Upload()
 
 TCtlExitCode TCtlRunner::ProductionCommand()
 {
+    std::optional<TCtlSimulatedClock> simulatedTime;
+    if (m_options.SimulatedTime())
+        simulatedTime.emplace();
     if (m_options.Command() == QLatin1String("station"))
         return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,

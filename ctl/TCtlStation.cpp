@@ -129,6 +129,8 @@ QStringList TCtlStation::ChildArguments(const Board& board) const
     }
     if (m_options.Verbose())
         arguments << QStringLiteral("--verbose");
+    if (m_options.SimulatedTime())
+        arguments << QStringLiteral("--simulated-time");
     return arguments;
 }
 
