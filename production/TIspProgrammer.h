@@ -58,6 +58,7 @@ public:
     // The folder of one production run's files: its log goes there, so that
     // runs side by side never share one. Empty: beside the tool.
     void SetRunFolder(const QString& folder) { m_runFolder = folder; }
+    const QString& RunFolder() const { return m_runFolder; }
     // The log in the run's folder; else beside the tool, or, when the tool's
     // folder cannot be written (the installed program), in a folder of this
     // program's run.

@@ -55,6 +55,15 @@ void TProduction::StartRunFolder()
     m_programmer.SetRunFolder(folder);
 }
 
+void TProduction::EndRunFolder()
+{
+    // A run that stopped before the tool leaves no empty folder behind.
+    const QString folder = m_programmer.RunFolder();
+    if (!folder.isEmpty())
+        QDir().rmdir(folder);
+    m_programmer.SetRunFolder(QString());
+}
+
 void TProduction::TallyErrors()
 {
     const int count = m_com.ErrorCount();
@@ -126,7 +135,7 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     const QString toolLog = m_programmer.LogPath();
     if (QFileInfo::exists(toolLog))
         m_lastRun.toolOutput = toolLog;
-    m_programmer.SetRunFolder(QString());
+    EndRunFolder();
     if (m_log && !m_log->Append(m_lastRun))
         m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_log->Error());
     return m_lastRun.passed;
@@ -302,7 +311,7 @@ void TProduction::BtnAVRonlyClick(const QString& firmwareFile, const QString& po
     // Whatever the programming did, the board is looked at.
     StartRunFolder();
     const bool programmed = IspProgram(firmwareFile, port);
-    m_programmer.SetRunFolder(QString());
+    EndRunFolder();
     m_host.WaitMs(2000);
     if (m_host.CancelRequested())
         return;
@@ -337,7 +346,7 @@ void TProduction::BtnSetFuseBits(const QString& port)
     StartRunFolder();
     const bool logged = m_programmer.RunWithLog(
         TIspProgrammer::FuseRepairLine(checkedPort, m_programmer.LogFileForTool()), &result);
-    m_programmer.SetRunFolder(QString());
+    EndRunFolder();
     if (!logged)
         return;
     if (m_host.CancelRequested())

@@ -74,6 +74,8 @@ private:
     // Gives the programmer a new folder of this run for the tool's log; none
     // without a log.
     void StartRunFolder();
+    // Done with the run's folder: removed when nothing was written there.
+    void EndRunFolder();
     TZr5Com& m_com;
     TZR5Record& m_record;
     TPageModel& m_pages;

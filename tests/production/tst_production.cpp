@@ -533,6 +533,8 @@ void TstProduction::everyRunAppendsItsBoardsLine()
         QVERIFY(m_steps->toolRuns.first().parameters.contains(fields[9]));
     } else {
         QCOMPARE(fields[9], QString());
+        // Nor an empty folder of the run.
+        QVERIFY(QDir(m_dir->filePath("production/runs")).isEmpty());
     }
     QVERIFY(!QFileInfo::exists(m_dir->filePath("avrdude.log")));
 }
