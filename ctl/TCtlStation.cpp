@@ -15,9 +15,15 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <csignal>
 #include <memory>
 
+#include <sys/types.h>
+
 namespace {
+// How often the station looks at Ctrl-C while its runs go on.
+constexpr int kPollMs = 100;
+
 // The result object a run writes last with --json.
 QJsonObject ResultOf(const QString& outputFile)
 {
@@ -169,9 +175,27 @@ TCtlExitCode TCtlStation::Run(QString& reason, QJsonObject& data)
             QStringLiteral("Started %1 on programmer %2").arg(board.name, board.programmer));
         processes.push_back(std::move(process));
     }
-    // Ctrl-C reaches the runs too: each stops at its own safe point.
-    for (auto& process : processes)
-        process->waitForFinished(-1);
+    // Ctrl-C at a terminal reaches the runs as well; a station stopped by a
+    // script's SIGINT passes it on, so that each run stops at its own safe
+    // point rather than being killed in the middle of a write.
+    bool passedOn = false;
+    for (;;) {
+        bool running = false;
+        for (auto& process : processes) {
+            if (process->state() != QProcess::NotRunning)
+                process->waitForFinished(kPollMs);
+            running = running || process->state() != QProcess::NotRunning;
+        }
+        if (!running)
+            break;
+        if (m_host.CancelRequested() && !passedOn) {
+            passedOn = true;
+            for (auto& process : processes) {
+                if (process->state() != QProcess::NotRunning)
+                    ::kill(pid_t(process->processId()), SIGINT);
+            }
+        }
+    }
 
     QJsonArray rows;
     int failed = 0;
