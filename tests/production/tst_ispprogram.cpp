@@ -82,8 +82,8 @@ void TstIspProgram::init()
     m_link = std::make_unique<TestLink>(
         std::make_shared<SimBoardBackend>(std::make_shared<BoardEngine>()));
     m_steps = std::make_unique<FakeProductionSteps>(m_link->host, *m_link->com);
-    m_programmer =
-        std::make_unique<TIspProgrammer>(com(), m_link->host, *m_steps, *m_steps, m_dir->filePath("avrdude"));
+    m_programmer = std::make_unique<TIspProgrammer>(com(), m_link->host, *m_steps, *m_steps,
+                                                    m_dir->filePath("avrdude"));
     m_record = TZR5Record();
 }
 
