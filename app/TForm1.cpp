@@ -62,6 +62,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -554,7 +555,10 @@ void TForm1::BuildProduction()
     m_productionView = std::make_unique<TProductionView>(*this);
     m_production = std::make_unique<TProduction>(
         *m_com, m_record, m_pages, Host(), Prompt(), Sound(), *m_productionView,
-        m_productionView->ToolProgramPath(), m_operationGuard);
+        m_productionView->Tool(), m_productionView->Board(), m_productionView->ToolProgramPath(),
+        m_operationGuard);
+    // Each run appends its board's line and keeps its tool output apart.
+    m_production->SetLog(&m_productionView->Log(), QSysInfo::machineHostName());
     // The production commands take the operation guard themselves.
     const auto guard = [this](const std::function<void()>& body) {
         return THandlerGuard::Run(*m_prompter, body);

@@ -1,25 +1,21 @@
 #include "TProductionView.h"
 
-#include "TBoardPolls.h"
-#include "TConnection.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
-#include "TDiamexPort.h"
-#include "TDspUpdate.h"
 #include "TForm1.h"
-#include "TFpgaUpdate.h"
-#include "TMaintenance.h"
 #include "TToolLocator.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
-TProductionView::TProductionView(TForm1& form) : m_form(form), m_tool(form.Host())
+TProductionView::TProductionView(TForm1& form)
+    : m_form(form),
+      m_tool(form.Host(), form.AppPath() + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
+             [&form] { return form.AvrdudePath(); }),
+      m_board(form.Com(), form.Host(), form.Connection(), form.Identification(), form.FpgaUpdate(),
+              form.DspUpdate(), form.Maintenance()),
+      m_log(TProductionLog::DefaultFolder())
 {
-#ifndef Q_OS_WIN
-    // The command lines name the ISP programmer's port the Windows way.
-    m_tool.SetPortMap([](const QString& port) { return TDiamexPort::DeviceName(port); });
-#endif
+    m_tool.SetPrompter(&form.Prompt());
 }
 
 QString TProductionView::ToolProgramPath() const
@@ -47,75 +43,7 @@ void TProductionView::ProcessMessages()
     QCoreApplication::processEvents();
 }
 
-bool TProductionView::ProgrammingToolFound() const
-{
-#ifdef Q_OS_WIN
-    const QDir work = QDir::current();
-    return work.exists(QStringLiteral("avrdude.exe")) &&
-           work.exists(QStringLiteral("avrdude.conf"));
-#else
-    // The tool beside the program or the one on the search path; without a
-    // configuration beside it the tool's own applies.
-    m_tool.SetFallbackProgram(m_form.AvrdudePath());
-    return !m_tool.Prepare(ToolProgramPath(), QString()).program.isEmpty();
-#endif
-}
-
-TToolResult TProductionView::RunExternalTool(const QString& programPath,
-                                             const QString& parameters, bool hidden)
-{
-    m_tool.SetFallbackProgram(m_form.AvrdudePath());
-    // Cancel asks before it ends the programmer mid-write, as in the update.
-    m_tool.SetPrompter(&m_form.Prompt());
-    return m_tool.RunExternalTool(programPath, parameters, hidden);
-}
-
-void TProductionView::BtnRescanClick()
-{
-    m_form.Connection().BtnRescanClick();
-}
-
-void TProductionView::ReopenLink()
-{
-    m_form.Connection().ReopenLink();
-}
-
-bool TProductionView::ReopenAndCheck(bool waitFirst)
-{
-    return m_form.Connection().ReopenAndCheck(waitFirst);
-}
-
-bool TProductionView::BoardAlive()
-{
-    return TBoardPolls(m_form.Com(), m_form.Host()).BoardAlive();
-}
-
 void TProductionView::ShowConnectedState()
 {
     m_form.ShowConnectedState();
-}
-
-void TProductionView::ReadBoardInfo()
-{
-    m_form.ReadBoardInfo();
-}
-
-void TProductionView::ShowBoardInfo()
-{
-    m_form.ShowBoardInfo();
-}
-
-void TProductionView::ProductionFpgaUpdate()
-{
-    m_form.FpgaUpdate().ProductionFpgaUpdate();
-}
-
-void TProductionView::ProductionDspTransfer()
-{
-    m_form.DspUpdate().ProductionDspTransfer();
-}
-
-void TProductionView::BtnSaveFactoryClick()
-{
-    m_form.Maintenance().BtnSaveFactoryClick();
 }

@@ -1,46 +1,36 @@
 #pragma once
 
-#include "ProductionSteps.h"
-#include "TExternalTool.h"
+#include "ProductionWindow.h"
+#include "TProductionBoard.h"
+#include "TProductionLog.h"
+#include "TProductionTool.h"
 
 class TForm1;
 
-// The main window as the production run sees it: its console as a whole,
-// the programming tool on the ISP programmer's port, and the connection,
-// identification, update and maintenance parts it drives.
-class TProductionView : public ProductionSteps
+// The main window as the production commands see it: its console as a
+// whole and the controls of a connected board. It also keeps what the
+// window's production runs use beside it: the programming tool, the board
+// steps of the window's own parts, and the production log.
+class TProductionView : public ProductionWindow
 {
 public:
     explicit TProductionView(TForm1& form);
 
     // The tool beside the program: "avrdude" (or "avrdude.exe") in AppPath.
     QString ToolProgramPath() const;
+    TProductionTool& Tool() { return m_tool; }
+    TProductionBoard& Board() { return m_board; }
+    TProductionLog& Log() { return m_log; }
 
     void ClearConsole() override;
     void ReplaceConsole(const QStringList& lines) override;
     QString ConsoleText() const override;
     void ProcessMessages() override;
-
-    bool ProgrammingToolFound() const override;
-    TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
-                         bool hidden) override;
-
-    void BtnRescanClick() override;
-    void ReopenLink() override;
-    bool ReopenAndCheck(bool waitFirst) override;
-    bool BoardAlive() override;
-
     void ShowConnectedState() override;
-    void ReadBoardInfo() override;
-    void ShowBoardInfo() override;
-
-    void ProductionFpgaUpdate() override;
-    void ProductionDspTransfer() override;
-    void BtnSaveFactoryClick() override;
 
 private:
     TForm1& m_form;
-    // Mutable: which fallback it runs is only known once the window has
-    // looked for the tool at start.
-    mutable TExternalTool m_tool;
+    TProductionTool m_tool;
+    TProductionBoard m_board;
+    TProductionLog m_log;
 };

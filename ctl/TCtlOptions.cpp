@@ -1,6 +1,7 @@
 #include "TCtlOptions.h"
 
 #include <QCommandLineParser>
+#include <QList>
 
 namespace {
 // Commands and how many arguments each takes.
@@ -10,7 +11,8 @@ struct CommandShape
     int arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"ports", 0}, {"info", 0}, {"get", 1}, {"send", 2}, {"set", 1}, {"upload", 2},
+    {"ports", 0},  {"info", 0},       {"get", 1},   {"send", 2},     {"set", 1},
+    {"upload", 2}, {"production", 0}, {"fuses", 0}, {"finalize", 0}, {"station", 0},
 };
 } // namespace
 
@@ -27,6 +29,13 @@ QString TCtlOptions::HelpText()
         "  set N=V [--nv]         write value V to parameter N\n"
         "  upload SLOT FILE       upload an image into a DataFlash slot: 0-7 scan cores,\n"
         "                         11-14 tapering tables, 15 horn filter\n"
+        "  production             program a new board: controller by ISP, FPGA, file set,\n"
+        "                         reverb, factory defaults; appends to the production log\n"
+        "  fuses                  rewrite the controller's fuse and lock bits by ISP\n"
+        "  finalize               store the organ page's scan core, 481 and 492 settings\n"
+        "                         and save the factory defaults\n"
+        "  station                run one production per programmer in parallel and print\n"
+        "                         a summary\n"
         "PAGE is organ, rotary, midicc (page table CSV) or upper, lower (preset file).\n"
         "\n"
         "Options:\n"
@@ -38,6 +47,20 @@ QString TCtlOptions::HelpText()
         "  --nv                   set: store the value in non-volatile memory\n"
         "  -o, --output FILE      get: the file to write\n"
         "  --preset N             get upper/lower: the preset (0-15) selected first\n"
+        "  --programmer PORT      production, fuses: the ISP programmer's COM number or\n"
+        "                         device; station: once per programmer, paired in order\n"
+        "                         with --port\n"
+        "  --firmware FILE        production: the firmware (default ZR5mk3_expander_b.hex)\n"
+        "  --station NAME         production: the station named in the production log\n"
+        "  --files DIR            production, fuses, station: the folder of the production\n"
+        "                         files (default: the working folder)\n"
+        "  --production-dir DIR   where the production log and each run's files lie\n"
+        "                         (default $ZR5_PRODUCTION_DIR, else\n"
+        "                         ~/.local/state/zr5remote/production)\n"
+        "  --tool PATH            the programming tool (default avrdude beside zr5ctl,\n"
+        "                         else on the PATH)\n"
+        "  --config FILE          station: one programmer a line: NAME PROGRAMMER [PORT]\n"
+        "  --simulated-time       with --simulate, production commands: waits pass at once\n"
         "  --help                 show this text\n"
         "  --version              show the version\n"
         "\n"
@@ -67,6 +90,7 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     const QCommandLineOption output({"o", "output"}, QString(), "FILE");
     const QCommandLineOption preset("preset", QString(), "N");
     parser.addOptions({help, version, port, simulate, json, yes, verbose, nv, output, preset});
+    parser.addOptions(ProductionOptions());
 
     if (!parser.parse(arguments)) {
         result.m_error = parser.errorText();
@@ -92,6 +116,8 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
             return result;
         }
     }
+    if (!result.ReadProductionOptions(parser))
+        return result;
     if (result.m_simulate && !result.m_port.isEmpty()) {
         result.m_error = QStringLiteral("--port and --simulate exclude each other.");
         return result;
@@ -118,4 +144,41 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     }
     result.m_error = QStringLiteral("Unknown command \"%1\".").arg(result.m_command);
     return result;
+}
+
+QList<QCommandLineOption> TCtlOptions::ProductionOptions()
+{
+    return {QCommandLineOption("programmer", QString(), "PORT"),
+            QCommandLineOption("firmware", QString(), "FILE"),
+            QCommandLineOption("station", QString(), "NAME"),
+            QCommandLineOption("files", QString(), "DIR"),
+            QCommandLineOption("production-dir", QString(), "DIR"),
+            QCommandLineOption("tool", QString(), "PATH"),
+            QCommandLineOption("config", QString(), "FILE"),
+            QCommandLineOption("simulated-time")};
+}
+
+bool TCtlOptions::ReadProductionOptions(const QCommandLineParser& parser)
+{
+    m_programmers = parser.values(QStringLiteral("programmer"));
+    m_ports = parser.values(QStringLiteral("port"));
+    if (parser.isSet(QStringLiteral("firmware")))
+        m_firmware = parser.value(QStringLiteral("firmware"));
+    m_station = parser.value(QStringLiteral("station"));
+    m_filesFolder = parser.value(QStringLiteral("files"));
+    m_productionFolder = parser.value(QStringLiteral("production-dir"));
+    m_tool = parser.value(QStringLiteral("tool"));
+    m_config = parser.value(QStringLiteral("config"));
+    m_simulatedTime = parser.isSet(QStringLiteral("simulated-time"));
+    if (m_simulatedTime && !parser.isSet(QStringLiteral("simulate"))) {
+        m_error = QStringLiteral("--simulated-time needs --simulate.");
+        return false;
+    }
+    // One run programs one board: a second programmer would be ignored.
+    if (m_programmers.size() > 1 &&
+        parser.positionalArguments().value(0) != QLatin1String("station")) {
+        m_error = QStringLiteral("Only station takes --programmer more than once.");
+        return false;
+    }
+    return true;
 }

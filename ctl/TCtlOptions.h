@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class QCommandLineOption;
+class QCommandLineParser;
+
 // The command line of zr5ctl: one command with its arguments, and the
 // options every command shares.
 class TCtlOptions
@@ -31,7 +34,34 @@ public:
     // The preset a preset page read selects first.
     int Preset() const { return m_preset; }
 
+    // production, fuses, station: the ISP programmer's port (COM number or
+    // device), every one given for station.
+    const QString& Programmer() const
+    {
+        return m_programmers.isEmpty() ? m_none : m_programmers.last();
+    }
+    const QStringList& Programmers() const { return m_programmers; }
+    // station: every --port given, paired with the programmers in order.
+    const QStringList& Ports() const { return m_ports; }
+    // production: the firmware file (flash; its ".eep" twin beside it).
+    const QString& Firmware() const { return m_firmware; }
+    const QString& Station() const { return m_station; }
+    // Where the production log and the runs' folders lie; empty: the default.
+    const QString& ProductionFolder() const { return m_productionFolder; }
+    // The folder of the production files; empty: the working folder.
+    const QString& FilesFolder() const { return m_filesFolder; }
+    // The programming tool; empty: "avrdude" beside zr5ctl, else on the PATH.
+    const QString& Tool() const { return m_tool; }
+    // With --simulate: the production commands' waits pass at once.
+    bool SimulatedTime() const { return m_simulatedTime; }
+    // station: the file of its programmers.
+    const QString& Config() const { return m_config; }
+
 private:
+    static QList<QCommandLineOption> ProductionOptions();
+    // False, with the error set, when they do not fit.
+    bool ReadProductionOptions(const QCommandLineParser& parser);
+
     QString m_error;
     bool m_help = false;
     bool m_version = false;
@@ -45,4 +75,14 @@ private:
     bool m_nonVolatile = false;
     QString m_output;
     int m_preset = 0;
+    QString m_none;
+    QStringList m_programmers;
+    QStringList m_ports;
+    QString m_firmware = QStringLiteral("ZR5mk3_expander_b.hex");
+    QString m_station;
+    QString m_productionFolder;
+    QString m_filesFolder;
+    QString m_tool;
+    QString m_config;
+    bool m_simulatedTime = false;
 };

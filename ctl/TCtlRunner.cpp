@@ -4,6 +4,9 @@
 #include "TBlockTransfer.h"
 #include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
+#include "TCtlProduction.h"
+#include "TCtlSimulatedClock.h"
+#include "TCtlStation.h"
 #include "TDataFlashUploads.h"
 #include "TFileBuffer.h"
 #include "TIdentification.h"
@@ -17,6 +20,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 // The parameters that select the preset a preset page plays.
@@ -70,7 +75,7 @@ QString ShippedTableFile(const TPageFilePaths& paths, const QString& page)
 TCtlRunner::TCtlRunner(const TCtlOptions& options, const QString& device, TCtlOutput& output,
                        QIODevice* terminal, QIODevice& question, QString programFolder)
     : m_options(options), m_output(output), m_programFolder(std::move(programFolder)),
-      m_host(output, options.Verbose()),
+      m_terminal(terminal), m_question(question), m_host(output, options.Verbose()),
       m_prompter(output, options.AssumeYes(), terminal, question), m_com(m_link, m_host),
       m_view(device), m_connection(m_com, m_record, m_host, m_prompter, m_sound, m_view)
 {
@@ -113,6 +118,8 @@ TCtlExitCode TCtlRunner::Dispatch()
         return Set();
     if (command == QLatin1String("upload"))
         return Upload();
+    if (TCtlProduction::Handles(command) || command == QLatin1String("station"))
+        return ProductionCommand();
     return Fail(TCtlExitCode::Usage, QStringLiteral("Unknown command \"%1\"").arg(command));
 }
 
@@ -365,4 +372,16 @@ TCtlExitCode TCtlRunner::Upload()
                                                                : TCtlExitCode::NoAnswer,
                     m_prompter.LastError());
     return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::ProductionCommand()
+{
+    std::optional<TCtlSimulatedClock> simulatedTime;
+    if (m_options.SimulatedTime())
+        simulatedTime.emplace();
+    if (m_options.Command() == QLatin1String("station"))
+        return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
+    TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
+                               m_connection, m_output, m_terminal, m_question, m_programFolder});
+    return production.Run(m_reason, m_data);
 }

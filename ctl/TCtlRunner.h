@@ -49,6 +49,8 @@ private:
     TCtlExitCode Send();
     TCtlExitCode Set();
     TCtlExitCode Upload();
+    // production, fuses, finalize, station.
+    TCtlExitCode ProductionCommand();
 
     TCtlExitCode Connect();
     // Connects, then reads or sends the page of model: success only when
@@ -59,6 +61,8 @@ private:
     const TCtlOptions& m_options;
     TCtlOutput& m_output;
     QString m_programFolder;
+    QIODevice* m_terminal;
+    QIODevice& m_question;
     TCtlHost m_host;
     TCtlPrompter m_prompter;
     Silence m_sound;

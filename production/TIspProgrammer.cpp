@@ -1,7 +1,8 @@
 #include "TIspProgrammer.h"
 
 #include "OperationHost.h"
-#include "ProductionSteps.h"
+#include "ProductionWindow.h"
+#include "ProgrammingTool.h"
 #include "TDiamexPort.h"
 #include "TExternalTool.h"
 #include "TZr5Com.h"
@@ -64,9 +65,10 @@ QString LastNonEmpty(const QStringList& lines)
 }
 } // namespace
 
-TIspProgrammer::TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionSteps& steps,
-                               QString toolProgramPath)
-    : m_com(com), m_host(host), m_steps(steps), m_programPath(std::move(toolProgramPath))
+TIspProgrammer::TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionWindow& window,
+                               ProgrammingTool& tool, QString toolProgramPath)
+    : m_com(com), m_host(host), m_window(window), m_tool(tool),
+      m_programPath(std::move(toolProgramPath))
 {
 }
 
@@ -114,6 +116,8 @@ QString TIspProgrammer::ToolDirectory() const
 
 QString TIspProgrammer::LogPath() const
 {
+    if (!m_runFolder.isEmpty())
+        return QDir(m_runFolder).filePath(LogName);
     if (QFileInfo(ToolDirectory()).isWritable())
         return QDir(ToolDirectory()).filePath(LogName);
     // The installed program lies in a system folder: the log goes into a
@@ -154,14 +158,14 @@ bool TIspProgrammer::RunWithLog(const QString& parameters, TToolResult* result)
 {
     // A log of an earlier run must not stand in for one this run did not write.
     QFile::remove(LogPath());
-    TToolResult ended = m_steps.RunExternalTool(m_programPath, parameters, true);
+    TToolResult ended = m_tool.RunExternalTool(m_programPath, parameters, true);
     QFile log(LogPath());
     const bool written = log.open(QIODevice::ReadOnly);
     if (!written) {
         m_host.ConsoleLine(QStringLiteral("##### Error: AVRdude log not created"));
     } else {
         const QStringList lines = LinesOf(log.readAll());
-        m_steps.ReplaceConsole(lines);
+        m_window.ReplaceConsole(lines);
         // The hidden tool's output is dropped; its log tells the last word.
         if (ended.lastLine.isEmpty())
             ended.lastLine = LastNonEmpty(lines);
@@ -201,7 +205,7 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
                        checkedPort);
     m_host.ConsoleLine(QStringLiteral("Flash ´file: ") + flashFile);
     m_host.ConsoleLine(QStringLiteral("EEPROM file: ") + eepromFile);
-    m_steps.ProcessMessages();
+    m_window.ProcessMessages();
 
     TToolResult signature;
     RunWithLog(SignatureCheckLine(checkedPort, LogFileForTool()), &signature);
@@ -209,7 +213,7 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
         return false;
 
     // Without a log the words are looked for in what the console held.
-    const QString text = m_steps.ConsoleText();
+    const QString text = m_window.ConsoleText();
     bool found[std::size(kLogWords)] = {};
     bool anyFound = false;
     for (std::size_t i = 0; i < std::size(kLogWords); ++i) {
@@ -228,10 +232,10 @@ bool TIspProgrammer::IspProgram(const QString& flashFile, const QString& port)
     // controller unable to run.
     QString failure = signature.FailureLine();
     if (failure.isEmpty())
-        failure = m_steps.RunExternalTool(m_programPath, FuseLine(checkedPort), true).FailureLine();
+        failure = m_tool.RunExternalTool(m_programPath, FuseLine(checkedPort), true).FailureLine();
     if (failure.isEmpty() && !m_host.CancelRequested())
         failure =
-            m_steps
+            m_tool
                 .RunExternalTool(
                     m_programPath,
                     FlashLine(checkedPort, NameForTool(flashFile), NameForTool(eepromFile)), false)

@@ -9,7 +9,8 @@
 #include <memory>
 
 class OperationHost;
-class ProductionSteps;
+class ProductionWindow;
+class ProgrammingTool;
 class TZr5Com;
 
 // Programs the AVR controller through the DIAMEX ISP programmer with the
@@ -23,8 +24,8 @@ public:
 
     // toolProgramPath: the tool beside the program; its folder is the tool's
     // working directory, where the configuration and the log lie.
-    TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionSteps& steps,
-                   QString toolProgramPath);
+    TIspProgrammer(TZr5Com& com, OperationHost& host, ProductionWindow& window,
+                   ProgrammingTool& tool, QString toolProgramPath);
 
     // The tool's parameters; port is the ISP port text as typed.
     // logFile: where the tool writes its log, relative to its working
@@ -54,8 +55,13 @@ public:
     QString CheckedPort(const QString& port);
 
     const QString& ProgramPath() const { return m_programPath; }
-    // The log beside the tool, or, when the tool's folder cannot be written
-    // (the installed program), in a folder of this run.
+    // The folder of one production run's files: its log goes there, so that
+    // runs side by side never share one. Empty: beside the tool.
+    void SetRunFolder(const QString& folder) { m_runFolder = folder; }
+    const QString& RunFolder() const { return m_runFolder; }
+    // The log in the run's folder; else beside the tool, or, when the tool's
+    // folder cannot be written (the installed program), in a folder of this
+    // program's run.
     QString LogPath() const;
     // The log as the command lines name it: "avrdude.log" beside the tool,
     // else its full path.
@@ -69,7 +75,9 @@ private:
 
     TZr5Com& m_com;
     OperationHost& m_host;
-    ProductionSteps& m_steps;
+    ProductionWindow& m_window;
+    ProgrammingTool& m_tool;
     QString m_programPath;
+    QString m_runFolder;
     mutable std::unique_ptr<QTemporaryDir> m_logFolder;
 };

@@ -1,16 +1,19 @@
 #include "TProduction.h"
 
-#include "TBoardCommand.h"
 #include "OperationHost.h"
-#include "ProductionSteps.h"
+#include "ProductionBoard.h"
+#include "ProductionWindow.h"
 #include "Prompter.h"
 #include "SoundPlayer.h"
+#include "TBoardCommand.h"
 #include "TOperationGuard.h"
 #include "TPageModel.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 // Every kind after SyncErr is severe.
@@ -22,16 +25,51 @@ bool Severe(TErrorKind kind)
 // The organ settings Finalize makes permanent: the active scan core, the
 // panel inputs and the analog input configuration.
 constexpr int kFinalizeParams[] = {TBoardCommand::kScanCoreParam, TBoardCommand::kOrganParamA,
-                                TBoardCommand::kOrganParamB};
+                                   TBoardCommand::kOrganParamB};
 } // namespace
 
 TProduction::TProduction(TZr5Com& com, TZR5Record& record, TPageModel& pages, OperationHost& host,
-                         Prompter& prompter, SoundPlayer& sound, ProductionSteps& steps,
+                         Prompter& prompter, SoundPlayer& sound, ProductionWindow& window,
+                         ProgrammingTool& tool, ProductionBoard& board,
                          const QString& toolProgramPath, TOperationGuard& guard)
     : m_com(com), m_record(record), m_pages(pages), m_host(host), m_prompter(prompter),
-      m_sound(sound), m_steps(steps), m_files(com, record, host, steps),
-      m_programmer(com, host, steps, toolProgramPath), m_guard(guard)
+      m_sound(sound), m_window(window), m_board(board), m_files(com, record, host, tool),
+      m_programmer(com, host, window, tool, toolProgramPath), m_guard(guard)
 {
+}
+
+void TProduction::SetLog(TProductionLog* log, const QString& station)
+{
+    m_log = log;
+    m_station = station;
+}
+
+void TProduction::StartRunFolder()
+{
+    const QString folder = m_log ? m_log->NewRunFolder(m_station) : QString();
+    if (m_log && folder.isEmpty())
+        m_host.ConsoleLine(
+            QStringLiteral("##### Warning: No folder for this run in %1 - the tool's log goes "
+                           "beside the tool")
+                .arg(m_log->Folder()));
+    m_programmer.SetRunFolder(folder);
+}
+
+void TProduction::EndRunFolder()
+{
+    // A run that stopped before the tool leaves no empty folder behind.
+    const QString folder = m_programmer.RunFolder();
+    if (!folder.isEmpty())
+        QDir().rmdir(folder);
+    m_programmer.SetRunFolder(QString());
+}
+
+void TProduction::TallyErrors()
+{
+    const int count = m_com.ErrorCount();
+    if (count > m_countSeen)
+        m_lastRun.errors[ErrorName(m_com.ErrorKind())] += count - m_countSeen;
+    m_countSeen = count;
 }
 
 bool TProduction::CheckProductionFiles()
@@ -73,34 +111,65 @@ void TProduction::ShowProductionResult(const QString& text)
     }
 }
 
-void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port)
+bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port)
 {
     const TOperationGuard::Scope scope(m_guard, QStringLiteral("Production Prgrm"));
     if (!scope)
-        return;
+        return false;
+    QElapsedTimer duration;
+    duration.start();
+    m_lastRun = TProductionLog::Entry();
+    m_lastRun.time = QDateTime::currentDateTime();
+    m_lastRun.station = m_station;
+    m_lastRun.programmerPort = port;
+    m_countSeen = m_com.ErrorCount();
+    StartRunFolder();
+
+    m_lastRun.passed = RunProduction(firmwareFile, port);
+
+    TallyErrors();
+    m_lastRun.serialNumber = m_record.SerialNumber;
+    m_lastRun.firmware = m_record.FirmwareString;
+    m_lastRun.fpga = m_record.FPGAversion;
+    m_lastRun.durationMs = duration.elapsed();
+    const QString toolLog = m_programmer.LogPath();
+    if (QFileInfo::exists(toolLog))
+        m_lastRun.toolOutput = toolLog;
+    EndRunFolder();
+    if (m_log && !m_log->Append(m_lastRun))
+        m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_log->Error());
+    return m_lastRun.passed;
+}
+
+bool TProduction::RunProduction(const QString& firmwareFile, const QString& port)
+{
     m_host.SetCancelFlag(0);
-    m_steps.ClearConsole();
+    m_window.ClearConsole();
     m_host.ConsoleLine(QStringLiteral("Programming AVR controller by ISP..."));
     if (CheckProductionFiles())
-        return;
+        return false;
+    TallyErrors();
     m_com.ResetErrors();
+    m_countSeen = 0;
 
     m_prompter.MessageBox(Prompter::Icon::Information,
                           QStringLiteral("Connect ISP programming cable to PL1\rand FTDI cable to "
                                          "PL26.\rInsert jumper JP9 on mk4 boards (SWELL).\rInsert "
                                          "jumper JP5 (CONF_DIS) and click OK when done!"),
                           Prompter::Buttons::Ok);
-    if (!IspProgram(firmwareFile, port))
-        return;
+    const bool programmed = IspProgram(firmwareFile, port);
+    TallyErrors();
+    if (!programmed)
+        return false;
     m_host.FlashBusyLed();
     if (m_host.CancelRequested())
-        return;
+        return false;
 
     if (!m_com.Connected()) {
         if (m_record.Device < 0 || m_record.ComPort < 0)
-            m_steps.BtnRescanClick();
+            m_board.BtnRescanClick();
         else
-            m_steps.ReopenLink();
+            m_board.ReopenLink();
     }
 
     m_host.ConsoleLine(QStringLiteral("Waiting for AVR boot... "));
@@ -110,11 +179,12 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
             "Insert jumpers JP7/JP8 after red LED on ZR5 went off.Click OK when done.\r"),
         Prompter::Buttons::Ok);
 
-    if (m_steps.ReopenAndCheck(true)) {
+    if (m_board.ReopenAndCheck(true)) {
         if (m_host.CancelRequested())
-            return;
-        m_steps.ShowBoardInfo();
-        m_steps.ProductionFpgaUpdate();
+            return false;
+        m_board.ShowBoardInfo();
+        m_board.ProductionFpgaUpdate();
+        TallyErrors();
     } else {
         // Not counted: the reverb step still runs once, then the run stops.
         m_com.SetErrorKind(TErrorKind::SyncErr);
@@ -124,7 +194,7 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     if (Severe(m_com.ErrorKind())) {
         ShowProductionResult(QStringLiteral("Repeat programming procedure."));
         ReportRunFailed();
-        return;
+        return false;
     }
 
     // The copy into the DSP needs JP7 and JP8; the operator may fix them and
@@ -133,7 +203,8 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     bool reverbLoaded = false;
     for (;;) {
         m_com.SetErrorKind(TErrorKind::noErr);
-        m_steps.ProductionDspTransfer();
+        m_board.ProductionDspTransfer();
+        TallyErrors();
         if (!Severe(m_com.ErrorKind())) {
             reverbLoaded = true;
             break;
@@ -148,24 +219,25 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     }
     const int repairedReverbErrors = reverbLoaded ? m_com.ErrorCount() - countBeforeReverb : 0;
     if (m_host.CancelRequested())
-        return;
+        return false;
 
-    m_steps.ShowConnectedState();
-    m_steps.ReadBoardInfo();
+    m_window.ShowConnectedState();
+    m_board.ReadBoardInfo();
     if (m_host.CancelRequested())
-        return;
-    m_steps.BtnSaveFactoryClick();
+        return false;
+    m_board.BtnSaveFactoryClick();
+    TallyErrors();
     if (m_host.CancelRequested())
-        return;
-    m_steps.ReadBoardInfo();
+        return false;
+    m_board.ReadBoardInfo();
     if (m_host.CancelRequested())
-        return;
+        return false;
     m_host.ConsoleLine(QString());
 
-    if (m_steps.BoardAlive()) {
+    if (m_board.BoardAlive()) {
         m_host.FlashBusyLed();
-        m_steps.ShowConnectedState();
-        m_steps.ShowBoardInfo();
+        m_window.ShowConnectedState();
+        m_board.ShowBoardInfo();
         // Tries that failed before the operator fixed the jumpers and a retry
         // went through left a complete board behind.
         if (m_com.ErrorCount() - repairedReverbErrors <= 0) {
@@ -175,7 +247,7 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
                                "JP8.\rDisconnect ISP programming cable from PL1. "),
                 Prompter::Buttons::Ok);
             m_host.ReportDone();
-            return;
+            return true;
         }
         // A step that failed on the way (the reverb program skipped by the
         // operator, say) leaves a board that answers but is not complete: the
@@ -191,6 +263,7 @@ void TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
             QStringLiteral("ZR5 does not respond. Cycle power and finalize again."));
     }
     ReportRunFailed();
+    return false;
 }
 
 void TProduction::ReportRunFailed()
@@ -216,14 +289,14 @@ void TProduction::BtnWriteBasicsClick()
         m_host.ConsoleLine(QStringLiteral("Set ZR5 Param %1 to %2").arg(number).arg(value));
         m_com.SetParam(number, value, true);
     }
-    m_steps.BtnSaveFactoryClick();
+    m_board.BtnSaveFactoryClick();
     // A board that no longer answers has not taken the settings for sure.
-    if (!m_steps.BoardAlive()) {
+    if (!m_board.BoardAlive()) {
         m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));
         return;
     }
-    m_steps.ReadBoardInfo();
-    m_steps.ShowBoardInfo();
+    m_board.ReadBoardInfo();
+    m_board.ShowBoardInfo();
     m_host.ReportDone();
 }
 
@@ -236,18 +309,20 @@ void TProduction::BtnAVRonlyClick(const QString& firmwareFile, const QString& po
     m_host.ConsoleLine(QStringLiteral("Setting AVR Fuse Bits..."));
     m_host.ConsoleLine(QStringLiteral("Programming AVR controller by ISP..."));
     // Whatever the programming did, the board is looked at.
+    StartRunFolder();
     const bool programmed = IspProgram(firmwareFile, port);
+    EndRunFolder();
     m_host.WaitMs(2000);
     if (m_host.CancelRequested())
         return;
     // A missing file has been reported and counted; left as the error kind,
     // it would make the board check take an answering board for a lost link.
     m_com.SetErrorKind(TErrorKind::noErr);
-    if (m_steps.ReopenAndCheck(true)) {
-        m_steps.ReadBoardInfo();
+    if (m_board.ReopenAndCheck(true)) {
+        m_board.ReadBoardInfo();
         if (m_host.CancelRequested())
             return;
-        m_steps.ShowBoardInfo();
+        m_board.ShowBoardInfo();
         // The board answers with what it had; the programming's own error
         // lines stand, without "Done." after them.
         if (programmed)
@@ -268,8 +343,11 @@ void TProduction::BtnSetFuseBits(const QString& port)
     if (checkedPort.isEmpty())
         return;
     TToolResult result;
-    if (!m_programmer.RunWithLog(
-            TIspProgrammer::FuseRepairLine(checkedPort, m_programmer.LogFileForTool()), &result))
+    StartRunFolder();
+    const bool logged = m_programmer.RunWithLog(
+        TIspProgrammer::FuseRepairLine(checkedPort, m_programmer.LogFileForTool()), &result);
+    EndRunFolder();
+    if (!logged)
         return;
     if (m_host.CancelRequested())
         return;

@@ -1,7 +1,7 @@
 #include "TProductionFiles.h"
 
 #include "OperationHost.h"
-#include "ProductionSteps.h"
+#include "ProgrammingTool.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
@@ -24,8 +24,8 @@ const DataFile kDataFiles[] = {
 } // namespace
 
 TProductionFiles::TProductionFiles(TZr5Com& com, TZR5Record& record, OperationHost& host,
-                                   ProductionSteps& steps)
-    : m_com(com), m_record(record), m_host(host), m_steps(steps)
+                                   ProgrammingTool& tool)
+    : m_com(com), m_record(record), m_host(host), m_tool(tool)
 {
 }
 
@@ -64,7 +64,7 @@ bool TProductionFiles::CheckProductionFiles(const QDir& folder)
         m_host.ConsoleLine(QStringLiteral("Found firmware HEX file(s)"));
     }
 
-    if (!m_steps.ProgrammingToolFound()) {
+    if (!m_tool.ProgrammingToolFound()) {
         Missing(QStringLiteral("##### Error: Missing file ") + QStringLiteral("AVRdude.exe"), true);
         missing = true;
     }

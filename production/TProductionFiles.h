@@ -4,7 +4,7 @@
 #include <QString>
 
 class OperationHost;
-class ProductionSteps;
+class ProgrammingTool;
 class TZr5Com;
 struct TZR5Record;
 
@@ -14,7 +14,7 @@ struct TZR5Record;
 class TProductionFiles
 {
 public:
-    TProductionFiles(TZr5Com& com, TZR5Record& record, OperationHost& host, ProductionSteps& steps);
+    TProductionFiles(TZr5Com& com, TZR5Record& record, OperationHost& host, ProgrammingTool& tool);
 
     // Checks every file in folder, also after a missing one; each missing
     // file writes its console line and most count a FileErr. Remembers the
@@ -33,5 +33,5 @@ private:
     TZr5Com& m_com;
     TZR5Record& m_record;
     OperationHost& m_host;
-    ProductionSteps& m_steps;
+    ProgrammingTool& m_tool;
 };

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,7 @@ void TstAppProduction::init()
     writeFile("avrdude.conf", "# test configuration\n");
     qputenv("ZR5_TEST_AVRDUDE_ARGS", m_sim->dir.filePath("tool-calls.txt").toLocal8Bit());
     qputenv("ZR5_TEST_AVRDUDE_LOG", "success");
+    qputenv("ZR5_PRODUCTION_DIR", m_sim->dir.filePath("production").toLocal8Bit());
     m_prompter = ScriptedPrompter();
     m_sound = RecordingSound();
 }
@@ -107,6 +109,7 @@ void TstAppProduction::cleanup()
     m_sim.reset();
     qunsetenv("ZR5_TEST_AVRDUDE_ARGS");
     qunsetenv("ZR5_TEST_AVRDUDE_LOG");
+    qunsetenv("ZR5_PRODUCTION_DIR");
 }
 
 void TstAppProduction::makeForm()
@@ -217,7 +220,14 @@ void TstAppProduction::productionRunProgramsTheWholeBoard()
         QCOMPARE(calls[i].mid(1, 7), (QStringList{"-C", "avrdude.conf", "-pm644p", "-cstk500v2",
                                                   bitClocks[i], "-P", "/dev/ttyACM0"}));
     }
-    QCOMPARE(calls[0].mid(8), (QStringList{"-n", "-q", "-l", "avrdude.log"}));
+    // The signature check's log is this run's own, in its folder of the
+    // production folder.
+    QCOMPARE(calls[0].mid(8, 3), (QStringList{"-n", "-q", "-l"}));
+    const QFileInfo toolLog(calls[0].value(11));
+    QCOMPARE(toolLog.fileName(), QString("avrdude.log"));
+    QCOMPARE(QFileInfo(toolLog.absolutePath()).absolutePath(),
+             m_sim->dir.filePath("production/runs"));
+    QVERIFY(toolLog.exists());
     QVERIFY(calls[1].contains("lfuse:w:0xf7:m"));
     QCOMPARE(calls[2].mid(8),
              (QStringList{"-U", "flash:w:ZR5mk3_expander_b.hex:i", "-U",
@@ -231,6 +241,18 @@ void TstAppProduction::productionRunProgramsTheWholeBoard()
     for (const Image& image : kFileSet)
         QCOMPARE(flash.contents(image.slot), imageOf(image.name));
     QVERIFY(board.factoryDefaultsSaved());
+
+    // The production log holds the board's line.
+    QFile log(m_sim->dir.filePath("production/production-log.csv"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> logLines = log.readAll().trimmed().split('\n');
+    QCOMPARE(logLines.size(), 2);
+    const QList<QByteArray> fields = logLines[1].split(',');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields[2], QByteArray("0"));
+    QCOMPARE(fields[6], QByteArray("PASS"));
+    QCOMPARE(fields[7], QByteArray());
+    QCOMPARE(QString::fromUtf8(fields[9]), toolLog.filePath());
 }
 
 void TstAppProduction::fuseRepairShowsTheToolsLog_data()
@@ -313,8 +335,10 @@ void TstAppProduction::fuseRepairShowsTheToolsLog()
     const QList<QStringList> calls = toolCalls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].mid(5, 3), (QStringList{"-B100", "-P", "/dev/ttyACM0"}));
-    QCOMPARE(calls[0].mid(calls[0].size() - 4),
-             (QStringList{"-U", "lock:w:0xef:m", "-l", "avrdude.log"}));
+    QCOMPARE(calls[0].mid(calls[0].size() - 4, 3), (QStringList{"-U", "lock:w:0xef:m", "-l"}));
+    // The log is this run's own.
+    QCOMPARE(QFileInfo(calls[0].last()).fileName(), QString("avrdude.log"));
+    QVERIFY(calls[0].last().startsWith(m_sim->dir.filePath("production/runs/")));
 }
 
 void TstAppProduction::finalizeWritesAndSavesTheDefaults()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ProductionSteps.h"
+#include "ProductionBoard.h"
+#include "ProductionWindow.h"
+#include "ProgrammingTool.h"
 #include "RecordingHost.h"
 #include "TExternalTool.h"
 #include "TZr5Com.h"
@@ -12,11 +14,11 @@
 #include <functional>
 #include <optional>
 
-// The window's side of a production run, recorded: the console is the
-// recording host's, the tool writes the scripted log into its folder, and
-// the other parts' steps only note that they ran and count what the test
-// tells them to.
-class FakeProductionSteps : public ProductionSteps
+// The window, the tool and the board steps of a production run, recorded:
+// the console is the recording host's, the tool writes the scripted log
+// where it is asked to, and the board steps only note that they ran and
+// count what the test tells them to.
+class FakeProductionSteps : public ProductionWindow, public ProgrammingTool, public ProductionBoard
 {
 public:
     struct ToolRun

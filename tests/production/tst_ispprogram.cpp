@@ -82,8 +82,8 @@ void TstIspProgram::init()
     m_link = std::make_unique<TestLink>(
         std::make_shared<SimBoardBackend>(std::make_shared<BoardEngine>()));
     m_steps = std::make_unique<FakeProductionSteps>(m_link->host, *m_link->com);
-    m_programmer =
-        std::make_unique<TIspProgrammer>(com(), m_link->host, *m_steps, m_dir->filePath("avrdude"));
+    m_programmer = std::make_unique<TIspProgrammer>(com(), m_link->host, *m_steps, *m_steps,
+                                                    m_dir->filePath("avrdude"));
     m_record = TZR5Record();
 }
 
@@ -252,7 +252,7 @@ void TstIspProgram::fileNamesForTheTool()
     QTemporaryDir toolDir;
     writeFile(kFlash);
     writeFile(kEeprom);
-    TIspProgrammer elsewhere(com(), m_link->host, *m_steps, toolDir.filePath("avrdude"));
+    TIspProgrammer elsewhere(com(), m_link->host, *m_steps, *m_steps, toolDir.filePath("avrdude"));
     QVERIFY(elsewhere.IspProgram(kFlash, "0"));
     QCOMPARE(m_steps->toolRuns.size(), 3);
     const QStringList argumentsOfFlash = m_steps->toolRuns[2].parameters.split(' ');
@@ -366,7 +366,7 @@ void TstIspProgram::logOfAToolInAFolderThatCannotBeWritten()
         QSKIP("no folder here that cannot be written");
     writeFile(kFlash);
     writeFile(kEeprom);
-    TIspProgrammer installed(com(), m_link->host, *m_steps, systemFolder + "/avrdude");
+    TIspProgrammer installed(com(), m_link->host, *m_steps, *m_steps, systemFolder + "/avrdude");
 
     QVERIFY(installed.IspProgram(kFlash, "0"));
 

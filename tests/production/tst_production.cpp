@@ -7,11 +7,13 @@
 #include "TPageModel.h"
 #include "TPageTableFile.h"
 #include "TProduction.h"
+#include "TProductionLog.h"
 #include "TZR5Record.h"
 #include "TestLink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,8 @@ private slots:
     void resultBoxByCountedErrors_data();
     void resultBoxByCountedErrors();
     void commandsWhileOneRunsAreIgnored();
+    void everyRunAppendsItsBoardsLine_data();
+    void everyRunAppendsItsBoardsLine();
 
     void finalizeWritesThreeSettingsAndSavesDefaults_data();
     void finalizeWritesThreeSettingsAndSavesDefaults();
@@ -125,9 +129,9 @@ void TstProduction::init()
     m_record = TZR5Record();
     m_record.Device = 0;
     m_record.ComPort = 3;
-    m_production =
-        std::make_unique<TProduction>(com(), m_record, m_pages, m_link->host, m_prompter, m_sound,
-                                      *m_steps, m_dir->filePath("avrdude"), m_guard);
+    m_production = std::make_unique<TProduction>(com(), m_record, m_pages, m_link->host, m_prompter,
+                                                 m_sound, *m_steps, *m_steps, *m_steps,
+                                                 m_dir->filePath("avrdude"), m_guard);
 }
 
 void TstProduction::cleanup()
@@ -467,6 +471,74 @@ void TstProduction::commandsWhileOneRunsAreIgnored()
     QCOMPARE(m_steps->toolRuns.size(), 4);
 }
 
+void TstProduction::everyRunAppendsItsBoardsLine_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QList<bool>>("dspFailures");
+    QTest::addColumn<bool>("boardAlive");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<bool>("toolRan");
+    // The operator's answer to the reverb retry box: OK retries.
+    QTest::addColumn<Answer>("retry");
+    QTest::newRow("ready for test") << QString() << QList<bool>{} << true << "PASS"
+                                    << "" << true << Answer::Ok;
+    // A reverb program that went in on a retry leaves a complete board.
+    QTest::newRow("reverb retried") << QString() << QList<bool>{true, false} << true << "PASS"
+                                    << "FlashErr=1" << true << Answer::Ok;
+    QTest::newRow("reverb skipped") << QString() << QList<bool>{true} << true << "FAIL"
+                                    << "FlashErr=1" << true << Answer::Cancel;
+    QTest::newRow("board silent at the end") << QString() << QList<bool>{} << false << "FAIL"
+                                             << "SyncErr=1" << true << Answer::Ok;
+    QTest::newRow("file missing") << "zr_midi.dat" << QList<bool>{} << true << "FAIL"
+                                  << "FileErr=1" << false << Answer::Ok;
+}
+
+void TstProduction::everyRunAppendsItsBoardsLine()
+{
+    QFETCH(QString, missing);
+    QFETCH(QList<bool>, dspFailures);
+    QFETCH(bool, boardAlive);
+    QFETCH(QString, result);
+    QFETCH(QString, errors);
+    QFETCH(bool, toolRan);
+    QFETCH(Answer, retry);
+    if (!missing.isEmpty())
+        QVERIFY(QFile::remove(m_dir->filePath(missing)));
+    for (const bool failure : dspFailures)
+        m_steps->dspFailures.enqueue(failure);
+    m_steps->boardAlive = boardAlive;
+    m_prompter.answers << Answer::Ok << Answer::Ok << retry;
+    TProductionLog log(m_dir->filePath("production"));
+    m_production->SetLog(&log, "station 7");
+    m_record.SerialNumber = 4711;
+    m_record.FirmwareString = "ZR5 Firmware 3.81";
+    m_record.FPGAversion = "24061201";
+
+    m_production->ProdProgClick(kFirmware, "3");
+
+    QFile file(log.CsvPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QStringList fields = QString::fromUtf8(lines[1]).split(',');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields.mid(1, 7), (QStringList{"station 7", "3", "4711", "ZR5 Firmware 3.81",
+                                            "24061201", result, errors}));
+    QCOMPARE(m_production->LastRun().passed, result == "PASS");
+    // The tool wrote its log into the run's own folder, not beside the tool.
+    if (toolRan) {
+        QVERIFY(fields[9].startsWith(m_dir->filePath("production/runs/")));
+        QVERIFY(QFileInfo::exists(fields[9]));
+        QVERIFY(m_steps->toolRuns.first().parameters.contains(fields[9]));
+    } else {
+        QCOMPARE(fields[9], QString());
+        // Nor an empty folder of the run.
+        QVERIFY(QDir(m_dir->filePath("production/runs")).isEmpty());
+    }
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("avrdude.log")));
+}
+
 void TstProduction::finalizeWritesThreeSettingsAndSavesDefaults_data()
 {
     QTest::addColumn<QStringList>("table");
@@ -598,8 +670,9 @@ void TstProduction::fuseRepairShowsTheLog_data()
                             << QStringList{"earlier line", "Setting AVR Fuse Bits...",
                                            "##### Error: AVRdude log not created"};
     // The log is shown; the tool's exit status says it failed.
-    QTest::newRow("tool failed")
-        << true << 1 << QStringList{log, "##### Error: AVRdude ended with exit code 1: " + log};
+    QTest::newRow("tool failed") << true << 1
+                                 << QStringList{
+                                        log, "##### Error: AVRdude ended with exit code 1: " + log};
 }
 
 void TstProduction::fuseRepairShowsTheLog()

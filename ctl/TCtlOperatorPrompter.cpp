@@ -1,0 +1,33 @@
+#include "TCtlOperatorPrompter.h"
+
+#include "OperationHost.h"
+
+#include <QIODevice>
+
+TCtlOperatorPrompter::TCtlOperatorPrompter(Prompter& prompter, OperationHost& host, bool assumeYes,
+                                           QIODevice* terminal, QIODevice& question)
+    : m_prompter(prompter), m_host(host), m_assumeYes(assumeYes), m_terminal(terminal),
+      m_question(question)
+{
+}
+
+bool TCtlOperatorPrompter::AsksTheOperator(const QString& text)
+{
+    return text.contains(QLatin1String("click OK when done"), Qt::CaseInsensitive);
+}
+
+Prompter::Answer TCtlOperatorPrompter::MessageBox(Icon icon, const QString& text, Buttons buttons)
+{
+    const Answer answer = m_prompter.MessageBox(icon, text, buttons);
+    if (!AsksTheOperator(text) || m_assumeYes)
+        return answer;
+    if (m_terminal) {
+        m_question.write("Press Enter when done (Ctrl-C cancels) ");
+        if (!m_terminal->readLine().isNull())
+            return Answer::Ok;
+    }
+    // Nobody moved the jumpers: the run must not go on as if they were.
+    m_refused = true;
+    m_host.SetCancelFlag(1);
+    return Answer::Cancel;
+}

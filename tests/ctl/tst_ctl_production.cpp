@@ -1,0 +1,216 @@
+#include "BoardEngine.h"
+#include "TCtlProgram.h"
+#include "TCtlSignals.h"
+#include "TestBoard.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+struct Run
+{
+    int code = -1;
+    QJsonObject result;
+    QByteArray out;
+};
+
+const char* const kFileSet[] = {"zr_midi.dat",       "dsp_rev.bin",       "taper_levels1.dat",
+                                "taper_levels2.dat", "taper_levels3.dat", "taper_levels4.dat",
+                                "fir_coeff.dat"};
+} // namespace
+
+// zr5ctl's production commands in-process over the simulated board on
+// simulated time, with the test programmer as the programming tool.
+class tst_ctl_production : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void productionRunEndsInItsLogLine_data();
+    void productionRunEndsInItsLogLine();
+    void fuseRepairRunsTheToolWithItsOwnLog();
+    void finalizeStoresTheOrganSettingsAndTheDefaults();
+
+private:
+    Run run(const QStringList& arguments);
+    QString path(const QString& name) const { return m_board->dir.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& content) const;
+    QList<QByteArray> logLines() const;
+
+    std::unique_ptr<TestBoard> m_board;
+    QString m_previousDir;
+};
+
+void tst_ctl_production::init()
+{
+    TCtlSignals::Reset();
+    m_board = std::make_unique<TestBoard>();
+    m_previousDir = QDir::currentPath();
+    writeFile("fpga_24070101.bit", "FPGA#24070101");
+    writeFile("ZR5mk3_expander_b.hex", ":00000001FF\n");
+    writeFile("ZR5mk3_expander_b.eep", ":00000001FF\n");
+    for (const char* name : kFileSet)
+        writeFile(name, QByteArray(300, name[3]));
+    writeFile("avrdude.conf", "# test configuration\n");
+    QVERIFY(QFile::copy(ZR5_TEST_AVRDUDE, path("avrdude")));
+    QVERIFY(QFile::setPermissions(path("avrdude"),
+                                  QFile::permissions(path("avrdude")) | QFile::ExeOwner));
+    qputenv("ZR5_TEST_AVRDUDE_LOG", "success");
+    qputenv("ZR5_TEST_AVRDUDE_ARGS", path("tool-calls.txt").toLocal8Bit());
+}
+
+void tst_ctl_production::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_board.reset();
+    qunsetenv("ZR5_TEST_AVRDUDE_LOG");
+    qunsetenv("ZR5_TEST_AVRDUDE_ARGS");
+}
+
+void tst_ctl_production::writeFile(const QString& name, const QByteArray& content) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+Run tst_ctl_production::run(const QStringList& arguments)
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    TCtlProgram program(out, err, nullptr, QStringLiteral(ZR5_DATA_DIR));
+    program.UseInstalledDevices();
+    Run result;
+    result.code =
+        program.Run(QStringList{"zr5ctl", "--json", "--files", m_board->dir.path(), "--tool",
+                                path("avrdude"), "--production-dir", path("production")} +
+                    arguments);
+    result.out = out.data();
+    for (const QByteArray& line : result.out.split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (object.value("event").toString() == "result")
+            result.result = object;
+    }
+    return result;
+}
+
+QList<QByteArray> tst_ctl_production::logLines() const
+{
+    QFile file(path("production/production-log.csv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().trimmed().split('\n');
+}
+
+void tst_ctl_production::productionRunEndsInItsLogLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("toolLog");
+    QTest::addColumn<QString>("missingFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<bool>("toolRan");
+
+    const QStringList normal{"production", "--programmer", "0", "--station", "bench 1", "--yes"};
+    QTest::newRow("passes") << normal << QByteArray("success") << QString() << 0 << "" << true;
+    QTest::newRow("programmer port wrong")
+        << normal << QByteArray("ser_open") << QString() << 6 << "" << true;
+    QTest::newRow("file missing") << normal << QByteArray("success") << "fir_coeff.dat" << 3
+                                  << "FileErr=1" << false;
+    // Nobody can confirm that the jumpers are set: the run stops there.
+    QTest::newRow("jumper box unanswered")
+        << QStringList{"production", "--programmer", "0", "--station", "bench 1"}
+        << QByteArray("success") << QString() << 7 << "" << false;
+}
+
+void tst_ctl_production::productionRunEndsInItsLogLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, toolLog);
+    QFETCH(QString, missingFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(bool, toolRan);
+    qputenv("ZR5_TEST_AVRDUDE_LOG", toolLog);
+    if (!missingFile.isEmpty())
+        QVERIFY(QFile::remove(path(missingFile)));
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.code, exitCode);
+    const bool passed = exitCode == 0;
+    QCOMPARE(result.result.value("result").toString(), passed ? "PASS" : "FAIL");
+
+    // One line for the board, after the header, and the same in the result.
+    const QList<QByteArray> lines = logLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QByteArray("time,station,programmer,serial,firmware,fpga,result,errors,"
+                                  "duration_s,tool_output"));
+    const QList<QByteArray> fields = lines[1].split(',');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields[1], QByteArray("bench 1"));
+    QCOMPARE(fields[2], QByteArray("0"));
+    QCOMPARE(fields[3], passed ? QByteArray("1234") : QByteArray("0"));
+    QCOMPARE(fields[6], passed ? QByteArray("PASS") : QByteArray("FAIL"));
+    QCOMPARE(QString::fromUtf8(fields[7]), errors);
+    const QString toolOutput = QString::fromUtf8(fields[9]);
+    QCOMPARE(result.result.value("toolOutput").toString(), toolOutput);
+    if (toolRan) {
+        // The tool's log is this run's own.
+        QVERIFY(QFileInfo::exists(toolOutput));
+        QVERIFY(toolOutput.startsWith(path("production/runs/")));
+        QVERIFY(!QFileInfo::exists(path("avrdude.log")));
+    } else {
+        QVERIFY(toolOutput.isEmpty());
+    }
+}
+
+void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()
+{
+    const Run result = run({"fuses", "--programmer", "3"});
+
+    QCOMPARE(result.code, 0);
+    QVERIFY(result.out.contains("avrdude done.  Thank you."));
+    QFile calls(path("tool-calls.txt"));
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = calls.readAll().trimmed().split('\t');
+    QVERIFY(arguments.contains("lfuse:w:0xf7:m"));
+    QVERIFY(arguments.contains("lock:w:0xef:m"));
+    QVERIFY(arguments.last().startsWith(path("production/runs/").toUtf8()));
+    // A repair programs no board: nothing in the production log.
+    QVERIFY(logLines().isEmpty());
+
+    qputenv("ZR5_TEST_AVRDUDE_LOG", "none");
+    QCOMPARE(run({"fuses", "--programmer", "3"}).code, 6);
+    QCOMPARE(run({"fuses"}).code, 2);
+}
+
+void tst_ctl_production::finalizeStoresTheOrganSettingsAndTheDefaults()
+{
+    BoardEngine& board = m_board->engine();
+    board.options().firmwareVersion = 3.81;
+    board.options().firmwareText = QStringLiteral("ZR5 Firmware 3.81");
+    board.setValue(477, 2, false);
+    board.setValue(492, 1, false);
+
+    const Run result = run({"finalize"});
+
+    QCOMPARE(result.code, 0);
+    for (const int number : {477, 481, 492})
+        QVERIFY2(board.isNonVolatile(number), qPrintable(QString::number(number)));
+    QCOMPARE(board.value(477), 2);
+    QVERIFY(board.factoryDefaultsSaved());
+}
+
+QTEST_GUILESS_MAIN(tst_ctl_production)
+#include "tst_ctl_production.moc"
