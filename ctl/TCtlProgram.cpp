@@ -42,5 +42,7 @@ int TCtlProgram::Run(const QStringList& arguments)
     const QString device =
         m_installDevices ? TCtlDevices::Install(options, m_programFolder) : options.Port();
     TCtlRunner runner(options, device, output, m_terminal, m_err, m_programFolder);
+    if (m_toolRunner)
+        runner.SetToolRunner(m_toolRunner);
     return runner.Run();
 }

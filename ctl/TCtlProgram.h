@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TAvrUpdate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ public:
     // Leaves the devices as they are installed (a test's board) instead of
     // installing those the options name.
     void UseInstalledDevices() { m_installDevices = false; }
+    // Runs instead of the programming tool (tests play the tool).
+    void SetToolRunner(TAvrUpdate::ToolRunner runner) { m_toolRunner = std::move(runner); }
 
     // arguments[0] is the program itself.
     int Run(const QStringList& arguments);
@@ -28,4 +32,5 @@ private:
     QIODevice* m_terminal;
     QString m_programFolder;
     bool m_installDevices = true;
+    TAvrUpdate::ToolRunner m_toolRunner;
 };

@@ -1,16 +1,20 @@
 #include "BoardEngine.h"
 #include "FakeClock.h"
 #include "SimBoardBackend.h"
+#include "SimFirmwareImage.h"
+#include "TBackupSet.h"
 #include "TCtlOutput.h"
 #include "TCtlProgram.h"
 #include "TCtlPrompter.h"
 #include "TCtlSignals.h"
 #include "TPageTable.h"
-#include "TRunLog.h"
 #include "TPageTableFile.h"
+#include "TPresetFile.h"
+#include "TRunLog.h"
 #include "TestBoard.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -61,6 +65,13 @@ private slots:
     void uploadFillsTheSlot();
     void confirmations_data();
     void confirmations();
+    void compareThenSendChanged_data();
+    void compareThenSendChanged();
+    void backupThenRestore();
+    void dspWaitsForTheJumpers_data();
+    void dspWaitsForTheJumpers();
+    void updateFirmwareKeepsTheSettings_data();
+    void updateFirmwareKeepsTheSettings();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
@@ -69,13 +80,32 @@ private:
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
     // A file of size bytes that no two positions of 256 share.
     QByteArray writeImage(const QString& name, int size) const;
+    // The files the update commands take, in the test's folder.
+    void writeUpdateFiles() const;
+    // The board's lines that write a value ("N=V!"), as "N=V".
+    QStringList valueWrites() const;
 
     std::unique_ptr<TestBoard> m_board;
+    // The programming tool the test plays; the default one restarts the
+    // board into the firmware it has, which then starts from its own
+    // values, as a newly flashed one would.
+    TAvrUpdate::ToolRunner m_tool;
+    // The parameter the new firmware starts with a value of its own.
+    static constexpr int kFreshParameter = 430;
 };
 
 void tst_ctl::init()
 {
     m_board = std::make_unique<TestBoard>();
+    m_tool = [this](const QString&, const QString&, const std::function<QString(const QString&)>&) {
+        BoardEngine& engine = m_board->engine();
+        engine.pressReset(Clock::current().nowMs() * 1000);
+        engine.setValue(kFreshParameter, 0, true);
+        TToolResult result;
+        result.ending = TToolResult::Ending::Exited;
+        result.exitCode = 0;
+        return result;
+    };
 }
 
 void tst_ctl::cleanup()
@@ -94,6 +124,7 @@ Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
     TCtlProgram program(out, err, nullptr, QStringLiteral(ZR5_DATA_DIR));
     if (installedDevices)
         program.UseInstalledDevices();
+    program.SetToolRunner(m_tool);
     Run result;
     result.code = program.Run(QStringList{QStringLiteral("zr5ctl")} + arguments);
     result.out = out.data();
@@ -110,6 +141,36 @@ QByteArray tst_ctl::writeImage(const QString& name, int size) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
         qFatal("cannot write %s", qPrintable(file.fileName()));
     return bytes;
+}
+
+void tst_ctl::writeUpdateFiles() const
+{
+    // The simulated board takes its FPGA version from the image.
+    QFile fpga(path("fpga_24070101.bit"));
+    if (!fpga.open(QIODevice::WriteOnly) || fpga.write("FPGA#24070101" + QByteArray(700, 'x')) < 0)
+        qFatal("cannot write %s", qPrintable(fpga.fileName()));
+    writeImage("dsp_rev.bin", 512);
+    QString error;
+    if (!SimFirmwareImage::writePair(path("zr5.hex"), "ZR5 Firmware 3.81", {}, &error) ||
+        !SimFirmwareImage::writePair(path("lonely.hex"), "ZR5 Firmware 3.81", {}, &error) ||
+        !QFile::remove(path("lonely.eep")))
+        qFatal("cannot write the firmware files: %s", qPrintable(error));
+    QFile notHex(path("text.hex"));
+    if (!notHex.open(QIODevice::WriteOnly) || notHex.write("not a hex file\n") < 0)
+        qFatal("cannot write %s", qPrintable(notHex.fileName()));
+    QFile::copy(path("zr5.eep"), path("text.eep"));
+}
+
+QStringList tst_ctl::valueWrites() const
+{
+    static const QRegularExpression write(QStringLiteral("^(\\d+=-?\\d+)!$"));
+    QStringList writes;
+    for (const QString& line : m_board->sentLines()) {
+        const QRegularExpressionMatch match = write.match(line);
+        if (match.hasMatch())
+            writes << match.captured(1);
+    }
+    return writes;
 }
 
 void tst_ctl::exitCodes_data()
@@ -151,6 +212,45 @@ void tst_ctl::exitCodes_data()
         << QStringList{"upload", "3", "image.dat"} << "packets silent" << 4 << QString();
     QTest::newRow("upload, board cancels")
         << QStringList{"upload", "3", "image.dat"} << "board cancels" << 5 << QString();
+    QTest::newRow("fpga") << QStringList{"fpga", "fpga_24070101.bit"} << QString() << 0
+                          << QString();
+    QTest::newRow("fpga missing file")
+        << QStringList{"fpga", "fpga_1.bit"} << QString() << 3 << QString();
+    QTest::newRow("fpga silent board")
+        << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
+    QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
+                         << QString();
+    QTest::newRow("compare differs")
+        << QStringList{"compare", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv"}
+        << "board changed" << 8 << QString();
+    QTest::newRow("compare missing file")
+        << QStringList{"compare", "organ", "missing.csv"} << QString() << 3 << QString();
+    QTest::newRow("compare silent board")
+        << QStringList{"compare", "upper", ZR5_DATA_DIR "/zr5_upper_presets.csv"} << "silent" << 4
+        << QString();
+    QTest::newRow("send --changed")
+        << QStringList{"send", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv", "--changed"}
+        << "board changed" << 0 << QString();
+    QTest::newRow("--changed without send")
+        << QStringList{"get", "organ", "-o", "x.csv", "--changed"} << QString() << 2 << "x.csv";
+    QTest::newRow("backup") << QStringList{"backup", "sets.d"} << QString() << 0 << QString();
+    QTest::newRow("backup silent board")
+        << QStringList{"backup", "sets.d"} << "silent" << 4 << "sets.d";
+    QTest::newRow("restore without a set")
+        << QStringList{"restore", "missing.d"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << QString() << 0
+        << "sets.d";
+    QTest::newRow("update-firmware without .eep")
+        << QStringList{"update-firmware", "lonely.hex"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware not a hex file")
+        << QStringList{"update-firmware", "text.hex"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware, tool fails")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << "tool fails" << 6
+        << QString();
+    QTest::newRow("update-firmware, unknown restore")
+        << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
+        << QString();
 }
 
 // Every outcome has its code; every failure one line on stderr, and a
@@ -169,14 +269,25 @@ void tst_ctl::exitCodes()
         options.packetFault = BoardOptions::Fault::Silent;
     else if (fault == "board cancels")
         options.canEvery = 1;
+    else if (fault == "board changed")
+        m_board->engine().setValue(431, 5, true);
+    else if (fault == "tool fails")
+        m_tool = [](const QString&, const QString&, const std::function<QString(const QString&)>&) {
+            TToolResult result;
+            result.ending = TToolResult::Ending::Exited;
+            result.exitCode = 1;
+            return result;
+        };
     writeImage("image.dat", 1000);
+    writeUpdateFiles();
+    arguments << "--avrdude" << QCoreApplication::applicationFilePath();
     for (QString& argument : arguments) {
-        if (argument.contains(QLatin1Char('.')))
+        if (argument.contains(QLatin1Char('.')) && QFileInfo(argument).isRelative())
             argument = path(argument);
     }
     const Run result = run(arguments);
 
-    QCOMPARE(result.code, code);
+    QVERIFY2(result.code == code, result.out + result.err);
     if (code == 0) {
         QVERIFY(result.err.isEmpty());
     } else {
@@ -418,6 +529,173 @@ void tst_ctl::confirmations()
     // A box with only OK asks nothing.
     QCOMPARE(prompter.MessageBox(Prompter::Icon::Information, "Done", Prompter::Buttons::Ok),
              Prompter::Answer::Ok);
+}
+
+void tst_ctl::compareThenSendChanged_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("file");
+    // Two parameters of the page and their names in the file.
+    QTest::addColumn<QList<int>>("parameters");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("organ") << "organ"
+                           << "x.csv" << QList<int>{430, 431}
+                           << QStringList{"Organ Model", "Generator Leakage"};
+    QTest::newRow("upper presets") << "upper"
+                                   << "x.txt" << QList<int>{1003, 1000 + 16 * 2 + 9}
+                                   << QStringList{"Preset0_Drawbar3", "Preset2_VibKnob"};
+}
+
+// compare names each value the board no longer has, with both values; send
+// --changed writes exactly those, non-volatile, and the page is then equal.
+void tst_ctl::compareThenSendChanged()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, parameters);
+    QFETCH(QStringList, names);
+    BoardEngine& engine = m_board->engine();
+    QCOMPARE(run({"get", page, "-o", path(file)}).code, 0);
+    QList<int> fileValues;
+    for (const int parameter : parameters) {
+        fileValues << engine.value(parameter);
+        engine.setValue(parameter, fileValues.last() + 7, false);
+    }
+
+    const Run compared = run({"--json", "compare", page, path(file)});
+
+    QCOMPARE(compared.code, 8);
+    const QJsonObject result =
+        QJsonDocument::fromJson(compared.out.trimmed().split('\n').last()).object();
+    const QJsonArray differences = result.value("differences").toArray();
+    QCOMPARE(differences.size(), parameters.size());
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QJsonObject row = differences.at(i).toObject();
+        QCOMPARE(row.value("parameter").toInt(), parameters.at(i));
+        QCOMPARE(row.value("file").toInt(), fileValues.at(i));
+        QCOMPARE(row.value("board").toInt(), fileValues.at(i) + 7);
+        QCOMPARE(row.value("name").toString(), names.at(i));
+    }
+    QCOMPARE(compared.err, QByteArray("zr5ctl: 2 value(s) differ from the board\n"));
+
+    engine.clearReceived();
+    const Run sent = run({"send", page, path(file), "--changed"});
+
+    QCOMPARE(sent.code, 0);
+    // A preset page's read selects its preset first, as the window's does.
+    QStringList writes = page == "upper" ? QStringList{"413=0"} : QStringList();
+    for (int i = 0; i < parameters.size(); ++i)
+        writes << QStringLiteral("%1=%2").arg(parameters.at(i)).arg(fileValues.at(i));
+    QCOMPARE(valueWrites(), writes);
+    for (int i = 0; i < parameters.size(); ++i) {
+        QCOMPARE(engine.value(parameters.at(i)), fileValues.at(i));
+        QVERIFY(engine.isNonVolatile(parameters.at(i)));
+    }
+    QVERIFY2(sent.out.contains("Writing 2 changed of "), sent.out.constData());
+    QVERIFY(sent.out.contains("2 of 2 changed values written"));
+    QCOMPARE(run({"compare", page, path(file)}).code, 0);
+}
+
+// A backup set holds every value of the board; restored, it puts them all
+// back non-volatile, and says how many.
+void tst_ctl::backupThenRestore()
+{
+    BoardEngine& engine = m_board->engine();
+    const QList<QPair<int, int>> values{
+        {431, 77}, {600, 12}, {3005, 44}, {1003, 55}, {1256 + 17, 66}};
+    for (const auto& [number, value] : values)
+        engine.setValue(number, value, true);
+
+    const Run backup = run({"--json", "backup", path("sets")});
+
+    QCOMPARE(backup.code, 0);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
+    QCOMPARE(sets.size(), 1);
+    const QJsonObject result =
+        QJsonDocument::fromJson(backup.out.trimmed().split('\n').last()).object();
+    QCOMPARE(result.value("folder").toString(), QFileInfo(sets.first().folder).absoluteFilePath());
+    const int total = result.value("total").toInt();
+    QVERIFY(total > 500);
+    QCOMPARE(result.value("values").toInt(), total);
+
+    for (const auto& [number, value] : values)
+        engine.setValue(number, value + 1, false);
+    const Run restored = run({"restore", path("sets")});
+
+    QCOMPARE(restored.code, 0);
+    for (const auto& [number, value] : values) {
+        QCOMPARE(engine.value(number), value);
+        QVERIFY(engine.isNonVolatile(number));
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("\\n(\\d+) of \\1 values restored\\n"))
+                 .match(QString::fromUtf8(restored.out))
+                 .hasMatch(),
+             restored.out.constData());
+}
+
+void tst_ctl::dspWaitsForTheJumpers_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("code");
+    QTest::newRow("--yes") << true << 0;
+    QTest::newRow("no one to set them") << false << 7;
+}
+
+// The copy into the DSP needs jumpers set by hand: without --yes or a
+// person at the terminal to confirm them, it is never started, though the
+// program is in its slot.
+void tst_ctl::dspWaitsForTheJumpers()
+{
+    QFETCH(bool, yes);
+    QFETCH(int, code);
+    writeUpdateFiles();
+    QStringList arguments{"dsp", path("dsp_rev.bin")};
+    if (yes)
+        arguments << "--yes";
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.code, code);
+    QCOMPARE(m_board->sentLines().contains("SFX=10!"), yes);
+    QVERIFY(result.out.contains("Insert JP7/JP8 I2C jumpers"));
+    QCOMPARE(result.out.contains("Remove JP7/JP8 I2C jumpers"), yes);
+    QFile image(path("dsp_rev.bin"));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(m_board->engine().dataFlash().contents(10).left(512), image.readAll());
+}
+
+void tst_ctl::updateFirmwareKeepsTheSettings_data()
+{
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("everything restored") << "organ,midicc,presets" << true;
+    QTest::newRow("nothing restored") << "none" << false;
+}
+
+// The board's settings are saved in a backup set before the update, and
+// the chosen ones come back once the new firmware runs.
+void tst_ctl::updateFirmwareKeepsTheSettings()
+{
+    QFETCH(QString, restore);
+    QFETCH(bool, kept);
+    writeUpdateFiles();
+    BoardEngine& engine = m_board->engine();
+    engine.setValue(kFreshParameter, 3, true);
+
+    const Run result =
+        run({"--json", "update-firmware", path("zr5.hex"), "--restore", restore, "--backup-dir",
+             path("sets"), "--avrdude", QCoreApplication::applicationFilePath()});
+
+    QCOMPARE(result.code, 0);
+    QCOMPARE(engine.value(kFreshParameter), kept ? 3 : 0);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
+    QCOMPARE(sets.size(), 1);
+    TBackupSet set;
+    QVERIFY(set.Read(sets.first().folder).ok());
+    QCOMPARE(set.organ().OrganValueOf(kFreshParameter), 3);
+    const QJsonObject last =
+        QJsonDocument::fromJson(result.out.trimmed().split('\n').last()).object();
+    QCOMPARE(last.value("backupSet").toString(), QFileInfo(sets.first().folder).absoluteFilePath());
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
