@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "OperationHost.h"
 #include "Prompter.h"
+#include "TAvrdudeProgress.h"
 #include "TRunLog.h"
 
 #include <QDir>
@@ -219,10 +220,6 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     process.setArguments(launch.arguments);
     process.setWorkingDirectory(launch.workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Hidden output nobody keeps is not even read.
-    if (hidden && !log) {
-        process.setStandardOutputFile(QProcess::nullDevice());
-    }
     process.start();
     if (!process.waitForStarted()) {
         if (log)
@@ -231,6 +228,8 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     }
 
     QByteArray pending;
+    TAvrdudeProgress progress;
+    bool progressShown = false;
     const auto passOn = [&](const QString& text) {
         if (hidden) {
             log->Write(text);
@@ -241,9 +240,15 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
         m_host.ConsoleLine(text);
     };
     const auto showOutput = [&](bool flush) {
+        // Read also when nobody keeps the text: its bars drive the progress.
+        const QByteArray chunk = process.readAll();
+        for (const TAvrdudeProgress::Step& step : progress.Feed(chunk)) {
+            TAvrdudeProgress::Show(step, m_host);
+            progressShown = true;
+        }
         if (hidden && !log)
             return;
-        pending += process.readAll();
+        pending += chunk;
         // A progress bar redraws itself with CR; each stretch counts as a
         // line only once it is finished by LF.
         qsizetype end;
@@ -286,6 +291,8 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
         }
     }
     showOutput(true);
+    if (progressShown)
+        m_host.SetProgress(0);
     if (endedBy) {
         result.ending = *endedBy;
     } else if (process.exitStatus() == QProcess::CrashExit) {
