@@ -61,10 +61,7 @@ void TCtlHost::SetProgress(int position)
     if (position == m_progress)
         return;
     m_progress = position;
-    m_output.Event(QStringLiteral("progress"),
-                   {{QStringLiteral("position"), position},
-                    {QStringLiteral("maximum"), m_progressMax},
-                    {QStringLiteral("text"), m_figures.Text(position)}});
+    m_output.Progress(position, m_progressMax, m_figures.Text(position));
 }
 
 void TCtlHost::SetProgressMax(int maximum)

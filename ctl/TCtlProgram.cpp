@@ -38,6 +38,7 @@ int TCtlProgram::Run(const QStringList& arguments)
         return ToInt(TCtlExitCode::Usage);
     }
 
+    output.EnableProgressBar(m_progressBar);
     TCtlSignals::InstallInterruptHandler();
     const QString device =
         m_installDevices ? TCtlDevices::Install(options, m_programFolder) : options.Port();

@@ -18,6 +18,8 @@ public:
     // Leaves the devices as they are installed (a test's board) instead of
     // installing those the options name.
     void UseInstalledDevices() { m_installDevices = false; }
+    // Progress drawn as a bar on err, for a person at a terminal.
+    void SetProgressBar(bool enable) { m_progressBar = enable; }
     // Runs instead of the programming tool (tests play the tool).
     void SetToolRunner(TAvrUpdate::ToolRunner runner) { m_toolRunner = std::move(runner); }
 
@@ -32,5 +34,6 @@ private:
     QIODevice* m_terminal;
     QString m_programFolder;
     bool m_installDevices = true;
+    bool m_progressBar = false;
     TAvrUpdate::ToolRunner m_toolRunner;
 };

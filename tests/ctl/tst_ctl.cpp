@@ -2,7 +2,9 @@
 #include "FakeClock.h"
 #include "SimBoardBackend.h"
 #include "SimFirmwareImage.h"
+#include "TAvrdudeProgress.h"
 #include "TBackupSet.h"
+#include "TCtlHost.h"
 #include "TCtlOutput.h"
 #include "TCtlProgram.h"
 #include "TCtlPrompter.h"
@@ -72,11 +74,14 @@ private slots:
     void dspWaitsForTheJumpers();
     void updateFirmwareKeepsTheSettings_data();
     void updateFirmwareKeepsTheSettings();
+    void terminalShowsAProgressBar_data();
+    void terminalShowsAProgressBar();
+    void toolProgressFiguresOnSimulatedTime();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
     // devices the arguments name.
-    Run run(const QStringList& arguments, bool installedDevices = true);
+    Run run(const QStringList& arguments, bool installedDevices = true, bool progressBar = false);
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
     // A file of size bytes that no two positions of 256 share.
     QByteArray writeImage(const QString& name, int size) const;
@@ -115,7 +120,7 @@ void tst_ctl::cleanup()
     m_board.reset();
 }
 
-Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
+Run tst_ctl::run(const QStringList& arguments, bool installedDevices, bool progressBar)
 {
     QBuffer out;
     QBuffer err;
@@ -125,6 +130,7 @@ Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
     if (installedDevices)
         program.UseInstalledDevices();
     program.SetToolRunner(m_tool);
+    program.SetProgressBar(progressBar);
     Run result;
     result.code = program.Run(QStringList{QStringLiteral("zr5ctl")} + arguments);
     result.out = out.data();
@@ -405,7 +411,7 @@ void tst_ctl::pageReadShowsProgressFiguresAndIsLogged()
     TRunLog log;
     QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
     TRunLog::SetCurrent(&log);
-    const Run result = run({"--json", "get", "organ", "-o", "x.csv"});
+    const Run result = run({"--json", "get", "organ", "-o", path("x.csv")});
     TRunLog::SetCurrent(nullptr);
     QCOMPARE(result.code, 0);
 
@@ -696,6 +702,69 @@ void tst_ctl::updateFirmwareKeepsTheSettings()
     const QJsonObject last =
         QJsonDocument::fromJson(result.out.trimmed().split('\n').last()).object();
     QCOMPARE(last.value("backupSet").toString(), QFileInfo(sets.first().folder).absoluteFilePath());
+}
+
+void tst_ctl::terminalShowsAProgressBar_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("--json") << true;
+}
+
+// On a terminal the bar with its figures is redrawn in place on stderr and
+// gone at the end; stdout stays plain. --json gets events instead.
+void tst_ctl::terminalShowsAProgressBar()
+{
+    QFETCH(bool, json);
+    QStringList arguments{"get", "organ", "-o", path("x.csv")};
+    if (json)
+        arguments.prepend("--json");
+
+    const Run result = run(arguments, true, true);
+
+    QCOMPARE(result.code, 0);
+    QVERIFY(!result.out.contains('\r') && !result.out.contains("\x1b"));
+    QCOMPARE(result.out.contains("\"event\":\"progress\""), json);
+    if (json) {
+        QVERIFY(result.err.isEmpty());
+        return;
+    }
+    const QString err = QString::fromUtf8(result.err);
+    QVERIFY2(QRegularExpression(QStringLiteral("\r\x1b\\[K\\[#{12}-{12}\\] 50 % – 64 of 128 rows "
+                                               "– [\\d.]+ rows/s – \\d+:\\d\\d left"))
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err.left(300)));
+    QVERIFY(err.endsWith("\r\x1b[K"));
+}
+
+// A tool's progress shows what it has done of the memory's bytes, with the
+// rate and the time left from the program clock.
+void tst_ctl::toolProgressFiguresOnSimulatedTime()
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    TCtlOutput output(out, err, true);
+    TCtlHost host(output, false);
+    TAvrdudeProgress progress;
+    const auto feed = [&](const QByteArray& text) {
+        for (const TAvrdudeProgress::Step& step : progress.Feed(text))
+            TAvrdudeProgress::Show(step, host);
+    };
+
+    feed("avrdude: writing 3000 bytes flash ...\n\nWriting | ");
+    m_board->clock.advance(1000);
+    feed(QByteArray(25, '#'));
+
+    const QJsonObject last =
+        QJsonDocument::fromJson(out.data().trimmed().split('\n').last()).object();
+    QCOMPARE(last.value("event").toString(), QString("progress"));
+    QCOMPARE(last.value("position").toInt(), 1500);
+    QCOMPARE(last.value("maximum").toInt(), 3000);
+    QCOMPARE(last.value("text").toString(),
+             QString("50 % – 1500 of 3000 bytes – 1.5 kB/s – 0:01 left"));
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
