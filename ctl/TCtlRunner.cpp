@@ -72,6 +72,19 @@ TPageTable& TableOf(TPageModel& model, const QString& page)
     return model.organ();
 }
 
+// Where update-firmware keeps its sets: where the window keeps them, so that
+// its "Restore from Backup..." finds them too.
+QString BackupRoot(const QString& option)
+{
+    if (!option.isEmpty())
+        return option;
+    const QString configured = qEnvironmentVariable("ZR5_BACKUP_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ZR5 Remote");
+}
+
 QString ShippedTableFile(const TPageFilePaths& paths, const QString& page)
 {
     if (page == QLatin1String("rotary"))
@@ -724,7 +737,7 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                                  ? QStandardPaths::findExecutable(QStringLiteral("avrdude"))
                                  : QString();
     update.SetToolPaths(program, fallback);
-    update.SetBackupFolder(m_options.BackupDir());
+    update.SetBackupFolder(BackupRoot(m_options.BackupDir()));
     std::optional<TToolResult> ran;
     update.SetToolRunner([&](const QString& path, const QString& parameters,
                              const std::function<QString(const QString&)>& portMap) {
