@@ -40,6 +40,11 @@ Prompter::Answer TCtlPrompter::MessageBox(Icon icon, const QString& text, Button
         return Answer::Ok;
     if (Ask(oneLine, instruction))
         return Answer::Ok;
+    // Declining to stop what runs lets it go on: no refusal of the flow.
+    if (!instruction && m_onDeclined) {
+        m_onDeclined();
+        return Answer::Cancel;
+    }
     m_refused = true;
     // A flow takes an OK-only box as done; only its cancel check stops it.
     if (instruction && m_onRefused)

@@ -34,6 +34,10 @@ public:
         m_onRefused = std::move(onRefused);
     }
 
+    // Set while a Cancel answer means "go on" (keep a running tool going):
+    // runs on such an answer, which then is no refusal. Empty for none.
+    void SetOnDeclined(std::function<void()> onDeclined) { m_onDeclined = std::move(onDeclined); }
+
     // The file an open dialog answers with.
     void SetFileAnswer(const QString& path) { m_fileAnswer = path; }
 
@@ -56,4 +60,5 @@ private:
     QString m_lastError;
     bool m_confirmInstructions = false;
     std::function<void()> m_onRefused;
+    std::function<void()> m_onDeclined;
 };

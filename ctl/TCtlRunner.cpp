@@ -8,6 +8,7 @@
 #include "TCtlAvrUpdateView.h"
 #include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
+#include "TCtlSignals.h"
 #include "TDataFlashUploads.h"
 #include "TDspUpdate.h"
 #include "TExternalTool.h"
@@ -688,7 +689,15 @@ TToolResult TCtlRunner::RunAvrdude(const QString& program, const QString& parame
     tool.SetPortMap(portMap);
     tool.SetPrompter(&m_prompter);
     tool.SetTimeoutMs(TAvrUpdate::kToolTimeoutMs);
-    return tool.RunExternalTool(program, parameters, false);
+    // A Ctrl-C the user then declines to act on is forgotten, or the tool's
+    // cancel check would ask again at once; a later one asks anew.
+    m_prompter.SetOnDeclined([] {
+        TCtlSignals::Reset();
+        TCtlSignals::InstallInterruptHandler();
+    });
+    const TToolResult result = tool.RunExternalTool(program, parameters, false);
+    m_prompter.SetOnDeclined({});
+    return result;
 }
 
 TCtlExitCode TCtlRunner::UpdateFirmware()

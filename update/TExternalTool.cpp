@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 // How long one wait on the tool lasts before the window gets a turn.
 constexpr int kWaitSliceMs = 50;
@@ -220,6 +224,12 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     process.setArguments(launch.arguments);
     process.setWorkingDirectory(launch.workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_UNIX
+    // Ctrl-C at a terminal goes to the whole foreground group: the tool is
+    // kept out of it, so that it is stopped only as the cancel check decides
+    // and never half-way through a memory behind the program's back.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start();
     if (!process.waitForStarted()) {
         if (log)

@@ -77,6 +77,7 @@ private slots:
     void terminalShowsAProgressBar_data();
     void terminalShowsAProgressBar();
     void toolProgressFiguresOnSimulatedTime();
+    void failingToolRunIsShownAndLogged();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
@@ -765,6 +766,56 @@ void tst_ctl::toolProgressFiguresOnSimulatedTime()
     QCOMPARE(last.value("maximum").toInt(), 3000);
     QCOMPARE(last.value("text").toString(),
              QString("50 % – 1500 of 3000 bytes – 1.5 kB/s – 0:01 left"));
+}
+
+// The tool's run: its bars as progress in bytes, its lines on the console,
+// its command line and whole output in the run log, and its failure as
+// exit code 6 that names the backup set to restore from.
+void tst_ctl::failingToolRunIsShownAndLogged()
+{
+    writeUpdateFiles();
+    const QString tool = path("avrdude");
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "printf 'avrdude: writing 3000 bytes flash ...\\n\\nWriting | ' >&2\n"
+                 "printf '##########################' >&2\n"
+                 "printf '######################## | 100%% 0.02s\\n\\n' >&2\n"
+                 "echo 'avrdude: stk500_recv(): programmer is not responding' >&2\n"
+                 "exit 1\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    m_tool = nullptr;
+    QTemporaryDir logs;
+    TRunLog log;
+    QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
+    TRunLog::SetCurrent(&log);
+
+    const Run result = run({"--json", "update-firmware", path("zr5.hex"), "--avrdude", tool,
+                            "--backup-dir", path("sets")});
+    TRunLog::SetCurrent(nullptr);
+
+    QCOMPARE(result.code, 6);
+    QVERIFY2(result.err.contains("programmer is not responding") && result.err.contains("sets"),
+             result.err.constData());
+    bool wholeMemory = false;
+    bool barLine = false;
+    for (const QByteArray& line : result.out.trimmed().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("event") == "progress" && event.value("maximum").toInt() == 3000)
+            wholeMemory |= event.value("position").toInt() == 3000;
+        if (event.value("event") == "console")
+            barLine |= event.value("text").toString().startsWith("Writing | ####");
+    }
+    QVERIFY(wholeMemory);
+    QVERIFY(barLine);
+    QFile file(log.FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    QVERIFY2(logged.contains("Running: " + tool + " ") && logged.contains("flash:w:") &&
+                 logged.contains("programmer is not responding") &&
+                 logged.contains("The tool ended with exit code 1."),
+             qPrintable(logged));
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
