@@ -67,6 +67,8 @@ private slots:
     void uploadFillsTheSlot();
     void confirmations_data();
     void confirmations();
+    void instructionsWaitForTheUser_data();
+    void instructionsWaitForTheUser();
     void compareThenSendChanged_data();
     void compareThenSendChanged();
     void backupThenRestore();
@@ -536,6 +538,53 @@ void tst_ctl::confirmations()
     // A box with only OK asks nothing.
     QCOMPARE(prompter.MessageBox(Prompter::Icon::Information, "Done", Prompter::Buttons::Ok),
              Prompter::Answer::Ok);
+}
+
+void tst_ctl::instructionsWaitForTheUser_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("--yes") << true << false << QByteArray() << true;
+    QTest::newRow("no terminal") << false << false << QByteArray() << false;
+    QTest::newRow("Enter") << false << true << QByteArray("\n") << true;
+    QTest::newRow("typed n") << false << true << QByteArray("n\n") << false;
+    QTest::newRow("end of input") << false << true << QByteArray() << false;
+}
+
+// A box with only OK that asks for work by hand on the board waits for the
+// user; not done, it stops the flow as Cancel would. An error box is read
+// and passed, whoever is there.
+void tst_ctl::instructionsWaitForTheUser()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, done);
+    QBuffer out;
+    QBuffer question;
+    QBuffer input(&typed);
+    out.open(QIODevice::WriteOnly);
+    question.open(QIODevice::WriteOnly);
+    input.open(QIODevice::ReadOnly);
+    TCtlOutput output(out, question, false);
+    TCtlPrompter prompter(output, yes, terminal ? &input : nullptr, question);
+    int stops = 0;
+    prompter.ConfirmInstructions([&] { ++stops; });
+
+    QCOMPARE(prompter.MessageBox(Prompter::Icon::Error, "Upload failed", Prompter::Buttons::Ok),
+             Prompter::Answer::Ok);
+    QVERIFY(question.data().isEmpty());
+    const Prompter::Answer answer = prompter.MessageBox(
+        Prompter::Icon::Information, "Insert JP7/JP8 I2C jumpers", Prompter::Buttons::Ok);
+
+    QCOMPARE(answer == Prompter::Answer::Ok, done);
+    QCOMPARE(stops, done ? 0 : 1);
+    QCOMPARE(prompter.Refused(), !done);
+    QCOMPARE(question.data(),
+             terminal ? QByteArray("Insert JP7/JP8 I2C jumpers [Enter when done, n to stop] ")
+                      : QByteArray());
 }
 
 void tst_ctl::compareThenSendChanged_data()
