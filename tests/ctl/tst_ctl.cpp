@@ -40,6 +40,26 @@ public:
     std::function<void()> onSleep;
 };
 
+// A prompter over buffers: what it shows, what it asks, what is typed.
+struct PromptRig
+{
+    PromptRig(bool yes, bool terminal, const QByteArray& typedText)
+        : typed(typedText), input(&typed), output(out, question, false),
+          prompter(output, yes, terminal ? &input : nullptr, question)
+    {
+        out.open(QIODevice::WriteOnly);
+        question.open(QIODevice::WriteOnly);
+        input.open(QIODevice::ReadOnly);
+    }
+
+    QByteArray typed;
+    QBuffer out;
+    QBuffer question;
+    QBuffer input;
+    TCtlOutput output;
+    TCtlPrompter prompter;
+};
+
 struct Run
 {
     int code = -1;
@@ -519,22 +539,17 @@ void tst_ctl::confirmations()
     QFETCH(bool, terminal);
     QFETCH(QByteArray, typed);
     QFETCH(bool, confirmed);
-    QBuffer out;
-    QBuffer question;
-    QBuffer input(&typed);
-    out.open(QIODevice::WriteOnly);
-    question.open(QIODevice::WriteOnly);
-    input.open(QIODevice::ReadOnly);
-    TCtlOutput output(out, question, false);
-    TCtlPrompter prompter(output, yes, terminal ? &input : nullptr, question);
+    PromptRig rig(yes, terminal, typed);
+    TCtlPrompter& prompter = rig.prompter;
 
     const Prompter::Answer answer = prompter.MessageBox(
         Prompter::Icon::Warning, "Insert the jumper\nand click OK.", Prompter::Buttons::OkCancel);
 
     QCOMPARE(answer == Prompter::Answer::Ok, confirmed);
     QCOMPARE(prompter.Refused(), !confirmed);
-    QCOMPARE(out.data(), QByteArray("Insert the jumper and click OK.\n"));
-    QCOMPARE(question.data().startsWith("Insert the jumper and click OK. [y/N]"), terminal && !yes);
+    QCOMPARE(rig.out.data(), QByteArray("Insert the jumper and click OK.\n"));
+    QCOMPARE(rig.question.data().startsWith("Insert the jumper and click OK. [y/N]"),
+             terminal && !yes);
     // A box with only OK asks nothing.
     QCOMPARE(prompter.MessageBox(Prompter::Icon::Information, "Done", Prompter::Buttons::Ok),
              Prompter::Answer::Ok);
@@ -562,27 +577,21 @@ void tst_ctl::instructionsWaitForTheUser()
     QFETCH(bool, terminal);
     QFETCH(QByteArray, typed);
     QFETCH(bool, done);
-    QBuffer out;
-    QBuffer question;
-    QBuffer input(&typed);
-    out.open(QIODevice::WriteOnly);
-    question.open(QIODevice::WriteOnly);
-    input.open(QIODevice::ReadOnly);
-    TCtlOutput output(out, question, false);
-    TCtlPrompter prompter(output, yes, terminal ? &input : nullptr, question);
+    PromptRig rig(yes, terminal, typed);
+    TCtlPrompter& prompter = rig.prompter;
     int stops = 0;
     prompter.ConfirmInstructions([&] { ++stops; });
 
     QCOMPARE(prompter.MessageBox(Prompter::Icon::Error, "Upload failed", Prompter::Buttons::Ok),
              Prompter::Answer::Ok);
-    QVERIFY(question.data().isEmpty());
+    QVERIFY(rig.question.data().isEmpty());
     const Prompter::Answer answer = prompter.MessageBox(
         Prompter::Icon::Information, "Insert JP7/JP8 I2C jumpers", Prompter::Buttons::Ok);
 
     QCOMPARE(answer == Prompter::Answer::Ok, done);
     QCOMPARE(stops, done ? 0 : 1);
     QCOMPARE(prompter.Refused(), !done);
-    QCOMPARE(question.data(),
+    QCOMPARE(rig.question.data(),
              terminal ? QByteArray("Insert JP7/JP8 I2C jumpers [Enter when done, n to stop] ")
                       : QByteArray());
 }
