@@ -333,22 +333,37 @@ void tst_ctl::exitCodes()
 
 void tst_ctl::interruptedPageRead_data()
 {
+    QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("ctrlC");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("Ctrl-C") << true << 7 << QByteArray("zr5ctl: Cancelled\n");
+    // The whole of stderr.
+    QTest::addColumn<QString>("reason");
+    const QStringList get{"get", "organ", "-o", "x.csv"};
+    const QStringList backup{"backup", "x.csv"};
+    const QStringList sendChanged{"send", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv",
+                                  "--changed"};
+    QTest::newRow("Ctrl-C") << get << true << 7 << "zr5ctl: Cancelled\n";
     QTest::newRow("board falls silent")
-        << false << 4 << QByteArray("zr5ctl: The ZR5 board stopped answering\n");
+        << get << false << 4 << "zr5ctl: The ZR5 board stopped answering\n";
+    QTest::newRow("backup, Ctrl-C") << backup << true << 7 << "zr5ctl: Cancelled\n";
+    QTest::newRow("backup, board falls silent")
+        << backup << false << 4
+        << "zr5ctl: No reply from the board for parameter \\d+; no backup set written\n";
+    QTest::newRow("send --changed, Ctrl-C while reading")
+        << sendChanged << true << 7 << "zr5ctl: Cancelled\n";
 }
 
 // Ctrl-C in the middle of a page read stops it at the next parameter, as the
 // window's Cancel does; a board that falls silent stops it too. Neither
-// writes a file: half a page would pass for the board's page.
+// writes a file: half a page would pass for the board's page. A backup
+// stops the same way and leaves no set; send --changed writes nothing
+// before it knows every value of the board.
 void tst_ctl::interruptedPageRead()
 {
+    QFETCH(QStringList, command);
     QFETCH(bool, ctrlC);
     QFETCH(int, code);
-    QFETCH(QByteArray, reason);
+    QFETCH(QString, reason);
     HookClock clock;
     BoardEngine& engine = m_board->engine();
     bool interrupted = false;
@@ -361,13 +376,19 @@ void tst_ctl::interruptedPageRead()
         else
             engine.options().fault = BoardOptions::Fault::Silent;
     };
+    if (command.contains("x.csv"))
+        command.replace(command.indexOf("x.csv"), path("x.csv"));
 
-    const Run result = run({"get", "organ", "-o", path("x.csv")});
+    const Run result = run(command);
 
     QVERIFY(interrupted);
     QCOMPARE(result.code, code);
-    QCOMPARE(result.err, reason);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(reason))
+                 .match(QString::fromUtf8(result.err))
+                 .hasMatch(),
+             result.err.constData());
     QVERIFY(!QFileInfo::exists(path("x.csv")));
+    QVERIFY(valueWrites().isEmpty());
     // Stopped soon: the page has far more rows than the board saw lines.
     QVERIFY2(engine.receivedLines().size() < 50, QByteArray::number(engine.receivedLines().size()));
 }
