@@ -19,6 +19,9 @@ void TCtlHost::WaitMs(int ms)
 
 void TCtlHost::ConsoleLine(const QString& text)
 {
+    static const QString errorMark = QStringLiteral("##### Error: ");
+    if (text.startsWith(errorMark))
+        m_lastError = text.mid(errorMark.size()).trimmed();
     m_output.ConsoleLine(text);
     if (TRunLog* log = TRunLog::Current())
         log->Write(text);
@@ -32,6 +35,7 @@ void TCtlHost::VerboseLine(const QString& text)
 
 void TCtlHost::ReportDone()
 {
+    ++m_doneReports;
     ConsoleLine(QStringLiteral("Done."));
 }
 
@@ -57,10 +61,7 @@ void TCtlHost::SetProgress(int position)
     if (position == m_progress)
         return;
     m_progress = position;
-    m_output.Event(QStringLiteral("progress"),
-                   {{QStringLiteral("position"), position},
-                    {QStringLiteral("maximum"), m_progressMax},
-                    {QStringLiteral("text"), m_figures.Text(position)}});
+    m_output.Progress(position, m_progressMax, m_figures.Text(position));
 }
 
 void TCtlHost::SetProgressMax(int maximum)

@@ -26,6 +26,13 @@ public:
     void SetProgressMax(int maximum) override;
     void SetProgressUnit(const QString& unit, int bytesPerStep) override;
 
+    // How often a flow reported "Done.": a flow that ends without it did
+    // not get through, whatever else it printed.
+    int DoneReports() const { return m_doneReports; }
+    // The last "##### Error: " line, without the marker: the reason of a
+    // flow that stopped on its own.
+    const QString& LastErrorLine() const { return m_lastError; }
+
 private:
     TCtlOutput& m_output;
     bool m_verbose;
@@ -35,4 +42,6 @@ private:
     TProgressText m_figures;
     QString m_unit = QStringLiteral("rows");
     int m_bytesPerStep = 0;
+    int m_doneReports = 0;
+    QString m_lastError;
 };

@@ -11,9 +11,15 @@ struct CommandShape
     int arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"ports", 0},  {"info", 0},       {"get", 1},   {"send", 2},     {"set", 1},
-    {"upload", 2}, {"production", 0}, {"fuses", 0}, {"finalize", 0}, {"station", 0},
+    {"ports", 0},      {"info", 0},           {"get", 1},        {"send", 2},
+    {"set", 1},        {"upload", 2},         {"fpga", 1},       {"dsp", 1},
+    {"backup", 1},     {"restore", 1},        {"compare", 2},    {"update-firmware", 1},
+    {"production", 0}, {"fuses", 0},          {"finalize", 0},   {"station", 0},
 };
+
+// The pages update-firmware can put back after the update.
+const QStringList kRestorable = {QStringLiteral("organ"), QStringLiteral("midicc"),
+                                 QStringLiteral("presets")};
 } // namespace
 
 QString TCtlOptions::HelpText()
@@ -25,10 +31,22 @@ QString TCtlOptions::HelpText()
         "  ports                  list the cables and ports that can be seen\n"
         "  info                   identify the board\n"
         "  get PAGE -o FILE       read a page from the board into FILE\n"
-        "  send PAGE FILE         send a page file to the board (non-volatile)\n"
+        "  send PAGE FILE [--changed]\n"
+        "                         send a page file to the board (non-volatile); with\n"
+        "                         --changed only the values that differ from the board's\n"
         "  set N=V [--nv]         write value V to parameter N\n"
         "  upload SLOT FILE       upload an image into a DataFlash slot: 0-7 scan cores,\n"
         "                         11-14 tapering tables, 15 horn filter\n"
+        "  fpga FILE              update the FPGA configuration from fpga_<date>.bit, then\n"
+        "                         the DataFlash images that lie beside it\n"
+        "  dsp FILE               update the reverb DSP program (asks for the I2C jumpers)\n"
+        "  update-firmware HEX    update the controller firmware from HEX and its .eep twin\n"
+        "                         with avrdude; every value is backed up first\n"
+        "  backup DIR             read every value of the board into a new backup set\n"
+        "                         (a folder zr5_backup_<time>) under DIR\n"
+        "  restore DIR            write a backup set to the board (non-volatile); DIR is\n"
+        "                         the set's folder, or a folder of sets (the newest is used)\n"
+        "  compare PAGE FILE      list the rows whose value in FILE differs from the board's\n"
         "  production             program a new board: controller by ISP, FPGA, file set,\n"
         "                         reverb, factory defaults; appends to the production log\n"
         "  fuses                  rewrite the controller's fuse and lock bits by ISP\n"
@@ -42,11 +60,21 @@ QString TCtlOptions::HelpText()
         "  --port PORT            the cable's serial number or description, or a serial port\n"
         "  --simulate             use a simulated board inside this program\n"
         "  --json                 one JSON object per line for each event and the result\n"
-        "  --yes                  answer confirmation prompts with yes\n"
+        "  --yes                  answer confirmation prompts with yes, and take the\n"
+        "                         jumpers that fpga, dsp and update-firmware ask for as set\n"
         "  --verbose              also show the board's replies\n"
         "  --nv                   set: store the value in non-volatile memory\n"
         "  -o, --output FILE      get: the file to write\n"
-        "  --preset N             get upper/lower: the preset (0-15) selected first\n"
+        "  --preset N             get, compare, send --changed upper/lower: the preset\n"
+        "                         (0-15) selected first\n"
+        "  --changed              send: write only the values that differ from the board's\n"
+        "  --restore LIST         update-firmware: what is written back after the update,\n"
+        "                         a comma list of organ, midicc, presets, or none\n"
+        "                         (default: organ,midicc,presets)\n"
+        "  --backup-dir DIR       update-firmware: where the backup set goes (default:\n"
+        "                         $ZR5_BACKUP_DIR, else where the window keeps its sets)\n"
+        "  --avrdude PATH         update-firmware: the avrdude to run (default: the one\n"
+        "                         beside zr5ctl, else the one on the search path)\n"
         "  --programmer PORT      production, fuses: the ISP programmer's COM number or\n"
         "                         device; station: once per programmer, paired in order\n"
         "                         with --port\n"
@@ -71,7 +99,8 @@ QString TCtlOptions::HelpText()
         "  4  board not answering (no cable, no board, or replies missing)\n"
         "  5  board reported an error\n"
         "  6  tool failed\n"
-        "  7  cancelled (Ctrl-C or a refused confirmation)\n");
+        "  7  cancelled (Ctrl-C or a refused confirmation)\n"
+        "  8  differences found (compare)\n");
 }
 
 TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
@@ -89,7 +118,12 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     const QCommandLineOption nv("nv");
     const QCommandLineOption output({"o", "output"}, QString(), "FILE");
     const QCommandLineOption preset("preset", QString(), "N");
-    parser.addOptions({help, version, port, simulate, json, yes, verbose, nv, output, preset});
+    const QCommandLineOption changed("changed");
+    const QCommandLineOption restore("restore", QString(), "LIST");
+    const QCommandLineOption backupDir("backup-dir", QString(), "DIR");
+    const QCommandLineOption avrdude("avrdude", QString(), "PATH");
+    parser.addOptions({help, version, port, simulate, json, yes, verbose, nv, output, preset,
+                       changed, restore, backupDir, avrdude});
     parser.addOptions(ProductionOptions());
 
     if (!parser.parse(arguments)) {
@@ -108,6 +142,23 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     result.m_verbose = parser.isSet(verbose);
     result.m_nonVolatile = parser.isSet(nv);
     result.m_output = parser.value(output);
+    result.m_changed = parser.isSet(changed);
+    result.m_backupDir = parser.value(backupDir);
+    result.m_avrdude = parser.value(avrdude);
+    if (parser.isSet(restore)) {
+        result.m_restore.clear();
+        for (const QString& item : parser.value(restore).split(QLatin1Char(','))) {
+            const QString name = item.trimmed();
+            if (kRestorable.contains(name)) {
+                result.m_restore << name;
+            } else if (name != QLatin1String("none")) {
+                result.m_error =
+                    QStringLiteral("--restore takes organ, midicc, presets or none, not \"%1\".")
+                        .arg(name);
+                return result;
+            }
+        }
+    }
     if (parser.isSet(preset)) {
         bool ok = false;
         result.m_preset = parser.value(preset).toInt(&ok);
@@ -140,6 +191,8 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
                                  .arg(positional.size());
         else if (result.m_command == QLatin1String("get") && result.m_output.isEmpty())
             result.m_error = QStringLiteral("get needs -o FILE.");
+        else if (result.m_changed && result.m_command != QLatin1String("send"))
+            result.m_error = QStringLiteral("--changed belongs to send.");
         return result;
     }
     result.m_error = QStringLiteral("Unknown command \"%1\".").arg(result.m_command);

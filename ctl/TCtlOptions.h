@@ -33,6 +33,14 @@ public:
     const QString& Output() const { return m_output; }
     // The preset a preset page read selects first.
     int Preset() const { return m_preset; }
+    // send: only the values that differ from the board's.
+    bool Changed() const { return m_changed; }
+    // update-firmware: the pages written back ("organ", "midicc", "presets").
+    const QStringList& Restore() const { return m_restore; }
+    // update-firmware: where the backup set goes; empty for the default.
+    const QString& BackupDir() const { return m_backupDir; }
+    // update-firmware: the programming tool to run; empty for the default.
+    const QString& Avrdude() const { return m_avrdude; }
 
     // production, fuses, station: the ISP programmer's port (COM number or
     // device), every one given for station.
@@ -85,4 +93,9 @@ private:
     QString m_tool;
     QString m_config;
     bool m_simulatedTime = false;
+    bool m_changed = false;
+    QStringList m_restore{QStringLiteral("organ"), QStringLiteral("midicc"),
+                          QStringLiteral("presets")};
+    QString m_backupDir;
+    QString m_avrdude;
 };

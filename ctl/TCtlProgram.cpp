@@ -38,9 +38,12 @@ int TCtlProgram::Run(const QStringList& arguments)
         return ToInt(TCtlExitCode::Usage);
     }
 
+    output.EnableProgressBar(m_progressBar);
     TCtlSignals::InstallInterruptHandler();
     const QString device =
         m_installDevices ? TCtlDevices::Install(options, m_programFolder) : options.Port();
     TCtlRunner runner(options, device, output, m_terminal, m_err, m_programFolder);
+    if (m_toolRunner)
+        runner.SetToolRunner(m_toolRunner);
     return runner.Run();
 }

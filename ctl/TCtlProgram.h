@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TAvrUpdate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,10 @@ public:
     // Leaves the devices as they are installed (a test's board) instead of
     // installing those the options name.
     void UseInstalledDevices() { m_installDevices = false; }
+    // Progress drawn as a bar on err, for a person at a terminal.
+    void SetProgressBar(bool enable) { m_progressBar = enable; }
+    // Runs instead of the programming tool (tests play the tool).
+    void SetToolRunner(TAvrUpdate::ToolRunner runner) { m_toolRunner = std::move(runner); }
 
     // arguments[0] is the program itself.
     int Run(const QStringList& arguments);
@@ -28,4 +34,6 @@ private:
     QIODevice* m_terminal;
     QString m_programFolder;
     bool m_installDevices = true;
+    bool m_progressBar = false;
+    TAvrUpdate::ToolRunner m_toolRunner;
 };

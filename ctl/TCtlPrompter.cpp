@@ -35,15 +35,36 @@ Prompter::Answer TCtlPrompter::MessageBox(Icon icon, const QString& text, Button
                        {{QStringLiteral("icon"), IconName(icon)}, {QStringLiteral("text"), text}});
     else
         m_output.ConsoleLine(oneLine);
-    if (buttons == Buttons::Ok || m_assumeYes)
+    const bool instruction = buttons == Buttons::Ok && m_confirmInstructions && icon != Icon::Error;
+    if ((buttons == Buttons::Ok && !instruction) || m_assumeYes)
         return Answer::Ok;
-
-    if (m_terminal) {
-        m_question.write(QStringLiteral("%1 [y/N] ").arg(oneLine).toUtf8());
-        const QByteArray answer = m_terminal->readLine().trimmed().toLower();
-        if (answer == "y" || answer == "yes")
-            return Answer::Ok;
+    if (Ask(oneLine, instruction))
+        return Answer::Ok;
+    // Declining to stop what runs lets it go on: no refusal of the flow.
+    if (!instruction && m_onDeclined) {
+        m_onDeclined();
+        return Answer::Cancel;
     }
     m_refused = true;
+    // A flow takes an OK-only box as done; only its cancel check stops it.
+    if (instruction && m_onRefused)
+        m_onRefused();
     return Answer::Cancel;
+}
+
+bool TCtlPrompter::Ask(const QString& oneLine, bool enterIsYes)
+{
+    if (!m_terminal)
+        return false;
+    m_question.write((oneLine + (enterIsYes ? QStringLiteral(" [Enter when done, n to stop] ")
+                                            : QStringLiteral(" [y/N] ")))
+                         .toUtf8());
+    const QByteArray line = m_terminal->readLine();
+    // End of input is no answer at all.
+    if (line.isEmpty())
+        return false;
+    const QByteArray answer = line.trimmed().toLower();
+    if (enterIsYes)
+        return answer != "n" && answer != "no";
+    return answer == "y" || answer == "yes";
 }

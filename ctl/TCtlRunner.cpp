@@ -1,32 +1,40 @@
 #include "TCtlRunner.h"
 
 #include "EZr5Error.h"
+#include "TBackupSet.h"
+#include "TBackupTransfer.h"
 #include "TBlockTransfer.h"
+#include "TBoardCommand.h"
+#include "TCtlAvrUpdateView.h"
 #include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
 #include "TCtlProduction.h"
 #include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
+#include "TCtlSignals.h"
 #include "TDataFlashUploads.h"
+#include "TDspUpdate.h"
+#include "TExternalTool.h"
 #include "TFileBuffer.h"
+#include "TFpgaUpdate.h"
 #include "TIdentification.h"
+#include "TIntelHexFile.h"
 #include "TPageFilePaths.h"
 #include "TPageModel.h"
 #include "TPageTableFile.h"
 #include "TPageTransfer.h"
 #include "TPresetFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <optional>
 
 namespace {
-// The parameters that select the preset a preset page plays.
-constexpr int kUpperPresetParam = 413;
-constexpr int kLowerPresetParam = 414;
 // The DataFlash slots of the tapering tables and the horn filter.
 constexpr int kFirstTaperSlot = 11;
 constexpr int kFirSlot = 15;
@@ -53,6 +61,14 @@ std::optional<PageKind> PageNamed(const QString& name)
     return *it;
 }
 
+TPresetTable& PresetsOf(TPageModel& model, const QString& page)
+{
+    return page == QLatin1String("upper") ? model.upperPresets() : model.lowerPresets();
+}
+
+const QStringList kTablePages = {QStringLiteral("organ"), QStringLiteral("rotary"),
+                                 QStringLiteral("midicc")};
+
 TPageTable& TableOf(TPageModel& model, const QString& page)
 {
     if (page == QLatin1String("rotary"))
@@ -60,6 +76,19 @@ TPageTable& TableOf(TPageModel& model, const QString& page)
     if (page == QLatin1String("midicc"))
         return model.midiCC();
     return model.organ();
+}
+
+// Where update-firmware keeps its sets: where the window keeps them, so that
+// its "Restore from Backup..." finds them too.
+QString BackupRoot(const QString& option)
+{
+    if (!option.isEmpty())
+        return option;
+    const QString configured = qEnvironmentVariable("ZR5_BACKUP_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ZR5 Remote");
 }
 
 QString ShippedTableFile(const TPageFilePaths& paths, const QString& page)
@@ -92,12 +121,12 @@ int TCtlRunner::Run()
         code = Fail(TCtlExitCode::ToolFailed, QString::fromLocal8Bit(error.what()));
     }
     // Whatever went wrong after Ctrl-C or a refused confirmation went wrong
-    // because of it.
-    if (code != TCtlExitCode::Success && m_host.CancelRequested())
-        code = Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
-    else if (code != TCtlExitCode::Success && m_prompter.Refused())
+    // because of it (a refused instruction also sets the cancel flag).
+    if (code != TCtlExitCode::Success && m_prompter.Refused())
         code = Fail(TCtlExitCode::Cancelled,
                     QStringLiteral("Confirmation refused (--yes answers it)"));
+    else if (code != TCtlExitCode::Success && m_host.CancelRequested())
+        code = Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
     m_connection.CloseLink();
     m_output.Result(m_options.Command(), ToInt(code), m_reason, m_data);
     return ToInt(code);
@@ -120,6 +149,18 @@ TCtlExitCode TCtlRunner::Dispatch()
         return Upload();
     if (TCtlProduction::Handles(command) || command == QLatin1String("station"))
         return ProductionCommand();
+    if (command == QLatin1String("fpga"))
+        return Fpga();
+    if (command == QLatin1String("dsp"))
+        return Dsp();
+    if (command == QLatin1String("backup"))
+        return Backup();
+    if (command == QLatin1String("restore"))
+        return Restore();
+    if (command == QLatin1String("compare"))
+        return Compare();
+    if (command == QLatin1String("update-firmware"))
+        return UpdateFirmware();
     return Fail(TCtlExitCode::Usage, QStringLiteral("Unknown command \"%1\"").arg(command));
 }
 
@@ -190,7 +231,8 @@ TCtlExitCode TCtlRunner::Info()
     return TCtlExitCode::Success;
 }
 
-TCtlExitCode TCtlRunner::TransferPage(bool reading, const QString& page, TPageModel& model)
+TCtlExitCode TCtlRunner::TransferPage(bool reading, const QString& page, TPageModel& model,
+                                      bool reportEnd)
 {
     if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
         return code;
@@ -204,18 +246,19 @@ TCtlExitCode TCtlRunner::TransferPage(bool reading, const QString& page, TPageMo
 
     const PageKind kind = *PageNamed(page);
     const bool upper = page == QLatin1String("upper");
-    TPresetTable& presets = upper ? model.upperPresets() : model.lowerPresets();
+    TPresetTable& presets = PresetsOf(model, page);
     bool finished = false;
     if (kind.table && reading)
         finished = transfer.ReadTable(TableOf(model, page), kind.name);
     else if (kind.table)
         finished = transfer.SendTable(TableOf(model, page), kind.name);
     else if (reading)
-        finished = transfer.ReadPresets(presets, upper ? kUpperPresetParam : kLowerPresetParam,
-                                        m_options.Preset());
+        finished = transfer.ReadPresets(
+            presets, upper ? TBoardCommand::kUpperPresetSelect : TBoardCommand::kLowerPresetSelect,
+            m_options.Preset());
     else
         finished = transfer.SendPresets(presets);
-    if (finished)
+    if (finished && reportEnd)
         transfer.ReportEnd();
 
     if (m_host.CancelRequested())
@@ -246,12 +289,9 @@ TCtlExitCode TCtlRunner::Get()
     // its entries whatever a file holds.
     TPageModel model;
     if (kind->table) {
-        const QString shipped = ShippedTableFile(TPageFilePaths::defaults(m_programFolder), page);
-        if (!QFileInfo::exists(shipped))
-            return Fail(TCtlExitCode::FileError, QStringLiteral("Missing file %1").arg(shipped));
-        const TFileResult loaded = TPageModel::LoadPageTableFile(TableOf(model, page), shipped);
-        if (!loaded.ok())
-            return Fail(TCtlExitCode::FileError, loaded.message());
+        if (const TCtlExitCode code = LoadShippedTables(model, {page});
+            code != TCtlExitCode::Success)
+            return code;
     }
 
     // A page with holes is not written: it would pass for the board's page.
@@ -259,9 +299,7 @@ TCtlExitCode TCtlRunner::Get()
         return code;
 
     const TFileResult written = kind->table ? TPageTableFile::write(path, TableOf(model, page))
-                                : page == QLatin1String("upper")
-                                    ? TPresetFile::write(path, model.upperPresets())
-                                    : TPresetFile::write(path, model.lowerPresets());
+                                            : TPresetFile::write(path, PresetsOf(model, page));
     if (!written.ok())
         return Fail(TCtlExitCode::FileError, written.message());
     m_host.ConsoleLine(QStringLiteral("Saved %1 page to %2").arg(kind->name, path));
@@ -274,11 +312,21 @@ TCtlExitCode TCtlRunner::Send()
 {
     const QString page = m_options.Arguments().at(0);
     const QString path = m_options.Arguments().at(1);
+    TPageModel model;
+    if (const TCtlExitCode code = LoadPageFile(page, path, model); code != TCtlExitCode::Success)
+        return code;
+    m_data.insert(QStringLiteral("page"), page);
+    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    if (m_options.Changed())
+        return SendChanged(page, model);
+    return TransferPage(false, page, model);
+}
+
+TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, TPageModel& model)
+{
     const std::optional<PageKind> kind = PageNamed(page);
     if (!kind)
         return Fail(TCtlExitCode::Usage, QStringLiteral("Unknown page \"%1\"").arg(page));
-
-    TPageModel model;
     const TFileResult loaded = kind->table
                                    ? TPageModel::LoadPageTableFile(TableOf(model, page), path)
                                : page == QLatin1String("upper") ? model.LoadUpperPresetFile(path)
@@ -287,10 +335,21 @@ TCtlExitCode TCtlRunner::Send()
         return Fail(TCtlExitCode::FileError, loaded.message());
     for (const QString& warning : loaded.warningConsoleTexts())
         m_host.ConsoleLine(warning);
+    return TCtlExitCode::Success;
+}
 
-    m_data.insert(QStringLiteral("page"), page);
-    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
-    return TransferPage(false, page, model);
+TCtlExitCode TCtlRunner::LoadShippedTables(TPageModel& model, const QStringList& pages)
+{
+    const TPageFilePaths paths = TPageFilePaths::defaults(m_programFolder);
+    for (const QString& page : pages) {
+        const QString shipped = ShippedTableFile(paths, page);
+        if (!QFileInfo::exists(shipped))
+            return Fail(TCtlExitCode::FileError, QStringLiteral("Missing file %1").arg(shipped));
+        const TFileResult loaded = TPageModel::LoadPageTableFile(TableOf(model, page), shipped);
+        if (!loaded.ok())
+            return Fail(TCtlExitCode::FileError, loaded.message());
+    }
+    return TCtlExitCode::Success;
 }
 
 TCtlExitCode TCtlRunner::Set()
@@ -333,7 +392,40 @@ TCtlExitCode TCtlRunner::Upload()
                     QStringLiteral("upload takes slot 0-7 (scan cores), 11-14 (tapering "
                                    "tables) or 15 (horn filter), not \"%1\"")
                         .arg(m_options.Arguments().at(0)));
-    // The flow would only warn about these, after connecting.
+    m_data.insert(QStringLiteral("slot"), slot);
+    return RunImageFlow(path,
+                        [&](TBlockTransfer&, TDataFlashUploads& uploads, Prompter::FileRequest&) {
+                            if (scanCore)
+                                uploads.BtnScanCoreClick(slot);
+                            else if (taper)
+                                uploads.BtnTaperClick(slot - kFirstTaperSlot + 1);
+                            else
+                                uploads.BtnFIRClick();
+                        });
+}
+
+TCtlExitCode TCtlRunner::RunImageFlow(const QString& path, const ImageFlow& flow)
+{
+    if (const TCtlExitCode code = CheckImageFile(path); code != TCtlExitCode::Success)
+        return code;
+    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
+        return code;
+    TFileBuffer buffer;
+    TBlockTransfer transfer(m_com, m_host, m_prompter, buffer);
+    transfer.SetLinkLostHandler([this] { m_connection.LinkLost(); });
+    // The flow's open dialog is answered with the file named.
+    Prompter::FileRequest dialog;
+    m_prompter.SetFileAnswer(path);
+    TDataFlashUploads uploads(transfer, m_com, m_host, m_prompter, dialog);
+    m_com.ResetErrors();
+    flow(transfer, uploads, dialog);
+    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    return TransferOutcome();
+}
+
+TCtlExitCode TCtlRunner::CheckImageFile(const QString& path)
+{
+    // The flows would only warn about these, after connecting.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(TCtlExitCode::FileError,
@@ -341,26 +433,11 @@ TCtlExitCode TCtlRunner::Upload()
     if (file.size() > TFileBuffer::kSize)
         return Fail(TCtlExitCode::FileError,
                     QStringLiteral("File %1 is larger than 4 MiB").arg(path));
-    file.close();
+    return TCtlExitCode::Success;
+}
 
-    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
-        return code;
-    TFileBuffer buffer;
-    TBlockTransfer transfer(m_com, m_host, m_prompter, buffer);
-    transfer.SetLinkLostHandler([this] { m_connection.LinkLost(); });
-    Prompter::FileRequest dialog;
-    m_prompter.SetFileAnswer(path);
-    TDataFlashUploads uploads(transfer, m_com, m_host, m_prompter, dialog);
-    m_com.ResetErrors();
-    if (scanCore)
-        uploads.BtnScanCoreClick(slot);
-    else if (taper)
-        uploads.BtnTaperClick(slot - kFirstTaperSlot + 1);
-    else
-        uploads.BtnFIRClick();
-
-    m_data.insert(QStringLiteral("slot"), slot);
-    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+TCtlExitCode TCtlRunner::TransferOutcome()
+{
     if (m_host.CancelRequested())
         return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
     if (!m_com.Connected())
@@ -384,4 +461,340 @@ TCtlExitCode TCtlRunner::ProductionCommand()
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
                                m_connection, m_output, m_terminal, m_question, m_programFolder});
     return production.Run(m_reason, m_data);
+}
+
+TCtlExitCode TCtlRunner::Unfinished(int doneBefore, const QString& what)
+{
+    if (m_host.DoneReports() > doneBefore)
+        return TCtlExitCode::Success;
+    // The flow's own error line says best what stopped it.
+    if (!m_host.LastErrorLine().isEmpty())
+        return Fail(TCtlExitCode::BoardError, m_host.LastErrorLine());
+    return Fail(TCtlExitCode::NoAnswer, QStringLiteral("The %1 did not complete").arg(what));
+}
+
+TCtlExitCode TCtlRunner::Fpga()
+{
+    TCtlIdentificationView view;
+    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    int done = 0;
+    const TCtlExitCode code = RunImageFlow(
+        m_options.Arguments().at(0),
+        [&](TBlockTransfer& transfer, TDataFlashUploads& uploads, Prompter::FileRequest& dialog) {
+            TFpgaUpdate update(transfer, uploads, identification, m_com, m_record, m_host,
+                               m_prompter, view, dialog);
+            // What the window knows from connecting: whether the jumper is
+            // needed, which is then set by hand.
+            identification.ReadBoardInfo();
+            m_prompter.ConfirmInstructions([this] { m_host.SetCancelFlag(1); });
+            done = m_host.DoneReports();
+            update.UpdateFPGAClick();
+        });
+    m_data.insert(QStringLiteral("fpgaVersion"), m_record.FPGAversion);
+    if (code != TCtlExitCode::Success)
+        return code;
+    if (identification.FpgaConfigMissing())
+        return Fail(TCtlExitCode::BoardError,
+                    QStringLiteral("The board reports no valid FPGA configuration after the "
+                                   "update"));
+    return Unfinished(done, QStringLiteral("FPGA update"));
+}
+
+TCtlExitCode TCtlRunner::Dsp()
+{
+    int done = 0;
+    const TCtlExitCode code =
+        RunImageFlow(m_options.Arguments().at(0), [&](TBlockTransfer& transfer, TDataFlashUploads&,
+                                                      Prompter::FileRequest& dialog) {
+            TDspUpdate update(transfer, m_com, m_host, m_prompter, m_sound, dialog);
+            // The copy into the DSP needs the I2C jumpers set by hand.
+            m_prompter.ConfirmInstructions([this] { m_host.SetCancelFlag(1); });
+            done = m_host.DoneReports();
+            update.BtnDSPClick();
+        });
+    if (code != TCtlExitCode::Success)
+        return code;
+    return Unfinished(done, QStringLiteral("DSP update"));
+}
+
+TCtlExitCode TCtlRunner::Backup()
+{
+    const QString root = m_options.Arguments().at(0);
+    if (QFileInfo(root).exists() && !QFileInfo(root).isDir())
+        return Fail(TCtlExitCode::FileError, QStringLiteral("%1 is not a folder").arg(root));
+    TPageModel layout;
+    if (const TCtlExitCode code = LoadShippedTables(layout, kTablePages);
+        code != TCtlExitCode::Success)
+        return code;
+    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
+        return code;
+
+    m_host.SetCancelFlag(0);
+    m_host.ConsoleLine(QStringLiteral("Reading current ZR5 data"));
+    TBackupSet set;
+    const TBackupTransfer::Result read = TBackupTransfer(m_com, m_host).ReadBoard(layout, set);
+    m_host.SetProgress(0);
+    m_data.insert(QStringLiteral("values"), read.values);
+    m_data.insert(QStringLiteral("total"), read.total);
+    // An incomplete set is never written: restored, it would pass for the
+    // board's settings.
+    if (read.outcome == TBackupTransfer::Outcome::Cancelled)
+        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
+    if (read.outcome == TBackupTransfer::Outcome::NoReply)
+        return Fail(TCtlExitCode::NoAnswer,
+                    QStringLiteral("No reply from the board for parameter %1; no backup set "
+                                   "written")
+                        .arg(read.parameter));
+
+    QString folder;
+    const TFileResult written = set.Write(root, QDateTime::currentDateTime(), &folder);
+    if (!written.ok())
+        return Fail(TCtlExitCode::FileError, written.message());
+    m_host.ConsoleLine(QStringLiteral("%1 values read").arg(read.values));
+    m_host.ConsoleLine(QStringLiteral("Backup set: ") + QDir::toNativeSeparators(folder));
+    m_host.ReportDone();
+    m_data.insert(QStringLiteral("folder"), QFileInfo(folder).absoluteFilePath());
+    return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::Restore()
+{
+    // A folder of sets gives its newest; else the folder is a set itself.
+    const QString named = m_options.Arguments().at(0);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(named);
+    const QString folder = sets.isEmpty() ? named : sets.constFirst().folder;
+    TBackupSet set;
+    const TFileResult read = set.Read(folder);
+    if (!read.ok())
+        return Fail(TCtlExitCode::FileError, read.message());
+    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
+        return code;
+
+    m_host.SetCancelFlag(0);
+    m_host.ConsoleLine(QStringLiteral("Writing backup set ") + QDir::toNativeSeparators(folder) +
+                       QStringLiteral(" to the board"));
+    const TPageModel::Pages all = TPageModel::OrganPage | TPageModel::RotaryPage |
+                                  TPageModel::MidiCCPage | TPageModel::UpperPage |
+                                  TPageModel::LowerPage;
+    const TBackupTransfer::Result sent = TBackupTransfer(m_com, m_host).SendToBoard(set, all);
+    m_host.SetProgress(0);
+    const QString counts =
+        QStringLiteral("%1 of %2 values restored").arg(sent.values).arg(sent.total);
+    m_host.ConsoleLine(counts);
+    m_data.insert(QStringLiteral("folder"), QFileInfo(folder).absoluteFilePath());
+    m_data.insert(QStringLiteral("values"), sent.values);
+    m_data.insert(QStringLiteral("total"), sent.total);
+    if (sent.outcome == TBackupTransfer::Outcome::Cancelled)
+        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled: ") + counts);
+    if (sent.outcome == TBackupTransfer::Outcome::NoReply)
+        return Fail(
+            TCtlExitCode::NoAnswer,
+            QStringLiteral("No reply from the board for parameter %1: ").arg(sent.parameter) +
+                counts);
+    m_host.ReportDone();
+    return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::ReadDifferences(const QString& page, TPageModel& file,
+                                         QList<TCtlPageDifferences::Row>& rows, int& compared)
+{
+    // The board's values go into a copy of the file's page, row for row.
+    TPageModel board;
+    const bool table = PageNamed(page)->table;
+    if (table)
+        TableOf(board, page) = TableOf(file, page);
+    else
+        PresetsOf(board, page) = PresetsOf(file, page);
+    if (const TCtlExitCode code = TransferPage(true, page, board, false);
+        code != TCtlExitCode::Success)
+        return code;
+    rows = table ? TCtlPageDifferences::OfTables(TableOf(file, page), TableOf(board, page))
+                 : TCtlPageDifferences::OfPresets(PresetsOf(file, page), PresetsOf(board, page));
+    compared = table ? TCtlPageDifferences::ComparedValues(TableOf(file, page))
+                     : TCtlPageDifferences::ComparedValues(PresetsOf(file, page));
+    return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::Compare()
+{
+    const QString page = m_options.Arguments().at(0);
+    const QString path = m_options.Arguments().at(1);
+    TPageModel file;
+    if (const TCtlExitCode code = LoadPageFile(page, path, file); code != TCtlExitCode::Success)
+        return code;
+    QList<TCtlPageDifferences::Row> rows;
+    int compared = 0;
+    if (const TCtlExitCode code = ReadDifferences(page, file, rows, compared);
+        code != TCtlExitCode::Success)
+        return code;
+
+    QJsonArray differences;
+    if (!rows.isEmpty() && !m_output.Json())
+        m_output.ConsoleLine(QStringLiteral("Parameter\tName\tFile\tBoard"));
+    for (const TCtlPageDifferences::Row& row : rows) {
+        differences.append(QJsonObject{{QStringLiteral("parameter"), row.parameter},
+                                       {QStringLiteral("name"), row.name},
+                                       {QStringLiteral("file"), row.fileValue},
+                                       {QStringLiteral("board"), row.boardValue}});
+        if (!m_output.Json())
+            m_output.ConsoleLine(QStringLiteral("%1\t%2\t%3\t%4")
+                                     .arg(row.parameter)
+                                     .arg(row.name)
+                                     .arg(row.fileValue)
+                                     .arg(row.boardValue));
+    }
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ").arg(rows.size()).arg(compared));
+    m_data.insert(QStringLiteral("page"), page);
+    m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    m_data.insert(QStringLiteral("compared"), compared);
+    m_data.insert(QStringLiteral("differences"), differences);
+    if (!rows.isEmpty())
+        return Fail(TCtlExitCode::Differences,
+                    QStringLiteral("%1 value(s) differ from the board").arg(rows.size()));
+    return TCtlExitCode::Success;
+}
+
+TCtlExitCode TCtlRunner::SendChanged(const QString& page, TPageModel& file)
+{
+    QList<TCtlPageDifferences::Row> rows;
+    int compared = 0;
+    // Without every value of the board known, "unchanged" would be a guess.
+    if (const TCtlExitCode code = ReadDifferences(page, file, rows, compared);
+        code != TCtlExitCode::Success)
+        return code;
+
+    m_host.ConsoleLine(
+        QStringLiteral("Writing %1 changed of %2 values...").arg(rows.size()).arg(compared));
+    m_host.SetProgressMax(int(rows.size()));
+    int written = 0;
+    int missedInRow = 0;
+    for (const TCtlPageDifferences::Row& row : rows) {
+        m_host.FlashBusyLed();
+        QString reply = TZr5Com::NoReply;
+        m_com.SetParam(row.parameter, row.fileValue, true, reply);
+        if (reply == TZr5Com::NoReply) {
+            ++missedInRow;
+        } else {
+            missedInRow = 0;
+            ++written;
+        }
+        m_host.SetProgress(written + missedInRow);
+        if (m_host.CancelRequested() || !m_com.Connected() ||
+            missedInRow >= TPageTransfer::kMaxMissedInRow)
+            break;
+    }
+    m_host.SetProgress(0);
+    m_data.insert(QStringLiteral("compared"), compared);
+    m_data.insert(QStringLiteral("changed"), int(rows.size()));
+    m_data.insert(QStringLiteral("written"), written);
+    const QString counts =
+        QStringLiteral("%1 of %2 changed values written").arg(written).arg(rows.size());
+    m_host.ConsoleLine(counts);
+    if (m_host.CancelRequested())
+        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled: ") + counts);
+    if (written < rows.size())
+        return Fail(TCtlExitCode::NoAnswer,
+                    QStringLiteral("The ZR5 board did not answer every write: ") + counts);
+    m_host.ReportDone();
+    return TCtlExitCode::Success;
+}
+
+TToolResult TCtlRunner::RunAvrdude(const QString& program, const QString& parameters,
+                                   const std::function<QString(const QString&)>& portMap,
+                                   const QString& fallback)
+{
+    TExternalTool tool(m_host);
+    tool.SetFallbackProgram(fallback);
+    tool.SetPortMap(portMap);
+    tool.SetPrompter(&m_prompter);
+    tool.SetTimeoutMs(TAvrUpdate::kToolTimeoutMs);
+    // A Ctrl-C the user then declines to act on is forgotten, or the tool's
+    // cancel check would ask again at once; a later one asks anew.
+    m_prompter.SetOnDeclined([] {
+        TCtlSignals::Reset();
+        TCtlSignals::InstallInterruptHandler();
+    });
+    const TToolResult result = tool.RunExternalTool(program, parameters, false);
+    m_prompter.SetOnDeclined({});
+    return result;
+}
+
+TCtlExitCode TCtlRunner::UpdateFirmware()
+{
+    const QString flashFile = m_options.Arguments().at(0);
+    const QString eepromFile = TAvrUpdate::EepromFileOf(flashFile);
+    // Checked before the board is touched; the flow would find out only
+    // after the backup.
+    const QPair<QString, quint32> files[] = {{flashFile, TIntelHexFile::kFlashLimit},
+                                             {eepromFile, TIntelHexFile::kEepromLimit}};
+    for (const auto& [path, limit] : files) {
+        if (!QFileInfo(path).isFile())
+            return Fail(TCtlExitCode::FileError, QStringLiteral("File not found: %1").arg(path));
+        const TIntelHexFile::Check check = TIntelHexFile::CheckFile(path, limit);
+        if (!check.ok)
+            return Fail(TCtlExitCode::FileError, QStringLiteral("Not a valid Intel HEX file: ") +
+                                                     TIntelHexFile::Describe(path, check));
+    }
+    TPageModel pages;
+    if (const TCtlExitCode code = LoadShippedTables(pages, kTablePages);
+        code != TCtlExitCode::Success)
+        return code;
+    if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
+        return code;
+
+    m_record.RestoreOrgan = m_options.Restore().contains(QStringLiteral("organ"));
+    m_record.RestoreMidi = m_options.Restore().contains(QStringLiteral("midicc"));
+    m_record.RestorePresets = m_options.Restore().contains(QStringLiteral("presets"));
+    TCtlIdentificationView view;
+    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    TCtlAvrUpdateView updateView;
+    Prompter::FileRequest dialog;
+    m_prompter.SetFileAnswer(flashFile);
+    TAvrUpdate update(m_com, m_record, m_host, m_prompter, m_sound, identification, pages,
+                      updateView, dialog);
+    // What the window knows from connecting: the firmware's way into its
+    // boot loader, and whether the CONF_DIS jumper is needed.
+    identification.ReadBoardInfo();
+#ifdef Q_OS_WIN
+    const QString besideUs = m_programFolder + QStringLiteral("/avrdude.exe");
+#else
+    const QString besideUs = m_programFolder + QStringLiteral("/avrdude");
+#endif
+    const QString program = m_options.Avrdude().isEmpty() ? besideUs : m_options.Avrdude();
+    const QString fallback = m_options.Avrdude().isEmpty()
+                                 ? QStandardPaths::findExecutable(QStringLiteral("avrdude"))
+                                 : QString();
+    update.SetToolPaths(program, fallback);
+    update.SetBackupFolder(BackupRoot(m_options.BackupDir()));
+    std::optional<TToolResult> ran;
+    update.SetToolRunner([&](const QString& path, const QString& parameters,
+                             const std::function<QString(const QString&)>& portMap) {
+        ran = m_toolRunner ? m_toolRunner(path, parameters, portMap)
+                           : RunAvrdude(path, parameters, portMap, fallback);
+        return *ran;
+    });
+    // Jumpers and the RESET of old firmware are set by hand.
+    m_prompter.ConfirmInstructions([this] { m_host.SetCancelFlag(1); });
+    const int done = m_host.DoneReports();
+    update.UpdateAVRClick();
+
+    m_data.insert(QStringLiteral("file"), QFileInfo(flashFile).absoluteFilePath());
+    if (!update.BackupSetFolder().isEmpty())
+        m_data.insert(QStringLiteral("backupSet"),
+                      QFileInfo(update.BackupSetFolder()).absoluteFilePath());
+    m_data.insert(QStringLiteral("firmware"), m_record.FirmwareString);
+    if (ran && !ran->Succeeded())
+        return Fail(TCtlExitCode::ToolFailed,
+                    ran->FailureLine().remove(QStringLiteral("##### Error: ")) +
+                        QStringLiteral("; the board waits in its boot loader, its settings are "
+                                       "in the backup set ") +
+                        QDir::toNativeSeparators(update.BackupSetFolder()));
+    // The tool missing is the one error box of the flow.
+    if (!ran && !m_prompter.LastError().isEmpty())
+        return Fail(TCtlExitCode::ToolFailed, m_prompter.LastError());
+    if (m_host.DoneReports() > done)
+        return TCtlExitCode::Success;
+    if (!m_host.LastErrorLine().isEmpty())
+        return Fail(TCtlExitCode::NoAnswer, m_host.LastErrorLine());
+    return Fail(TCtlExitCode::NoAnswer, QStringLiteral("The firmware update did not complete"));
 }

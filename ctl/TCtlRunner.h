@@ -1,11 +1,13 @@
 #pragma once
 
 #include "SoundPlayer.h"
+#include "TAvrUpdate.h"
 #include "TConnection.h"
 #include "TCtlConnectionView.h"
 #include "TCtlExitCode.h"
 #include "TCtlHost.h"
 #include "TCtlOptions.h"
+#include "TCtlPageDifferences.h"
 #include "TCtlPrompter.h"
 #include "TLink.h"
 #include "TZR5Record.h"
@@ -14,7 +16,9 @@
 #include <QJsonObject>
 
 class QIODevice;
+class TBlockTransfer;
 class TCtlOutput;
+class TDataFlashUploads;
 class TPageModel;
 
 // One run of zr5ctl: connects through the window's connect flow and runs one
@@ -34,6 +38,8 @@ public:
     int Run();
 
     TCtlHost& Host() { return m_host; }
+    // Runs instead of the programming tool (tests play the tool).
+    void SetToolRunner(TAvrUpdate::ToolRunner runner) { m_toolRunner = std::move(runner); }
 
 private:
     class Silence : public SoundPlayer
@@ -51,11 +57,40 @@ private:
     TCtlExitCode Upload();
     // production, fuses, finalize, station.
     TCtlExitCode ProductionCommand();
+    TCtlExitCode Fpga();
+    TCtlExitCode Dsp();
+    TCtlExitCode Backup();
+    TCtlExitCode Restore();
+    TCtlExitCode Compare();
+    TCtlExitCode SendChanged(const QString& page, TPageModel& file);
+    TCtlExitCode UpdateFirmware();
 
     TCtlExitCode Connect();
     // Connects, then reads or sends the page of model: success only when
-    // every parameter answered.
-    TCtlExitCode TransferPage(bool reading, const QString& page, TPageModel& model);
+    // every parameter answered. reportEnd closes with "Done.".
+    TCtlExitCode TransferPage(bool reading, const QString& page, TPageModel& model,
+                              bool reportEnd = true);
+    // The page file of page into model, warnings on the console.
+    TCtlExitCode LoadPageFile(const QString& page, const QString& path, TPageModel& model);
+    // The shipped tables that give the table pages their rows.
+    TCtlExitCode LoadShippedTables(TPageModel& model, const QStringList& pages);
+    // Connects and reads the board's values of the rows of the page file.
+    TCtlExitCode ReadDifferences(const QString& page, TPageModel& file,
+                                 QList<TCtlPageDifferences::Row>& rows, int& compared);
+    // Checks the image, connects and runs flow with a block transfer whose
+    // open dialogs answer with path; the outcome as TransferOutcome judges.
+    using ImageFlow =
+        std::function<void(TBlockTransfer&, TDataFlashUploads&, Prompter::FileRequest&)>;
+    TCtlExitCode RunImageFlow(const QString& path, const ImageFlow& flow);
+    // An image file the DataFlash can take.
+    TCtlExitCode CheckImageFile(const QString& path);
+    // How a flow that sends an image ended, judged by what it left behind.
+    TCtlExitCode TransferOutcome();
+    // A flow with "Done." at its end that did not get there.
+    TCtlExitCode Unfinished(int doneBefore, const QString& what);
+    TToolResult RunAvrdude(const QString& program, const QString& parameters,
+                           const std::function<QString(const QString&)>& portMap,
+                           const QString& fallback);
     TCtlExitCode Fail(TCtlExitCode code, const QString& reason);
 
     const TCtlOptions& m_options;
@@ -73,4 +108,5 @@ private:
     TConnection m_connection;
     QString m_reason;
     QJsonObject m_data;
+    TAvrUpdate::ToolRunner m_toolRunner;
 };

@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     }
 
     TCtlProgram program(out, err, interactive ? &terminal : nullptr, dataFolder);
+    program.SetProgressBar(isatty(STDERR_FILENO));
     const int exitCode = program.Run(QCoreApplication::arguments());
     runLog.Write(QStringLiteral("zr5ctl ended with exit code %1.").arg(exitCode));
     return exitCode;

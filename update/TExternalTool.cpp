@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "OperationHost.h"
 #include "Prompter.h"
+#include "TAvrdudeProgress.h"
 #include "TRunLog.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 
 #include <algorithm>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 // How long one wait on the tool lasts before the window gets a turn.
@@ -219,10 +224,12 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     process.setArguments(launch.arguments);
     process.setWorkingDirectory(launch.workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Hidden output nobody keeps is not even read.
-    if (hidden && !log) {
-        process.setStandardOutputFile(QProcess::nullDevice());
-    }
+#ifdef Q_OS_UNIX
+    // Ctrl-C at a terminal goes to the whole foreground group: the tool is
+    // kept out of it, so that it is stopped only as the cancel check decides
+    // and never half-way through a memory behind the program's back.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start();
     if (!process.waitForStarted()) {
         if (log)
@@ -231,6 +238,8 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
     }
 
     QByteArray pending;
+    TAvrdudeProgress progress;
+    bool progressShown = false;
     const auto passOn = [&](const QString& text) {
         if (hidden) {
             log->Write(text);
@@ -241,9 +250,15 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
         m_host.ConsoleLine(text);
     };
     const auto showOutput = [&](bool flush) {
+        // Read also when nobody keeps the text: its bars drive the progress.
+        const QByteArray chunk = process.readAll();
+        for (const TAvrdudeProgress::Step& step : progress.Feed(chunk)) {
+            TAvrdudeProgress::Show(step, m_host);
+            progressShown = true;
+        }
         if (hidden && !log)
             return;
-        pending += process.readAll();
+        pending += chunk;
         // A progress bar redraws itself with CR; each stretch counts as a
         // line only once it is finished by LF.
         qsizetype end;
@@ -286,6 +301,8 @@ TToolResult TExternalTool::RunExternalTool(const QString& programPath, const QSt
         }
     }
     showOutput(true);
+    if (progressShown)
+        m_host.SetProgress(0);
     if (endedBy) {
         result.ending = *endedBy;
     } else if (process.exitStatus() == QProcess::CrashExit) {

@@ -29,8 +29,10 @@ public:
     // on the search path at start). Hidden: the tool's output is kept from the
     // console and goes to the run log only; shown: each line it writes goes to
     // the console (and so to the run log) as it comes. The command line that
-    // runs and how the tool ended are written to the run log either way. A tool that
-    // cannot be started is not reported; the call returns at once with
+    // runs and how the tool ended are written to the run log either way. Its
+    // progress bars drive the host's progress (TAvrdudeProgress), hidden or
+    // shown, and the bar is set back to 0 at the end. A tool that cannot be
+    // started is not reported; the call returns at once with
     // NotStarted. A tool ended on cancel or time-out is asked to terminate,
     // then killed.
     TToolResult RunExternalTool(const QString& programPath, const QString& parameters, bool hidden);

@@ -1,16 +1,22 @@
 #include "BoardEngine.h"
 #include "FakeClock.h"
 #include "SimBoardBackend.h"
+#include "SimFirmwareImage.h"
+#include "TAvrdudeProgress.h"
+#include "TBackupSet.h"
+#include "TCtlHost.h"
 #include "TCtlOutput.h"
 #include "TCtlProgram.h"
 #include "TCtlPrompter.h"
 #include "TCtlSignals.h"
 #include "TPageTable.h"
-#include "TRunLog.h"
 #include "TPageTableFile.h"
+#include "TPresetFile.h"
+#include "TRunLog.h"
 #include "TestBoard.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -32,6 +38,26 @@ public:
             onSleep();
     }
     std::function<void()> onSleep;
+};
+
+// A prompter over buffers: what it shows, what it asks, what is typed.
+struct PromptRig
+{
+    PromptRig(bool yes, bool terminal, const QByteArray& typedText)
+        : typed(typedText), input(&typed), output(out, question, false),
+          prompter(output, yes, terminal ? &input : nullptr, question)
+    {
+        out.open(QIODevice::WriteOnly);
+        question.open(QIODevice::WriteOnly);
+        input.open(QIODevice::ReadOnly);
+    }
+
+    QByteArray typed;
+    QBuffer out;
+    QBuffer question;
+    QBuffer input;
+    TCtlOutput output;
+    TCtlPrompter prompter;
 };
 
 struct Run
@@ -61,21 +87,53 @@ private slots:
     void uploadFillsTheSlot();
     void confirmations_data();
     void confirmations();
+    void instructionsWaitForTheUser_data();
+    void instructionsWaitForTheUser();
+    void compareThenSendChanged_data();
+    void compareThenSendChanged();
+    void backupThenRestore();
+    void dspWaitsForTheJumpers_data();
+    void dspWaitsForTheJumpers();
+    void updateFirmwareKeepsTheSettings_data();
+    void updateFirmwareKeepsTheSettings();
+    void terminalShowsAProgressBar_data();
+    void terminalShowsAProgressBar();
+    void toolProgressFiguresOnSimulatedTime();
+    void failingToolRunIsShownAndLogged();
 
 private:
     // zr5ctl with arguments over board (the test's devices), or over the
     // devices the arguments name.
-    Run run(const QStringList& arguments, bool installedDevices = true);
+    Run run(const QStringList& arguments, bool installedDevices = true, bool progressBar = false);
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
     // A file of size bytes that no two positions of 256 share.
     QByteArray writeImage(const QString& name, int size) const;
+    // The files the update commands take, in the test's folder.
+    void writeUpdateFiles() const;
+    // The board's lines that write a value ("N=V!"), as "N=V".
+    QStringList valueWrites() const;
 
     std::unique_ptr<TestBoard> m_board;
+    // The programming tool the test plays; the default one restarts the
+    // board into the firmware it has, which then starts from its own
+    // values, as a newly flashed one would.
+    TAvrUpdate::ToolRunner m_tool;
+    // The parameter the new firmware starts with a value of its own.
+    static constexpr int kFreshParameter = 430;
 };
 
 void tst_ctl::init()
 {
     m_board = std::make_unique<TestBoard>();
+    m_tool = [this](const QString&, const QString&, const std::function<QString(const QString&)>&) {
+        BoardEngine& engine = m_board->engine();
+        engine.pressReset(Clock::current().nowMs() * 1000);
+        engine.setValue(kFreshParameter, 0, true);
+        TToolResult result;
+        result.ending = TToolResult::Ending::Exited;
+        result.exitCode = 0;
+        return result;
+    };
 }
 
 void tst_ctl::cleanup()
@@ -85,7 +143,7 @@ void tst_ctl::cleanup()
     m_board.reset();
 }
 
-Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
+Run tst_ctl::run(const QStringList& arguments, bool installedDevices, bool progressBar)
 {
     QBuffer out;
     QBuffer err;
@@ -94,6 +152,8 @@ Run tst_ctl::run(const QStringList& arguments, bool installedDevices)
     TCtlProgram program(out, err, nullptr, QStringLiteral(ZR5_DATA_DIR));
     if (installedDevices)
         program.UseInstalledDevices();
+    program.SetToolRunner(m_tool);
+    program.SetProgressBar(progressBar);
     Run result;
     result.code = program.Run(QStringList{QStringLiteral("zr5ctl")} + arguments);
     result.out = out.data();
@@ -110,6 +170,36 @@ QByteArray tst_ctl::writeImage(const QString& name, int size) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
         qFatal("cannot write %s", qPrintable(file.fileName()));
     return bytes;
+}
+
+void tst_ctl::writeUpdateFiles() const
+{
+    // The simulated board takes its FPGA version from the image.
+    QFile fpga(path("fpga_24070101.bit"));
+    if (!fpga.open(QIODevice::WriteOnly) || fpga.write("FPGA#24070101" + QByteArray(700, 'x')) < 0)
+        qFatal("cannot write %s", qPrintable(fpga.fileName()));
+    writeImage("dsp_rev.bin", 512);
+    QString error;
+    if (!SimFirmwareImage::writePair(path("zr5.hex"), "ZR5 Firmware 3.81", {}, &error) ||
+        !SimFirmwareImage::writePair(path("lonely.hex"), "ZR5 Firmware 3.81", {}, &error) ||
+        !QFile::remove(path("lonely.eep")))
+        qFatal("cannot write the firmware files: %s", qPrintable(error));
+    QFile notHex(path("text.hex"));
+    if (!notHex.open(QIODevice::WriteOnly) || notHex.write("not a hex file\n") < 0)
+        qFatal("cannot write %s", qPrintable(notHex.fileName()));
+    QFile::copy(path("zr5.eep"), path("text.eep"));
+}
+
+QStringList tst_ctl::valueWrites() const
+{
+    static const QRegularExpression write(QStringLiteral("^(\\d+=-?\\d+)!$"));
+    QStringList writes;
+    for (const QString& line : m_board->sentLines()) {
+        const QRegularExpressionMatch match = write.match(line);
+        if (match.hasMatch())
+            writes << match.captured(1);
+    }
+    return writes;
 }
 
 void tst_ctl::exitCodes_data()
@@ -151,6 +241,45 @@ void tst_ctl::exitCodes_data()
         << QStringList{"upload", "3", "image.dat"} << "packets silent" << 4 << QString();
     QTest::newRow("upload, board cancels")
         << QStringList{"upload", "3", "image.dat"} << "board cancels" << 5 << QString();
+    QTest::newRow("fpga") << QStringList{"fpga", "fpga_24070101.bit"} << QString() << 0
+                          << QString();
+    QTest::newRow("fpga missing file")
+        << QStringList{"fpga", "fpga_1.bit"} << QString() << 3 << QString();
+    QTest::newRow("fpga silent board")
+        << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
+    QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
+                         << QString();
+    QTest::newRow("compare differs")
+        << QStringList{"compare", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv"}
+        << "board changed" << 8 << QString();
+    QTest::newRow("compare missing file")
+        << QStringList{"compare", "organ", "missing.csv"} << QString() << 3 << QString();
+    QTest::newRow("compare silent board")
+        << QStringList{"compare", "upper", ZR5_DATA_DIR "/zr5_upper_presets.csv"} << "silent" << 4
+        << QString();
+    QTest::newRow("send --changed")
+        << QStringList{"send", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv", "--changed"}
+        << "board changed" << 0 << QString();
+    QTest::newRow("--changed without send")
+        << QStringList{"get", "organ", "-o", "x.csv", "--changed"} << QString() << 2 << "x.csv";
+    QTest::newRow("backup") << QStringList{"backup", "sets.d"} << QString() << 0 << QString();
+    QTest::newRow("backup silent board")
+        << QStringList{"backup", "sets.d"} << "silent" << 4 << "sets.d";
+    QTest::newRow("restore without a set")
+        << QStringList{"restore", "missing.d"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << QString() << 0
+        << "sets.d";
+    QTest::newRow("update-firmware without .eep")
+        << QStringList{"update-firmware", "lonely.hex"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware not a hex file")
+        << QStringList{"update-firmware", "text.hex"} << QString() << 3 << QString();
+    QTest::newRow("update-firmware, tool fails")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << "tool fails" << 6
+        << QString();
+    QTest::newRow("update-firmware, unknown restore")
+        << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
+        << QString();
 }
 
 // Every outcome has its code; every failure one line on stderr, and a
@@ -169,14 +298,25 @@ void tst_ctl::exitCodes()
         options.packetFault = BoardOptions::Fault::Silent;
     else if (fault == "board cancels")
         options.canEvery = 1;
+    else if (fault == "board changed")
+        m_board->engine().setValue(431, 5, true);
+    else if (fault == "tool fails")
+        m_tool = [](const QString&, const QString&, const std::function<QString(const QString&)>&) {
+            TToolResult result;
+            result.ending = TToolResult::Ending::Exited;
+            result.exitCode = 1;
+            return result;
+        };
     writeImage("image.dat", 1000);
+    writeUpdateFiles();
+    arguments << "--avrdude" << QCoreApplication::applicationFilePath();
     for (QString& argument : arguments) {
-        if (argument.contains(QLatin1Char('.')))
+        if (argument.contains(QLatin1Char('.')) && QFileInfo(argument).isRelative())
             argument = path(argument);
     }
     const Run result = run(arguments);
 
-    QCOMPARE(result.code, code);
+    QVERIFY2(result.code == code, result.out + result.err);
     if (code == 0) {
         QVERIFY(result.err.isEmpty());
     } else {
@@ -193,22 +333,37 @@ void tst_ctl::exitCodes()
 
 void tst_ctl::interruptedPageRead_data()
 {
+    QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("ctrlC");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("Ctrl-C") << true << 7 << QByteArray("zr5ctl: Cancelled\n");
+    // The whole of stderr.
+    QTest::addColumn<QString>("reason");
+    const QStringList get{"get", "organ", "-o", "x.csv"};
+    const QStringList backup{"backup", "x.csv"};
+    const QStringList sendChanged{"send", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv",
+                                  "--changed"};
+    QTest::newRow("Ctrl-C") << get << true << 7 << "zr5ctl: Cancelled\n";
     QTest::newRow("board falls silent")
-        << false << 4 << QByteArray("zr5ctl: The ZR5 board stopped answering\n");
+        << get << false << 4 << "zr5ctl: The ZR5 board stopped answering\n";
+    QTest::newRow("backup, Ctrl-C") << backup << true << 7 << "zr5ctl: Cancelled\n";
+    QTest::newRow("backup, board falls silent")
+        << backup << false << 4
+        << "zr5ctl: No reply from the board for parameter \\d+; no backup set written\n";
+    QTest::newRow("send --changed, Ctrl-C while reading")
+        << sendChanged << true << 7 << "zr5ctl: Cancelled\n";
 }
 
 // Ctrl-C in the middle of a page read stops it at the next parameter, as the
 // window's Cancel does; a board that falls silent stops it too. Neither
-// writes a file: half a page would pass for the board's page.
+// writes a file: half a page would pass for the board's page. A backup
+// stops the same way and leaves no set; send --changed writes nothing
+// before it knows every value of the board.
 void tst_ctl::interruptedPageRead()
 {
+    QFETCH(QStringList, command);
     QFETCH(bool, ctrlC);
     QFETCH(int, code);
-    QFETCH(QByteArray, reason);
+    QFETCH(QString, reason);
     HookClock clock;
     BoardEngine& engine = m_board->engine();
     bool interrupted = false;
@@ -221,13 +376,19 @@ void tst_ctl::interruptedPageRead()
         else
             engine.options().fault = BoardOptions::Fault::Silent;
     };
+    if (command.contains("x.csv"))
+        command.replace(command.indexOf("x.csv"), path("x.csv"));
 
-    const Run result = run({"get", "organ", "-o", path("x.csv")});
+    const Run result = run(command);
 
     QVERIFY(interrupted);
     QCOMPARE(result.code, code);
-    QCOMPARE(result.err, reason);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(reason))
+                 .match(QString::fromUtf8(result.err))
+                 .hasMatch(),
+             result.err.constData());
     QVERIFY(!QFileInfo::exists(path("x.csv")));
+    QVERIFY(valueWrites().isEmpty());
     // Stopped soon: the page has far more rows than the board saw lines.
     QVERIFY2(engine.receivedLines().size() < 50, QByteArray::number(engine.receivedLines().size()));
 }
@@ -294,7 +455,7 @@ void tst_ctl::pageReadShowsProgressFiguresAndIsLogged()
     TRunLog log;
     QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
     TRunLog::SetCurrent(&log);
-    const Run result = run({"--json", "get", "organ", "-o", "x.csv"});
+    const Run result = run({"--json", "get", "organ", "-o", path("x.csv")});
     TRunLog::SetCurrent(nullptr);
     QCOMPARE(result.code, 0);
 
@@ -399,25 +560,341 @@ void tst_ctl::confirmations()
     QFETCH(bool, terminal);
     QFETCH(QByteArray, typed);
     QFETCH(bool, confirmed);
-    QBuffer out;
-    QBuffer question;
-    QBuffer input(&typed);
-    out.open(QIODevice::WriteOnly);
-    question.open(QIODevice::WriteOnly);
-    input.open(QIODevice::ReadOnly);
-    TCtlOutput output(out, question, false);
-    TCtlPrompter prompter(output, yes, terminal ? &input : nullptr, question);
+    PromptRig rig(yes, terminal, typed);
+    TCtlPrompter& prompter = rig.prompter;
 
     const Prompter::Answer answer = prompter.MessageBox(
         Prompter::Icon::Warning, "Insert the jumper\nand click OK.", Prompter::Buttons::OkCancel);
 
     QCOMPARE(answer == Prompter::Answer::Ok, confirmed);
     QCOMPARE(prompter.Refused(), !confirmed);
-    QCOMPARE(out.data(), QByteArray("Insert the jumper and click OK.\n"));
-    QCOMPARE(question.data().startsWith("Insert the jumper and click OK. [y/N]"), terminal && !yes);
+    QCOMPARE(rig.out.data(), QByteArray("Insert the jumper and click OK.\n"));
+    QCOMPARE(rig.question.data().startsWith("Insert the jumper and click OK. [y/N]"),
+             terminal && !yes);
     // A box with only OK asks nothing.
     QCOMPARE(prompter.MessageBox(Prompter::Icon::Information, "Done", Prompter::Buttons::Ok),
              Prompter::Answer::Ok);
+}
+
+void tst_ctl::instructionsWaitForTheUser_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("--yes") << true << false << QByteArray() << true;
+    QTest::newRow("no terminal") << false << false << QByteArray() << false;
+    QTest::newRow("Enter") << false << true << QByteArray("\n") << true;
+    QTest::newRow("typed n") << false << true << QByteArray("n\n") << false;
+    QTest::newRow("end of input") << false << true << QByteArray() << false;
+}
+
+// A box with only OK that asks for work by hand on the board waits for the
+// user; not done, it stops the flow as Cancel would. An error box is read
+// and passed, whoever is there.
+void tst_ctl::instructionsWaitForTheUser()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, done);
+    PromptRig rig(yes, terminal, typed);
+    TCtlPrompter& prompter = rig.prompter;
+    int stops = 0;
+    prompter.ConfirmInstructions([&] { ++stops; });
+
+    QCOMPARE(prompter.MessageBox(Prompter::Icon::Error, "Upload failed", Prompter::Buttons::Ok),
+             Prompter::Answer::Ok);
+    QVERIFY(rig.question.data().isEmpty());
+    const Prompter::Answer answer = prompter.MessageBox(
+        Prompter::Icon::Information, "Insert JP7/JP8 I2C jumpers", Prompter::Buttons::Ok);
+
+    QCOMPARE(answer == Prompter::Answer::Ok, done);
+    QCOMPARE(stops, done ? 0 : 1);
+    QCOMPARE(prompter.Refused(), !done);
+    QCOMPARE(rig.question.data(),
+             terminal ? QByteArray("Insert JP7/JP8 I2C jumpers [Enter when done, n to stop] ")
+                      : QByteArray());
+}
+
+void tst_ctl::compareThenSendChanged_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("file");
+    // Two parameters of the page and their names in the file.
+    QTest::addColumn<QList<int>>("parameters");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("organ") << "organ"
+                           << "x.csv" << QList<int>{430, 431}
+                           << QStringList{"Organ Model", "Generator Leakage"};
+    QTest::newRow("upper presets") << "upper"
+                                   << "x.txt" << QList<int>{1003, 1000 + 16 * 2 + 9}
+                                   << QStringList{"Preset0_Drawbar3", "Preset2_VibKnob"};
+}
+
+// compare names each value the board no longer has, with both values; send
+// --changed writes exactly those, non-volatile, and the page is then equal.
+void tst_ctl::compareThenSendChanged()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, parameters);
+    QFETCH(QStringList, names);
+    BoardEngine& engine = m_board->engine();
+    QCOMPARE(run({"get", page, "-o", path(file)}).code, 0);
+    QList<int> fileValues;
+    for (const int parameter : parameters) {
+        fileValues << engine.value(parameter);
+        engine.setValue(parameter, fileValues.last() + 7, false);
+    }
+
+    const Run compared = run({"--json", "compare", page, path(file)});
+
+    QCOMPARE(compared.code, 8);
+    const QJsonObject result =
+        QJsonDocument::fromJson(compared.out.trimmed().split('\n').last()).object();
+    const QJsonArray differences = result.value("differences").toArray();
+    QCOMPARE(differences.size(), parameters.size());
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QJsonObject row = differences.at(i).toObject();
+        QCOMPARE(row.value("parameter").toInt(), parameters.at(i));
+        QCOMPARE(row.value("file").toInt(), fileValues.at(i));
+        QCOMPARE(row.value("board").toInt(), fileValues.at(i) + 7);
+        QCOMPARE(row.value("name").toString(), names.at(i));
+    }
+    QCOMPARE(compared.err, QByteArray("zr5ctl: 2 value(s) differ from the board\n"));
+
+    engine.clearReceived();
+    const Run sent = run({"send", page, path(file), "--changed"});
+
+    QCOMPARE(sent.code, 0);
+    // A preset page's read selects its preset first, as the window's does.
+    QStringList writes = page == "upper" ? QStringList{"413=0"} : QStringList();
+    for (int i = 0; i < parameters.size(); ++i)
+        writes << QStringLiteral("%1=%2").arg(parameters.at(i)).arg(fileValues.at(i));
+    QCOMPARE(valueWrites(), writes);
+    for (int i = 0; i < parameters.size(); ++i) {
+        QCOMPARE(engine.value(parameters.at(i)), fileValues.at(i));
+        QVERIFY(engine.isNonVolatile(parameters.at(i)));
+    }
+    QVERIFY2(sent.out.contains("Writing 2 changed of "), sent.out.constData());
+    QVERIFY(sent.out.contains("2 of 2 changed values written"));
+    QCOMPARE(run({"compare", page, path(file)}).code, 0);
+}
+
+// A backup set holds every value of the board; restored, it puts them all
+// back non-volatile, and says how many.
+void tst_ctl::backupThenRestore()
+{
+    BoardEngine& engine = m_board->engine();
+    const QList<QPair<int, int>> values{
+        {431, 77}, {600, 12}, {3005, 44}, {1003, 55}, {1256 + 17, 66}};
+    for (const auto& [number, value] : values)
+        engine.setValue(number, value, true);
+
+    const Run backup = run({"--json", "backup", path("sets")});
+
+    QCOMPARE(backup.code, 0);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
+    QCOMPARE(sets.size(), 1);
+    const QJsonObject result =
+        QJsonDocument::fromJson(backup.out.trimmed().split('\n').last()).object();
+    QCOMPARE(result.value("folder").toString(), QFileInfo(sets.first().folder).absoluteFilePath());
+    const int total = result.value("total").toInt();
+    QVERIFY(total > 500);
+    QCOMPARE(result.value("values").toInt(), total);
+
+    for (const auto& [number, value] : values)
+        engine.setValue(number, value + 1, false);
+    const Run restored = run({"restore", path("sets")});
+
+    QCOMPARE(restored.code, 0);
+    for (const auto& [number, value] : values) {
+        QCOMPARE(engine.value(number), value);
+        QVERIFY(engine.isNonVolatile(number));
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("\\n(\\d+) of \\1 values restored\\n"))
+                 .match(QString::fromUtf8(restored.out))
+                 .hasMatch(),
+             restored.out.constData());
+}
+
+void tst_ctl::dspWaitsForTheJumpers_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("code");
+    QTest::newRow("--yes") << true << 0;
+    QTest::newRow("no one to set them") << false << 7;
+}
+
+// The copy into the DSP needs jumpers set by hand: without --yes or a
+// person at the terminal to confirm them, it is never started, though the
+// program is in its slot.
+void tst_ctl::dspWaitsForTheJumpers()
+{
+    QFETCH(bool, yes);
+    QFETCH(int, code);
+    writeUpdateFiles();
+    QStringList arguments{"dsp", path("dsp_rev.bin")};
+    if (yes)
+        arguments << "--yes";
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.code, code);
+    QCOMPARE(m_board->sentLines().contains("SFX=10!"), yes);
+    QVERIFY(result.out.contains("Insert JP7/JP8 I2C jumpers"));
+    QCOMPARE(result.out.contains("Remove JP7/JP8 I2C jumpers"), yes);
+    QFile image(path("dsp_rev.bin"));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(m_board->engine().dataFlash().contents(10).left(512), image.readAll());
+}
+
+void tst_ctl::updateFirmwareKeepsTheSettings_data()
+{
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("everything restored") << "organ,midicc,presets" << true;
+    QTest::newRow("nothing restored") << "none" << false;
+}
+
+// The board's settings are saved in a backup set before the update, and
+// the chosen ones come back once the new firmware runs.
+void tst_ctl::updateFirmwareKeepsTheSettings()
+{
+    QFETCH(QString, restore);
+    QFETCH(bool, kept);
+    writeUpdateFiles();
+    BoardEngine& engine = m_board->engine();
+    engine.setValue(kFreshParameter, 3, true);
+
+    const Run result =
+        run({"--json", "update-firmware", path("zr5.hex"), "--restore", restore, "--backup-dir",
+             path("sets"), "--avrdude", QCoreApplication::applicationFilePath()});
+
+    QCOMPARE(result.code, 0);
+    QCOMPARE(engine.value(kFreshParameter), kept ? 3 : 0);
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
+    QCOMPARE(sets.size(), 1);
+    TBackupSet set;
+    QVERIFY(set.Read(sets.first().folder).ok());
+    QCOMPARE(set.organ().OrganValueOf(kFreshParameter), 3);
+    const QJsonObject last =
+        QJsonDocument::fromJson(result.out.trimmed().split('\n').last()).object();
+    QCOMPARE(last.value("backupSet").toString(), QFileInfo(sets.first().folder).absoluteFilePath());
+}
+
+void tst_ctl::terminalShowsAProgressBar_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("--json") << true;
+}
+
+// On a terminal the bar with its figures is redrawn in place on stderr and
+// gone at the end; stdout stays plain. --json gets events instead.
+void tst_ctl::terminalShowsAProgressBar()
+{
+    QFETCH(bool, json);
+    QStringList arguments{"get", "organ", "-o", path("x.csv")};
+    if (json)
+        arguments.prepend("--json");
+
+    const Run result = run(arguments, true, true);
+
+    QCOMPARE(result.code, 0);
+    QVERIFY(!result.out.contains('\r') && !result.out.contains("\x1b"));
+    QCOMPARE(result.out.contains("\"event\":\"progress\""), json);
+    if (json) {
+        QVERIFY(result.err.isEmpty());
+        return;
+    }
+    const QString err = QString::fromUtf8(result.err);
+    QVERIFY2(QRegularExpression(QStringLiteral("\r\x1b\\[K\\[#{12}-{12}\\] 50 % – 64 of 128 rows "
+                                               "– [\\d.]+ rows/s – \\d+:\\d\\d left"))
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err.left(300)));
+    QVERIFY(err.endsWith("\r\x1b[K"));
+}
+
+// A tool's progress shows what it has done of the memory's bytes, with the
+// rate and the time left from the program clock.
+void tst_ctl::toolProgressFiguresOnSimulatedTime()
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    TCtlOutput output(out, err, true);
+    TCtlHost host(output, false);
+    TAvrdudeProgress progress;
+    const auto feed = [&](const QByteArray& text) {
+        for (const TAvrdudeProgress::Step& step : progress.Feed(text))
+            TAvrdudeProgress::Show(step, host);
+    };
+
+    feed("avrdude: writing 3000 bytes flash ...\n\nWriting | ");
+    m_board->clock.advance(1000);
+    feed(QByteArray(25, '#'));
+
+    const QJsonObject last =
+        QJsonDocument::fromJson(out.data().trimmed().split('\n').last()).object();
+    QCOMPARE(last.value("event").toString(), QString("progress"));
+    QCOMPARE(last.value("position").toInt(), 1500);
+    QCOMPARE(last.value("maximum").toInt(), 3000);
+    QCOMPARE(last.value("text").toString(),
+             QString("50 % – 1500 of 3000 bytes – 1.5 kB/s – 0:01 left"));
+}
+
+// The tool's run: its bars as progress in bytes, its lines on the console,
+// its command line and whole output in the run log, and its failure as
+// exit code 6 that names the backup set to restore from.
+void tst_ctl::failingToolRunIsShownAndLogged()
+{
+    writeUpdateFiles();
+    const QString tool = path("avrdude");
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "printf 'avrdude: writing 3000 bytes flash ...\\n\\nWriting | ' >&2\n"
+                 "printf '##########################' >&2\n"
+                 "printf '######################## | 100%% 0.02s\\n\\n' >&2\n"
+                 "echo 'avrdude: stk500_recv(): programmer is not responding' >&2\n"
+                 "exit 1\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    m_tool = nullptr;
+    QTemporaryDir logs;
+    TRunLog log;
+    QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
+    TRunLog::SetCurrent(&log);
+
+    const Run result = run({"--json", "update-firmware", path("zr5.hex"), "--avrdude", tool,
+                            "--backup-dir", path("sets")});
+    TRunLog::SetCurrent(nullptr);
+
+    QCOMPARE(result.code, 6);
+    QVERIFY2(result.err.contains("programmer is not responding") && result.err.contains("sets"),
+             result.err.constData());
+    bool wholeMemory = false;
+    bool barLine = false;
+    for (const QByteArray& line : result.out.trimmed().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("event") == "progress" && event.value("maximum").toInt() == 3000)
+            wholeMemory |= event.value("position").toInt() == 3000;
+        if (event.value("event") == "console")
+            barLine |= event.value("text").toString().startsWith("Writing | ####");
+    }
+    QVERIFY(wholeMemory);
+    QVERIFY(barLine);
+    QFile file(log.FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    QVERIFY2(logged.contains("Running: " + tool + " ") && logged.contains("flash:w:") &&
+                 logged.contains("programmer is not responding") &&
+                 logged.contains("The tool ended with exit code 1."),
+             qPrintable(logged));
 }
 
 QTEST_GUILESS_MAIN(tst_ctl)
