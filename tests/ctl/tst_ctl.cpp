@@ -692,7 +692,11 @@ void tst_ctl::backupThenRestore()
     for (const auto& [number, value] : values)
         engine.setValue(number, value, true);
 
-    const Run backup = run({"--json", "backup", path("sets")});
+    // A folder named relative to the working directory, as typed in a shell.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_board->dir.path()));
+    const Run backup = run({"--json", "backup", "sets"});
+    QVERIFY(QDir::setCurrent(working));
 
     QCOMPARE(backup.code, 0);
     const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
