@@ -249,6 +249,8 @@ void tst_ctl::exitCodes_data()
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
+    QTest::newRow("dsp, jumpers not confirmed")
+        << QStringList{"dsp", "dsp_rev.bin"} << QString() << 7 << QString();
     QTest::newRow("compare differs")
         << QStringList{"compare", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv"}
         << "board changed" << 8 << QString();
