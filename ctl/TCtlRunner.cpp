@@ -83,7 +83,7 @@ TPageTable& TableOf(TPageModel& model, const QString& page)
 QString BackupRoot(const QString& option)
 {
     if (!option.isEmpty())
-        return option;
+        return QFileInfo(option).absoluteFilePath();
     const QString configured = qEnvironmentVariable("ZR5_BACKUP_DIR");
     if (!configured.isEmpty())
         return configured;
@@ -519,7 +519,9 @@ TCtlExitCode TCtlRunner::Dsp()
 
 TCtlExitCode TCtlRunner::Backup()
 {
-    const QString root = m_options.Arguments().at(0);
+    // The set's folder is named from the root: a relative one would be named
+    // against the wrong folder.
+    const QString root = QFileInfo(m_options.Arguments().at(0)).absoluteFilePath();
     if (QFileInfo(root).exists() && !QFileInfo(root).isDir())
         return Fail(TCtlExitCode::FileError, QStringLiteral("%1 is not a folder").arg(root));
     TPageModel layout;
@@ -560,7 +562,7 @@ TCtlExitCode TCtlRunner::Backup()
 TCtlExitCode TCtlRunner::Restore()
 {
     // A folder of sets gives its newest; else the folder is a set itself.
-    const QString named = m_options.Arguments().at(0);
+    const QString named = QFileInfo(m_options.Arguments().at(0)).absoluteFilePath();
     const QList<TBackupSet::Entry> sets = TBackupSet::List(named);
     const QString folder = sets.isEmpty() ? named : sets.constFirst().folder;
     TBackupSet set;

@@ -249,6 +249,8 @@ void tst_ctl::exitCodes_data()
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
+    QTest::newRow("dsp, jumpers not confirmed")
+        << QStringList{"dsp", "dsp_rev.bin"} << QString() << 7 << QString();
     QTest::newRow("compare differs")
         << QStringList{"compare", "organ", ZR5_DATA_DIR "/zr5_organ_defaults.csv"}
         << "board changed" << 8 << QString();
@@ -692,7 +694,11 @@ void tst_ctl::backupThenRestore()
     for (const auto& [number, value] : values)
         engine.setValue(number, value, true);
 
-    const Run backup = run({"--json", "backup", path("sets")});
+    // A folder named relative to the working directory, as typed in a shell.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_board->dir.path()));
+    const Run backup = run({"--json", "backup", "sets"});
+    QVERIFY(QDir::setCurrent(working));
 
     QCOMPARE(backup.code, 0);
     const QList<TBackupSet::Entry> sets = TBackupSet::List(path("sets"));
