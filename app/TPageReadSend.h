@@ -1,6 +1,12 @@
 #pragma once
 
-class TForm1;
+#include <functional>
+
+class OperationHost;
+class TPageArea;
+class TPageModel;
+class TPresetPages;
+class TZr5Com;
 
 // "Get Params" and "Send Params" on the page shown, and what a change of tab
 // does to the page buttons and the board's preset choice. The loops are
@@ -9,7 +15,10 @@ class TForm1;
 class TPageReadSend
 {
 public:
-    explicit TPageReadSend(TForm1& form);
+    // linkLost runs the no-response procedure when the cable is pulled in
+    // the middle of a page.
+    TPageReadSend(TPageArea& area, TPresetPages& presets, TZr5Com& com, TPageModel& pages,
+                  OperationHost& host, std::function<void()> linkLost);
 
     // Each prints its first console line and, unless it was stopped (by
     // the user, a lost link or a silent board), "Done." or a warning that
@@ -25,5 +34,10 @@ private:
     int UpperPresetChosen() const;
     int LowerPresetChosen() const;
 
-    TForm1& m_form;
+    TPageArea& m_area;
+    TPresetPages& m_presets;
+    TZr5Com& m_com;
+    TPageModel& m_pages;
+    OperationHost& m_host;
+    std::function<void()> m_linkLost;
 };

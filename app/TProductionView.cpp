@@ -14,7 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
-TProductionView::TProductionView(TForm1& form) : m_form(form), m_tool(form.Host())
+TProductionView::TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter,
+                                 TConnection& connection, TFpgaUpdate& fpgaUpdate,
+                                 TDspUpdate& dspUpdate, TMaintenance& maintenance)
+    : m_form(form), m_com(com), m_prompter(prompter), m_connection(connection),
+      m_fpgaUpdate(fpgaUpdate), m_dspUpdate(dspUpdate), m_maintenance(maintenance),
+      m_tool(form.Console())
 {
 #ifndef Q_OS_WIN
     // The command lines name the ISP programmer's port the Windows way.
@@ -66,28 +71,28 @@ TToolResult TProductionView::RunExternalTool(const QString& programPath,
 {
     m_tool.SetFallbackProgram(m_form.AvrdudePath());
     // Cancel asks before it ends the programmer mid-write, as in the update.
-    m_tool.SetPrompter(&m_form.Prompt());
+    m_tool.SetPrompter(&m_prompter);
     return m_tool.RunExternalTool(programPath, parameters, hidden);
 }
 
 void TProductionView::BtnRescanClick()
 {
-    m_form.Connection().BtnRescanClick();
+    m_connection.BtnRescanClick();
 }
 
 void TProductionView::ReopenLink()
 {
-    m_form.Connection().ReopenLink();
+    m_connection.ReopenLink();
 }
 
 bool TProductionView::ReopenAndCheck(bool waitFirst)
 {
-    return m_form.Connection().ReopenAndCheck(waitFirst);
+    return m_connection.ReopenAndCheck(waitFirst);
 }
 
 bool TProductionView::BoardAlive()
 {
-    return TBoardPolls(m_form.Com(), m_form.Host()).BoardAlive();
+    return TBoardPolls(m_com, m_form.Console()).BoardAlive();
 }
 
 void TProductionView::ShowConnectedState()
@@ -107,15 +112,15 @@ void TProductionView::ShowBoardInfo()
 
 void TProductionView::ProductionFpgaUpdate()
 {
-    m_form.FpgaUpdate().ProductionFpgaUpdate();
+    m_fpgaUpdate.ProductionFpgaUpdate();
 }
 
 void TProductionView::ProductionDspTransfer()
 {
-    m_form.DspUpdate().ProductionDspTransfer();
+    m_dspUpdate.ProductionDspTransfer();
 }
 
 void TProductionView::BtnSaveFactoryClick()
 {
-    m_form.Maintenance().BtnSaveFactoryClick();
+    m_maintenance.BtnSaveFactoryClick();
 }

@@ -3,7 +3,13 @@
 #include "ProductionSteps.h"
 #include "TExternalTool.h"
 
+class Prompter;
+class TConnection;
+class TDspUpdate;
 class TForm1;
+class TFpgaUpdate;
+class TMaintenance;
+class TZr5Com;
 
 // The main window as the production run sees it: its console as a whole,
 // the programming tool on the ISP programmer's port, and the connection,
@@ -11,7 +17,8 @@ class TForm1;
 class TProductionView : public ProductionSteps
 {
 public:
-    explicit TProductionView(TForm1& form);
+    TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter, TConnection& connection,
+                    TFpgaUpdate& fpgaUpdate, TDspUpdate& dspUpdate, TMaintenance& maintenance);
 
     // The tool beside the program: "avrdude" (or "avrdude.exe") in AppPath.
     QString ToolProgramPath() const;
@@ -40,6 +47,12 @@ public:
 
 private:
     TForm1& m_form;
+    TZr5Com& m_com;
+    Prompter& m_prompter;
+    TConnection& m_connection;
+    TFpgaUpdate& m_fpgaUpdate;
+    TDspUpdate& m_dspUpdate;
+    TMaintenance& m_maintenance;
     // Mutable: which fallback it runs is only known once the window has
     // looked for the tool at start.
     mutable TExternalTool m_tool;
