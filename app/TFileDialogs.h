@@ -31,8 +31,8 @@ public:
     void OpenChosen(const QString& path);
     void SaveChosen(const QString& path);
 
-    // The open dialog the update flows set up themselves before each use;
-    // what they choose there is remembered like any other open choice.
+    // The open dialog the update flows ask with copies of; they write back
+    // the file chosen, which is remembered like any other open choice.
     Prompter::FileRequest& UpdateDialog() { return m_open; }
 
     static int SelectFilter(Prompter::FileRequest& request, const QString& filter);
