@@ -12,16 +12,14 @@ TFileDialogs::TFileDialogs(const QString& folder)
                                  "TaperLevels DAT (taper*.dat)"};
     m_save.defaultSuffix = QStringLiteral("csv");
     m_save.filters = QStringList{"Export Data (*.csv)"};
-    SetFolder(folder);
-}
-
-void TFileDialogs::SetFolder(const QString& folder)
-{
     m_open.initialDir = folder;
     m_save.initialDir = folder;
 }
 
-int TFileDialogs::SelectFilter(Prompter::FileRequest& request, const QString& filter)
+namespace {
+
+// The dialog's entry for filter, added when the dialog does not offer it.
+void SelectFilter(Prompter::FileRequest& request, const QString& filter)
 {
     qsizetype index = request.filters.indexOf(filter);
     if (index < 0) {
@@ -29,16 +27,13 @@ int TFileDialogs::SelectFilter(Prompter::FileRequest& request, const QString& fi
         index = request.filters.size() - 1;
     }
     request.filterIndex = static_cast<int>(index);
-    return request.filterIndex;
 }
-
-namespace {
 
 Prompter::FileRequest ForUse(Prompter::FileRequest request, const QString& title,
                              const QString& filter, const QString& suffix)
 {
     request.title = title;
-    TFileDialogs::SelectFilter(request, filter);
+    SelectFilter(request, filter);
     request.defaultSuffix = suffix;
     return request;
 }

@@ -11,10 +11,8 @@
 class TFileDialogs
 {
 public:
+    // Both dialogs start in folder until a file is chosen.
     explicit TFileDialogs(const QString& folder = QString());
-
-    // The folder both dialogs start in until a file is chosen.
-    void SetFolder(const QString& folder);
 
     // What a dialog of each kind offers before a use sets it up.
     Prompter::FileRequest OpenRequest() const { return m_open; }
@@ -34,8 +32,6 @@ public:
     // The open dialog the update flows ask with copies of; they write back
     // the file chosen, which is remembered like any other open choice.
     Prompter::FileRequest& UpdateDialog() { return m_open; }
-
-    static int SelectFilter(Prompter::FileRequest& request, const QString& filter);
 
 private:
     Prompter::FileRequest m_open;

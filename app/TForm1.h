@@ -4,12 +4,10 @@
 #include "TPageModel.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class OperationHost;
 class Prompter;
 class QSettings;
 class QStatusBar;
