@@ -41,7 +41,6 @@
 #include "TSession.h"
 #include "TSettingsStore.h"
 #include "TStringGrid.h"
-#include "TTabChoice.h"
 #include "TToolLocator.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
@@ -99,6 +98,7 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     BuildPresetPages();
     BuildConnection();
     BuildBoardCommands();
+    BuildPageReadSend();
     BuildMaintenance();
     BuildUploads();
     BuildPageFiles();
@@ -200,12 +200,8 @@ void TForm1::BuildPresetPages()
                                           *m_boardInfo,
                                           *m_mainMenu,
                                           *m_statusBar};
-    m_presetPages = new TPresetPages(
-        controls, *m_com, m_record, m_pages, *m_console, *m_prompter, m_fileDialogs,
-        [this](const QString& operation, const std::function<void()>& body) {
-            return Guarded(operation, body);
-        },
-        this);
+    m_presetPages = new TPresetPages(controls, *m_com, m_record, m_pages, *m_console, *m_prompter,
+                                     m_fileDialogs, NamedGuard(), this);
 }
 
 // The order matters: later steps read what earlier ones set (the settings
@@ -332,6 +328,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+TNamedGuard TForm1::NamedGuard()
+{
+    return [this](const QString& operation, const std::function<void()>& body) {
+        return Guarded(operation, body);
+    };
+}
+
 bool TForm1::Guarded(const std::function<void()>& body)
 {
     return Guarded(QString(), body);
@@ -419,48 +422,28 @@ void TForm1::BuildBoardCommands()
     m_identificationView = std::make_unique<TIdentificationView>(*this);
     m_identification = std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter,
                                                          *m_identificationView);
-    m_pageReadSend =
-        std::make_unique<TPageReadSend>(*m_pageArea, *m_presetPages, *m_com, m_pages, *m_console,
-                                        [this] { m_connection->LinkLost(); });
 
     const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
         return [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
     };
-    // Each menu item does what its button does, and only while the button
-    // can be pressed: without a board nothing is read or sent.
-    const auto whileEnabled = [this](QWidget* button, const QString& name,
-                                     void (TForm1::*handler)()) {
-        return [this, button, name, handler] {
-            if (button->isEnabled())
-                Guarded(name, [this, handler] { (this->*handler)(); });
-        };
-    };
     const QString refresh = QStringLiteral("Refresh ZR5 Info");
-    const QString read = QStringLiteral("Get Params");
-    const QString send = QStringLiteral("Send Params");
     TAdvancedPage* advanced = m_pageArea->AdvancedPage();
     connect(advanced->BtnRefresh(), &QPushButton::clicked, this,
             guarded(refresh, &TForm1::BtnRefreshClick));
     connect(advanced->RestFileInfoBtn(), &QPushButton::clicked, this,
             guarded(QStringLiteral("Reset File Info"), &TForm1::RestFileInfoBtnClick));
-    connect(m_pageArea->ReadAll(), &QPushButton::clicked, this,
-            guarded(read, &TForm1::ReadAllClick));
-    connect(m_pageArea->SendAll(), &QPushButton::clicked, this,
-            guarded(send, &TForm1::SendAllClick));
-    connect(m_mainMenu->ReadParamstoPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->ReadAll(), read, &TForm1::ReadAllClick));
-    connect(m_mainMenu->SendParamsfromPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->SendAll(), send, &TForm1::SendAllClick));
-    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this,
-            whileEnabled(advanced->BtnRefresh(), refresh, &TForm1::BtnRefreshClick));
-
-    auto* tabChoice = new TTabChoice(m_pageArea->PageControl1());
-    connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
-        // The tab shown plays its preset on the board; not in the middle of
-        // another operation's exchanges. Quietly: a tab is no command.
-        if (!m_operationGuard.Busy())
-            Guarded(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+    // Like the button, and only while it can be pressed.
+    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this, [this, refresh] {
+        if (m_pageArea->AdvancedPage()->BtnRefresh()->isEnabled())
+            Guarded(refresh, [this] { BtnRefreshClick(); });
     });
+}
+
+void TForm1::BuildPageReadSend()
+{
+    m_pageReadSend = std::make_unique<TPageReadSend>(
+        *m_pageArea, *m_mainMenu, *m_presetPages, *m_com, m_pages, *m_console, m_operationGuard,
+        NamedGuard(), [this] { m_connection->LinkLost(); });
 }
 
 void TForm1::BuildUploads()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TFileDialogs.h"
+#include "TGuard.h"
 #include "TPageModel.h"
 
 #include <QMainWindow>
@@ -136,9 +137,10 @@ private:
     // The Upper and Lower tabs, the switches and their menu items.
     void BuildPresetPages();
     void BuildConnection();
-    // Identification, page read and send, the tab change and the settings
-    // buttons, with their buttons and menu items.
+    // Identification and the settings buttons, with their menu item.
     void BuildBoardCommands();
+    // "Get Params", "Send Params" and the tab change.
+    void BuildPageReadSend();
     // Reset, factory defaults, reloads, the parameter tester and the
     // controller firmware update, with their buttons and menu items.
     void BuildMaintenance();
@@ -150,6 +152,8 @@ private:
     void BuildMidiCCPage();
     // The production box of the Factory tab and "Finalize".
     void BuildProduction();
+    // Guarded, for a flow that names its operations itself.
+    TNamedGuard NamedGuard();
     // The settings store, or none when the environment names none.
     std::unique_ptr<QSettings> OpenSettings() const;
     // The settings kept in the window's controls, and back into them.

@@ -3,7 +3,9 @@
 #include "OperationHost.h"
 #include "TClickPanel.h"
 #include "TLowerPage.h"
+#include "TMainMenu.h"
 #include "TMidiCCPage.h"
+#include "TOperationGuard.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
@@ -11,9 +13,11 @@
 #include "TPresetPages.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
+#include "TTabChoice.h"
 #include "TUpperPage.h"
 #include "TZr5Com.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -26,11 +30,43 @@ const QString kRotaryName = QStringLiteral("Rotary");
 const QString kMidiCCName = QStringLiteral("MIDI CC");
 } // namespace
 
-TPageReadSend::TPageReadSend(TPageArea& area, TPresetPages& presets, TZr5Com& com,
-                             TPageModel& pages, OperationHost& host, std::function<void()> linkLost)
+TPageReadSend::TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& presets, TZr5Com& com,
+                             TPageModel& pages, OperationHost& host,
+                             const TOperationGuard& operations, TNamedGuard guard,
+                             std::function<void()> linkLost)
     : m_area(area), m_presets(presets), m_com(com), m_pages(pages), m_host(host),
-      m_linkLost(std::move(linkLost))
+      m_operations(operations), m_guard(std::move(guard)), m_linkLost(std::move(linkLost))
 {
+    setObjectName("PageReadSend");
+    Connect(menu);
+}
+
+void TPageReadSend::Connect(TMainMenu& menu)
+{
+    const QString read = QStringLiteral("Get Params");
+    const QString send = QStringLiteral("Send Params");
+    connect(m_area.ReadAll(), &QPushButton::clicked, this,
+            [this, read] { m_guard(read, [this] { ReadAllClick(); }); });
+    connect(m_area.SendAll(), &QPushButton::clicked, this,
+            [this, send] { m_guard(send, [this] { SendAllClick(); }); });
+    // Each menu item does what its button does, and only while the button
+    // can be pressed: without a board nothing is read or sent.
+    connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
+        if (m_area.ReadAll()->isEnabled())
+            m_guard(read, [this] { ReadAllClick(); });
+    });
+    connect(menu.SendParamsfromPage(), &QAction::triggered, this, [this, send] {
+        if (m_area.SendAll()->isEnabled())
+            m_guard(send, [this] { SendAllClick(); });
+    });
+
+    auto* tabChoice = new TTabChoice(m_area.PageControl1());
+    connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
+        // The tab shown plays its preset on the board; not in the middle of
+        // another operation's exchanges. Quietly: a tab is no command.
+        if (!m_operations.Busy())
+            m_guard(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+    });
 }
 
 int TPageReadSend::ShownTab() const
