@@ -98,6 +98,14 @@ void TstAppShutdown::quitWhileConnectedClosesTheDevice()
     } else {
         m_form.reset();
         QVERIFY(!m_board->isOpen());
+        // The session outlives its window, released and quiet: a refused
+        // operation no longer reports to the window's status line.
+        QVERIFY(!m_session->Link().Connected());
+        QVERIFY(!m_session->Link().Ftdi());
+        const TOperationGuard::Scope first(m_session->OperationGuard(), "first");
+        const TOperationGuard::Scope second(m_session->OperationGuard(), "second");
+        QVERIFY(first);
+        QVERIFY(!second);
         return;
     }
 
