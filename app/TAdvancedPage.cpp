@@ -91,7 +91,7 @@ TAdvancedPage::TAdvancedPage(QWidget* parent) : QWidget(parent)
     layout->setColumnStretch(2, 1);
 }
 
-void TAdvancedPage::SetUploads(TDataFlashUploads* uploads, TDspUpdate* dsp, Guard guard)
+void TAdvancedPage::SetUploads(TDataFlashUploads* uploads, TDspUpdate* dsp, TGuard guard)
 {
     const bool first = !m_uploadGuard;
     m_uploads = uploads;
@@ -150,7 +150,7 @@ void TAdvancedPage::BtnDSPClick()
         m_uploadGuard([this] { m_dsp->BtnDSPClick(); });
 }
 
-void TAdvancedPage::SetMaintenance(TMaintenance* maintenance, Guard guard)
+void TAdvancedPage::SetMaintenance(TMaintenance* maintenance, TGuard guard)
 {
     const bool first = !m_maintenanceGuard;
     m_maintenance = maintenance;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QWidget>
 
 #include <array>
@@ -21,11 +23,9 @@ class TAdvancedPage : public QWidget
 public:
     explicit TAdvancedPage(QWidget* parent = nullptr);
 
-    // Runs a handler so that a raised error ends only the handler.
-    using Guard = std::function<bool(const std::function<void()>&)>;
     // The DataFlash and reverb uploads behind the buttons; until given, the
     // upload buttons do nothing.
-    void SetUploads(TDataFlashUploads* uploads, TDspUpdate* dsp, Guard guard);
+    void SetUploads(TDataFlashUploads* uploads, TDspUpdate* dsp, TGuard guard);
     void BtnScanCoreClick();
     void BtnTaper1Click();
     void BtnTaper2Click();
@@ -35,7 +35,7 @@ public:
     void BtnDSPClick();
     // The factory defaults behind "Factory Save" and "Factory Restore";
     // until given, the two buttons do nothing.
-    void SetMaintenance(TMaintenance* maintenance, Guard guard);
+    void SetMaintenance(TMaintenance* maintenance, TGuard guard);
     void BtnSaveFactoryClick();
     void BtnRestoreFactoryClick();
 
@@ -64,7 +64,7 @@ private:
     QPushButton* m_restFileInfoBtn = nullptr;
     TDataFlashUploads* m_uploads = nullptr;
     TDspUpdate* m_dsp = nullptr;
-    Guard m_uploadGuard;
+    TGuard m_uploadGuard;
     TMaintenance* m_maintenance = nullptr;
-    Guard m_maintenanceGuard;
+    TGuard m_maintenanceGuard;
 };

@@ -5,13 +5,14 @@
 #include "TForm1.h"
 #include "TPageArea.h"
 #include "TTopStrip.h"
+#include "TZR5Record.h"
 #include "Tdeviceselectbox.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
 
-TConnectionView::TConnectionView(TForm1& form, Chooser chooser)
-    : m_form(form), m_chooser(std::move(chooser))
+TConnectionView::TConnectionView(TForm1& form, const TZR5Record& record, Chooser chooser)
+    : m_form(form), m_record(record), m_chooser(std::move(chooser))
 {
 }
 
@@ -25,7 +26,7 @@ int TConnectionView::RememberedOrFirst(int remembered, int rowCount)
 int TConnectionView::ChooseDevice(const QList<DeviceRow>& rows)
 {
     if (m_automatic)
-        return RememberedOrFirst(m_form.ZR5Record().Device, int(rows.size()));
+        return RememberedOrFirst(m_record.Device, int(rows.size()));
     if (m_chooser)
         return m_chooser(rows);
     return AskWithDialog(rows);

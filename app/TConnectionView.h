@@ -5,6 +5,7 @@
 #include <functional>
 
 class TForm1;
+struct TZR5Record;
 
 // The main window as the connect and disconnect flows see it: the device
 // dialog, the console, the device name beside the buttons, the Factory
@@ -17,7 +18,7 @@ public:
 
     // Without a chooser the dialog asks; without the dialog as well, the
     // choice counts as cancelled.
-    TConnectionView(TForm1& form, Chooser chooser);
+    TConnectionView(TForm1& form, const TZR5Record& record, Chooser chooser);
 
     // While set, the remembered device is taken (or the first one when it is
     // not in the list), without asking anybody.
@@ -46,6 +47,7 @@ private:
     int AskWithDialog(const QList<DeviceRow>& rows);
 
     TForm1& m_form;
+    const TZR5Record& m_record;
     Chooser m_chooser;
     bool m_automatic = false;
     std::function<QList<DeviceRow>()> m_refresh;

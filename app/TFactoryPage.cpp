@@ -166,7 +166,7 @@ void TFactoryPage::EditDiamexChange()
     m_ddFirmwareType->setEnabled(usable);
 }
 
-void TFactoryPage::SetMaintenance(TMaintenance* maintenance, Guard guard)
+void TFactoryPage::SetMaintenance(TMaintenance* maintenance, TGuard guard)
 {
     const bool first = !m_maintenanceGuard;
     m_maintenance = maintenance;
@@ -228,7 +228,7 @@ void TFactoryPage::SpinButton1DownClick()
     m_testParam->setText(TMaintenance::SpinButton1DownClick(m_testParam->text()));
 }
 
-void TFactoryPage::SetProduction(TProduction* production, Guard guard)
+void TFactoryPage::SetProduction(TProduction* production, TGuard guard)
 {
     const bool first = !m_productionGuard;
     m_production = production;

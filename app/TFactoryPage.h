@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -23,11 +25,9 @@ public:
 
     static QStringList FirmwareTypes();
 
-    // Runs a handler so that a raised error ends only the handler.
-    using Guard = std::function<bool(const std::function<void()>&)>;
     // The reload and reset buttons and the parameter tester; until given,
     // they do nothing.
-    void SetMaintenance(TMaintenance* maintenance, Guard guard);
+    void SetMaintenance(TMaintenance* maintenance, TGuard guard);
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
@@ -37,7 +37,7 @@ public:
     void SpinButton1DownClick();
 
     // The production box's three buttons; until given, they do nothing.
-    void SetProduction(TProduction* production, Guard guard);
+    void SetProduction(TProduction* production, TGuard guard);
     void ProdProgClick();
     void BtnAVRonlyClick();
     void BtnSetFuseBits();
@@ -77,7 +77,7 @@ private:
     QLineEdit* m_editFTDIdevice = nullptr;
     QLineEdit* m_editFTDIcom = nullptr;
     TMaintenance* m_maintenance = nullptr;
-    Guard m_maintenanceGuard;
+    TGuard m_maintenanceGuard;
     TProduction* m_production = nullptr;
-    Guard m_productionGuard;
+    TGuard m_productionGuard;
 };

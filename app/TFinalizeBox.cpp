@@ -19,7 +19,7 @@ TFinalizeBox::TFinalizeBox(QWidget* parent)
     connect(m_btnWriteBasics, &QPushButton::clicked, this, &TFinalizeBox::BtnWriteBasicsClick);
 }
 
-void TFinalizeBox::SetProduction(TProduction* production, Guard guard)
+void TFinalizeBox::SetProduction(TProduction* production, TGuard guard)
 {
     m_production = production;
     m_guard = std::move(guard);

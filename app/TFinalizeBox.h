@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QGroupBox>
 
 #include <functional>
@@ -17,14 +19,12 @@ public:
 
     QPushButton* BtnWriteBasics() const { return m_btnWriteBasics; }
 
-    // Runs a handler so that a raised error ends only the handler.
-    using Guard = std::function<bool(const std::function<void()>&)>;
     // "Finalize"; until given, the button does nothing.
-    void SetProduction(TProduction* production, Guard guard);
+    void SetProduction(TProduction* production, TGuard guard);
     void BtnWriteBasicsClick();
 
 private:
     QPushButton* m_btnWriteBasics;
     TProduction* m_production = nullptr;
-    Guard m_guard;
+    TGuard m_guard;
 };

@@ -38,9 +38,9 @@
 #include "TProductionView.h"
 #include "TProgressBox.h"
 #include "TRotaryPage.h"
+#include "TSession.h"
 #include "TSettingsStore.h"
 #include "TStringGrid.h"
-#include "TTabChoice.h"
 #include "TToolLocator.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
@@ -67,17 +67,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm1::TForm1(const TAppEnvironment& environment, QWidget* parent)
-    : QMainWindow(parent), m_appPath(TAppEnvironment::WithTrailingSlash(environment.appPath)),
-      m_dataPath(environment.dataPath.isEmpty()
-                     ? m_appPath
-                     : TAppEnvironment::WithTrailingSlash(environment.dataPath)),
-      m_documentsPath(environment.documentsPath.isEmpty()
-                          ? m_appPath
-                          : TAppEnvironment::WithTrailingSlash(environment.documentsPath)),
-      m_toolSearchPath(environment.toolSearchPath), m_settingsFile(environment.settingsFile),
-      m_userSettings(environment.userSettings)
+TForm1::TForm1(TSession& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_link(session.Link()),
+      m_record(session.ZR5Record()), m_pages(session.Pages()),
+      m_operationGuard(session.OperationGuard()), m_fileDialogs(session.DocumentsPath()),
+      m_connectAtStart(session.Environment().connectAtStart)
 {
+    const TAppEnvironment& environment = session.Environment();
     if (environment.prompter) {
         m_prompter = environment.prompter;
     } else {
@@ -100,9 +96,11 @@ TForm1::TForm1(const TAppEnvironment& environment, QWidget* parent)
             QTimer::singleShot(0, this, &QWidget::close);
     });
     BuildWindow();
-    BuildConnection(environment);
+    BuildPresetPages();
+    BuildConnection();
     BuildBoardCommands();
-    BuildMaintenance(environment);
+    BuildPageReadSend();
+    BuildMaintenance();
     BuildUploads();
     BuildPageFiles();
     BuildMidiCCPage();
@@ -116,11 +114,16 @@ TForm1::~TForm1()
     // The controls outlive the members they edit: a cell editor that closes
     // while the window comes apart must find nothing to write or send to.
     m_pageArea->Bind(nullptr, nullptr);
+    // The command layer reports to the console and the guard to the status
+    // line, which go with the window; the session outlives it.
+    m_operationGuard.SetRefusedHandler({});
+    m_operationGuard.SetReleasedHandler({});
+    m_session.DetachHost();
 }
 
-OperationHost& TForm1::Host() const
+const QString& TForm1::AppPath() const
 {
-    return *m_console;
+    return m_session.AppPath();
 }
 
 void TForm1::BuildWindow()
@@ -172,8 +175,9 @@ void TForm1::BuildWindow()
     m_console = std::make_unique<TConsole>(*m_consoleBox, *m_progressBox,
                                            *m_pageArea->AdvancedPage()->CheckVerbose());
     m_progressBox->SetHost(m_console.get());
-    m_com = std::make_unique<TZr5Com>(m_link, *m_console);
-    m_pageArea->Bind(&m_pages, m_com.get());
+    m_session.AttachHost(*m_console);
+    m_com = &m_session.Com();
+    m_pageArea->Bind(&m_pages, m_com);
 
     m_clipboard = new TClipboardActions(m_mainMenu->EditCut1(), m_mainMenu->EditCopy1(),
                                         m_mainMenu->EditPaste1(), this);
@@ -185,9 +189,20 @@ void TForm1::BuildWindow()
     m_timer1->setObjectName("Timer1");
     m_timer1->setInterval(10);
     connect(m_timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
 
-    // Last: it wires itself to the preset tabs, the switches and the menu.
-    m_presetPages = new TPresetPages(*this);
+void TForm1::BuildPresetPages()
+{
+    const TPresetPages::Controls controls{*m_pageArea->UpperPage(),
+                                          *m_pageArea->LowerPage(),
+                                          *m_pageArea->FactoryPage(),
+                                          *m_topStrip,
+                                          *m_updateBox,
+                                          *m_boardInfo,
+                                          *m_mainMenu,
+                                          *m_statusBar};
+    m_presetPages = new TPresetPages(controls, *m_com, m_record, m_pages, *m_console, *m_prompter,
+                                     m_fileDialogs, NamedGuard(), this);
 }
 
 // The order matters: later steps read what earlier ones set (the settings
@@ -195,21 +210,6 @@ void TForm1::BuildWindow()
 // the column widths are set before a file can bring its own columns).
 void TForm1::FormCreate()
 {
-    // The dialogs open in the program folder, or in the user's own folder
-    // when the program folder belongs to the system.
-    m_openDialog1.initialDir = m_documentsPath;
-    m_openDialog1.defaultSuffix = QStringLiteral("hex");
-    m_openDialog1.filters = QStringList{"FPGA Sound Engine BIT (fpga*.bit)",
-                                        "Firmware HEX (zr*.hex)",
-                                        "Import CSV (zr*.csv)",
-                                        "ScanCore DAT (zr*.dat)",
-                                        "Reverb BIN (dsp*.bin)",
-                                        "FIR Horn Filter DAT (fir*.dat)",
-                                        "TaperLevels DAT (taper*.dat)"};
-    m_saveDialog1.initialDir = m_documentsPath;
-    m_saveDialog1.defaultSuffix = QStringLiteral("csv");
-    m_saveDialog1.filters = QStringList{"Export Data (*.csv)"};
-
     SetDefaultSettings();
     // Without reset, so that imported page files and the restore options
     // carry over between runs of the same version; another version resets
@@ -224,10 +224,11 @@ void TForm1::FormCreate()
         m_console->ConsoleLine(
             QStringLiteral("##### Error: Files not found - Resetting File Info"));
         // The record holds the stored paths, which the reset would write back.
-        TSettingsStore::SetDefaultPageFiles(m_record, m_appPath);
+        TSettingsStore::SetDefaultPageFiles(m_record, m_session.AppPath());
         LoadSettings(true);
     }
-    for (const QString& gone : TSettingsStore::ReplaceMissingPageFiles(m_record, m_appPath))
+    for (const QString& gone :
+         TSettingsStore::ReplaceMissingPageFiles(m_record, m_session.AppPath()))
         ReportMissingFile(gone);
 
     m_console->FlashBusyLed();
@@ -273,19 +274,15 @@ void TForm1::FormDestroy()
     ControlsToState();
     m_console->SetProgress(0);
     SaveSettings();
-    // The wrapper raises on closing a device it does not hold open; here,
-    // on the way out, that must not happen, so its own state is asked too.
-    if (m_link.Connected() && m_link.Ftdi() && m_link.Ftdi()->connected())
-        m_link.Ftdi()->closeDevice();
-    m_link.setConnected(false);
-    m_link.ReleaseFtdi();
+    m_session.CloseLink();
 }
 
-void TForm1::BuildConnection(const TAppEnvironment& environment)
+void TForm1::BuildConnection()
 {
-    m_connectionView = std::make_unique<TConnectionView>(*this, environment.chooseDevice);
-    m_connection = std::make_unique<TConnection>(*m_com, m_record, Host(), Prompt(), Sound(),
-                                                 *m_connectionView);
+    m_connectionView =
+        std::make_unique<TConnectionView>(*this, m_record, m_session.Environment().chooseDevice);
+    m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_console, *m_prompter,
+                                                 *m_sound, *m_connectionView);
     // The device dialog and the connect flow open the port: never while
     // another operation (the programming tool above all) uses it.
     m_topStrip->SetConnection(m_connection.get(), [this](const std::function<void()>& body) {
@@ -293,7 +290,6 @@ void TForm1::BuildConnection(const TAppEnvironment& environment)
     });
     connect(m_mainMenu->Connect1(), &QAction::triggered, m_topStrip, &TTopStrip::BtnRescanClick);
     connect(m_mainMenu->Disconnect1(), &QAction::triggered, m_topStrip, &TTopStrip::BtnCloseClick);
-    m_connectAtStart = environment.connectAtStart;
 }
 
 void TForm1::ConnectWithoutDialog()
@@ -333,6 +329,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+TNamedGuard TForm1::NamedGuard()
+{
+    return [this](const QString& operation, const std::function<void()>& body) {
+        return Guarded(operation, body);
+    };
+}
+
 bool TForm1::Guarded(const std::function<void()>& body)
 {
     return Guarded(QString(), body);
@@ -354,7 +357,7 @@ void TForm1::ReportMissingFile(const QString& name)
 void TForm1::SetDefaultSettings()
 {
     TWindowSettings window;
-    TSettingsStore::SetDefaultSettings(m_record, window, m_dataPath);
+    TSettingsStore::SetDefaultSettings(m_record, window, m_session.DataPath());
     ShowWindowSettings(window);
     TFactoryPage* factory = m_pageArea->FactoryPage();
     factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
@@ -397,9 +400,10 @@ void TForm1::ShowWindowSettings(const TWindowSettings& window)
 
 std::unique_ptr<QSettings> TForm1::OpenSettings() const
 {
-    if (!m_settingsFile.isEmpty())
-        return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
-    if (m_userSettings)
+    const TAppEnvironment& environment = m_session.Environment();
+    if (!environment.settingsFile.isEmpty())
+        return std::make_unique<QSettings>(environment.settingsFile, QSettings::IniFormat);
+    if (environment.userSettings)
         return std::make_unique<QSettings>(QStringLiteral("Brackwell"),
                                            QStringLiteral("ZR5remote"));
     return nullptr;
@@ -417,64 +421,47 @@ void TForm1::RestFileInfoBtnClick()
 void TForm1::BuildBoardCommands()
 {
     m_identificationView = std::make_unique<TIdentificationView>(*this);
-    m_identification = std::make_unique<TIdentification>(*m_com, m_record, Host(), Prompt(),
+    m_identification = std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter,
                                                          *m_identificationView);
-    m_pageReadSend = std::make_unique<TPageReadSend>(*this);
 
     const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
         return [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
     };
-    // Each menu item does what its button does, and only while the button
-    // can be pressed: without a board nothing is read or sent.
-    const auto whileEnabled = [this](QWidget* button, const QString& name,
-                                     void (TForm1::*handler)()) {
-        return [this, button, name, handler] {
-            if (button->isEnabled())
-                Guarded(name, [this, handler] { (this->*handler)(); });
-        };
-    };
     const QString refresh = QStringLiteral("Refresh ZR5 Info");
-    const QString read = QStringLiteral("Get Params");
-    const QString send = QStringLiteral("Send Params");
     TAdvancedPage* advanced = m_pageArea->AdvancedPage();
     connect(advanced->BtnRefresh(), &QPushButton::clicked, this,
             guarded(refresh, &TForm1::BtnRefreshClick));
     connect(advanced->RestFileInfoBtn(), &QPushButton::clicked, this,
             guarded(QStringLiteral("Reset File Info"), &TForm1::RestFileInfoBtnClick));
-    connect(m_pageArea->ReadAll(), &QPushButton::clicked, this,
-            guarded(read, &TForm1::ReadAllClick));
-    connect(m_pageArea->SendAll(), &QPushButton::clicked, this,
-            guarded(send, &TForm1::SendAllClick));
-    connect(m_mainMenu->ReadParamstoPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->ReadAll(), read, &TForm1::ReadAllClick));
-    connect(m_mainMenu->SendParamsfromPage(), &QAction::triggered, this,
-            whileEnabled(m_pageArea->SendAll(), send, &TForm1::SendAllClick));
-    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this,
-            whileEnabled(advanced->BtnRefresh(), refresh, &TForm1::BtnRefreshClick));
-
-    auto* tabChoice = new TTabChoice(m_pageArea->PageControl1());
-    connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
-        // The tab shown plays its preset on the board; not in the middle of
-        // another operation's exchanges. Quietly: a tab is no command.
-        if (!m_operationGuard.Busy())
-            Guarded(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+    // Like the button, and only while it can be pressed.
+    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this, [this, refresh] {
+        if (m_pageArea->AdvancedPage()->BtnRefresh()->isEnabled())
+            Guarded(refresh, [this] { BtnRefreshClick(); });
     });
+}
+
+void TForm1::BuildPageReadSend()
+{
+    m_pageReadSend = std::make_unique<TPageReadSend>(
+        *m_pageArea, *m_mainMenu, *m_presetPages, *m_com, m_pages, *m_console, m_operationGuard,
+        NamedGuard(), [this] { m_connection->LinkLost(); });
 }
 
 void TForm1::BuildUploads()
 {
     m_fileBuffer = std::make_unique<TFileBuffer>();
-    m_blockTransfer = std::make_unique<TBlockTransfer>(*m_com, Host(), Prompt(), *m_fileBuffer);
+    m_blockTransfer =
+        std::make_unique<TBlockTransfer>(*m_com, *m_console, *m_prompter, *m_fileBuffer);
     // A cable pulled in the middle of an image ends it with the usual
     // no-response procedure.
     m_blockTransfer->SetLinkLostHandler([this] { m_connection->LinkLost(); });
-    m_uploads = std::make_unique<TDataFlashUploads>(*m_blockTransfer, *m_com, Host(), Prompt(),
-                                                    m_openDialog1);
-    m_fpgaUpdate = std::make_unique<TFpgaUpdate>(*m_blockTransfer, *m_uploads, *m_identification,
-                                                 *m_com, m_record, Host(), Prompt(),
-                                                 *m_identificationView, m_openDialog1);
-    m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, Host(), Prompt(), Sound(),
-                                               m_openDialog1);
+    m_uploads = std::make_unique<TDataFlashUploads>(*m_blockTransfer, *m_com, *m_console,
+                                                    *m_prompter, m_fileDialogs.UpdateDialog());
+    m_fpgaUpdate = std::make_unique<TFpgaUpdate>(
+        *m_blockTransfer, *m_uploads, *m_identification, *m_com, m_record, *m_console, *m_prompter,
+        *m_identificationView, m_fileDialogs.UpdateDialog());
+    m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, *m_console, *m_prompter,
+                                               *m_sound, m_fileDialogs.UpdateDialog());
 
     m_pageArea->AdvancedPage()->SetUploads(m_uploads.get(), m_dspUpdate.get(),
                                            [this](const std::function<void()>& body) {
@@ -490,31 +477,16 @@ void TForm1::BuildUploads()
     });
 }
 
-TDataFlashUploads& TForm1::Uploads() const
-{
-    return *m_uploads;
-}
-
-TFpgaUpdate& TForm1::FpgaUpdate() const
-{
-    return *m_fpgaUpdate;
-}
-
-TDspUpdate& TForm1::DspUpdate() const
-{
-    return *m_dspUpdate;
-}
-
-void TForm1::BuildMaintenance(const TAppEnvironment& environment)
+void TForm1::BuildMaintenance()
 {
     m_maintenanceView = std::make_unique<TMaintenanceView>(*this);
-    m_maintenance = std::make_unique<TMaintenance>(*m_com, m_record, Host(), *m_identification,
+    m_maintenance = std::make_unique<TMaintenance>(*m_com, m_record, *m_console, *m_identification,
                                                    *m_maintenanceView);
     m_avrUpdateView = std::make_unique<TAvrUpdateView>(*this);
-    m_avrUpdate =
-        std::make_unique<TAvrUpdate>(*m_com, m_record, Host(), Prompt(), Sound(), *m_identification,
-                                     m_pages, *m_avrUpdateView, m_openDialog1);
-    m_avrUpdate->SetBackupFolder(environment.backupDir);
+    m_avrUpdate = std::make_unique<TAvrUpdate>(*m_com, m_record, *m_console, *m_prompter, *m_sound,
+                                               *m_identification, m_pages, *m_avrUpdateView,
+                                               m_fileDialogs.UpdateDialog());
+    m_avrUpdate->SetBackupFolder(m_session.Environment().backupDir);
 
     const auto guard = [this](const std::function<void()>& body) {
         return Guarded(QStringLiteral("Maintenance"), body);
@@ -523,8 +495,9 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
     m_pageArea->FactoryPage()->SetMaintenance(m_maintenance.get(), guard);
     // The tool found at start is known only once the window is filled.
     m_updateBox->SetAvrUpdate(m_avrUpdate.get(), [this](const std::function<void()>& body) {
-        m_avrUpdate->SetToolPaths(
-            m_appPath + TToolLocator::ProgramFileName(QStringLiteral("avrdude")), m_avrdudePath);
+        m_avrUpdate->SetToolPaths(m_session.AppPath() +
+                                      TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
+                                  m_avrdudePath);
         return Guarded(QStringLiteral("Update FW"), body);
     });
     connect(m_mainMenu->ResetZR51(), &QAction::triggered, this, [this] {
@@ -552,9 +525,11 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
 
 void TForm1::BuildProduction()
 {
-    m_productionView = std::make_unique<TProductionView>(*this);
+    m_productionView = std::make_unique<TProductionView>(
+        *this, *m_com, *m_prompter, *m_connection, *m_identification, *m_fpgaUpdate, *m_dspUpdate,
+        *m_maintenance);
     m_production = std::make_unique<TProduction>(
-        *m_com, m_record, m_pages, Host(), Prompt(), Sound(), *m_productionView,
+        *m_com, m_record, m_pages, *m_console, *m_prompter, *m_sound, *m_productionView,
         m_productionView->Tool(), m_productionView->Board(), m_productionView->ToolProgramPath(),
         m_operationGuard);
     // Each run appends its board's line and keeps its tool output apart.
@@ -667,16 +642,6 @@ void TForm1::StateToControls()
     m_presetPages->StateToControls();
 }
 
-TFileResult TForm1::LoadUpperPresetFile(const QString& path)
-{
-    return m_presetPages->LoadUpperPresetFile(path);
-}
-
-TFileResult TForm1::LoadLowerPresetFile(const QString& path)
-{
-    return m_presetPages->LoadLowerPresetFile(path);
-}
-
 void TForm1::Timer1Timer()
 {
     const int busy = m_progressBox->BusyLedCountdown();
@@ -702,7 +667,7 @@ void TForm1::SaveLog1Execute()
     Guarded([&] {
         Prompter::FileRequest dialog;
         dialog.title = QStringLiteral("ZR5 Save Log");
-        dialog.initialDir = m_saveDialog1.initialDir;
+        dialog.initialDir = m_fileDialogs.SaveRequest().initialDir;
         dialog.filters = {QStringLiteral("Log files (*.log)"), QStringLiteral("Text files (*.txt)"),
                           QStringLiteral("All files (*)")};
         dialog.defaultSuffix = QStringLiteral("log");
@@ -734,7 +699,8 @@ void TForm1::LoadPageTables()
     const TPageFilePaths paths{m_record.OrganParamFile, m_record.LeslieParamFile,
                                m_record.MidiCCFile, m_record.UpperPresetFile,
                                m_record.LowerPresetFile};
-    m_pages.LoadPageTables(paths, Host(), [this](TPageModel::Page page) { ShowLoadedPage(page); });
+    m_pages.LoadPageTables(paths, *m_console,
+                           [this](TPageModel::Page page) { ShowLoadedPage(page); });
     m_pageArea->ShowPageTables();
 }
 
@@ -748,19 +714,20 @@ void TForm1::ShowLoadedPage(TPageModel::Page page)
 
 void TForm1::LoadButtonTable()
 {
-    m_pages.LoadButtonTable(m_dataPath, Host());
+    m_pages.LoadButtonTable(m_session.DataPath(), *m_console);
     m_pageArea->MidiCCPage()->ShowMidiTargets();
 }
 
 void TForm1::LoadMenuTable()
 {
-    m_pages.LoadMenuTable(m_dataPath, Host());
+    m_pages.LoadMenuTable(m_session.DataPath(), *m_console);
 }
 
 void TForm1::FindProgrammingTool()
 {
     const QString name = TToolLocator::ProgramFileName(QStringLiteral("avrdude"));
-    m_avrdudePath = TToolLocator::Find(name, m_appPath, m_toolSearchPath);
+    m_avrdudePath =
+        TToolLocator::Find(name, m_session.AppPath(), m_session.Environment().toolSearchPath);
     if (m_avrdudePath.isEmpty())
         ReportMissingFile(name);
 }
@@ -806,12 +773,14 @@ void TForm1::PageControl1Change()
 
 void TForm1::BuildPageFiles()
 {
-    m_pageFiles = new TPageFiles(*this);
+    m_pageFiles = new TPageFiles(
+        *m_mainMenu, *m_pageArea, m_pages, m_record, *m_prompter, m_fileDialogs,
+        [this](const std::function<void()>& body) { return Guarded(body); }, this);
 }
 
 void TForm1::BuildMidiCCPage()
 {
-    m_pageArea->MidiCCPage()->SetBoard(m_com.get(), m_pageArea->CheckboxEEwrite());
+    m_pageArea->MidiCCPage()->SetBoard(m_com, m_pageArea->CheckboxEEwrite());
 }
 
 void TForm1::StringGrid3Click()

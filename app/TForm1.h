@@ -1,20 +1,15 @@
 #pragma once
 
-#include "Prompter.h"
-#include "TAppEnvironment.h"
-#include "TLink.h"
-#include "TOperationGuard.h"
+#include "TFileDialogs.h"
+#include "TGuard.h"
 #include "TPageModel.h"
-#include "TZR5Record.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 
-class OperationHost;
+class Prompter;
 class QSettings;
 class QStatusBar;
 class QTimer;
@@ -36,8 +31,10 @@ class TFinalizeBox;
 class TFpgaUpdate;
 class TIdentification;
 class TIdentificationView;
+class TLink;
 class TMaintenance;
 class TMaintenanceView;
+class TOperationGuard;
 class TMainMenu;
 class TPageArea;
 class TPageFiles;
@@ -46,16 +43,20 @@ class TProduction;
 class TProductionView;
 class TPresetPages;
 class TProgressBox;
+class TSession;
 class TTopStrip;
 class TUpdateBox;
 class TZr5Com;
 class Tdeviceselectbox;
+struct TZR5Record;
 struct TWindowSettings;
 
 // The main window. It composes the regions (top strip, page area, board
 // info, progress, update, console and finalize boxes, menu and status line),
-// owns the state record, the link to the board and the side tables for the
-// whole run, and fills itself in a fixed order at start.
+// builds the flows that work on the session (link, state record, page
+// tables) with the boxes they show on, wires them, and fills itself in a
+// fixed order at start. What it works on belongs to the session and is
+// handed out from there, not from here.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -65,14 +66,13 @@ public:
     static constexpr int kMinHeight = 680;
     static constexpr int kLeftWidth = 575;
 
-    explicit TForm1(const TAppEnvironment& environment, QWidget* parent = nullptr);
+    explicit TForm1(TSession& session, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The dialogs are created after the main window; they are handed over
     // once they exist.
     void SetAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
     void SetDeviceSelectBox(Tdeviceselectbox* box) { m_deviceSelectBox = box; }
-    TAboutBox* AboutBox() const { return m_aboutBox; }
     Tdeviceselectbox* DeviceSelectBox() const { return m_deviceSelectBox; }
 
     TMainMenu* MainMenu1() const { return m_mainMenu; }
@@ -82,74 +82,34 @@ public:
     TProgressBox* ProgressBox() const { return m_progressBox; }
     TUpdateBox* UpdateBox() const { return m_updateBox; }
     TConsoleBox* ConsoleBox() const { return m_consoleBox; }
-    TFinalizeBox* FinalizeBox() const { return m_finalizeBox; }
     QStatusBar* StatusBar() const { return m_statusBar; }
     QTimer* Timer1() const { return m_timer1; }
 
     // The console and progress operations; what long operations report to.
     TConsole& Console() const { return *m_console; }
-    OperationHost& Host() const;
-    Prompter& Prompt() const { return *m_prompter; }
-    SoundPlayer& Sound() const { return *m_sound; }
+    // The Upper and Lower tabs and the live switches at work.
+    TPresetPages* PresetPages() const { return m_presetPages; }
+    // Where the open and save dialogs start and what they offer.
+    const TFileDialogs& FileDialogs() const { return m_fileDialogs; }
 
-    TLink& Link() { return m_link; }
-    TZr5Com& Com() const { return *m_com; }
-
-    TZR5Record& ZR5Record() { return m_record; }
-    // Finding, opening and closing the board's cable.
-    TConnection& Connection() const { return *m_connection; }
     // The connect flow on the remembered device (or the first one), without
     // the device dialog; what --connect runs once the window is shown.
     void ConnectWithoutDialog();
-    // The page, preset and side tables for the whole run.
-    TPageModel& Pages() { return m_pages; }
-    // The Upper and Lower tabs and the live switches at work.
-    TPresetPages* PresetPages() const { return m_presetPages; }
-    // Import and export of the table pages in the File menu.
-    TPageFiles* PageFiles() const { return m_pageFiles; }
-    const QString& AppPath() const { return m_appPath; }
+    const QString& AppPath() const;
     // The programming tool found at start; empty when it is missing.
     const QString& AvrdudePath() const { return m_avrdudePath; }
     int MidiPollCountdown() const { return m_midiPollCountdown; }
-
-    // Templates for the file dialogs; a handler sets title and filter and
-    // passes a copy to the prompter.
-    Prompter::FileRequest& OpenDialog1() { return m_openDialog1; }
-    Prompter::FileRequest& SaveDialog1() { return m_saveDialog1; }
 
     // Runs a handler body as the one long operation of the moment: while
     // another runs it is refused with a status line. A raised EZr5Error
     // ends it with an error box. False when refused or ended by an error.
     bool Guarded(const std::function<void()>& body);
     bool Guarded(const QString& operation, const std::function<void()>& body);
-    // The guard that lets one long operation run at a time.
-    TOperationGuard& OperationGuard() { return m_operationGuard; }
 
-    void ReportMissingFile(const QString& name);
-    void SetDefaultSettings();
-    // "Reset File Info" on the Advanced tab: default file paths, the stored
-    // settings again, the default pages.
-    void RestFileInfoBtnClick();
-
-    // Board identification: the "Refresh ZR5 Info" button and F8, and the
-    // connect flow's two steps after the board answered.
-    void BtnRefreshClick();
+    // Board identification: the connect flow's two steps after the board
+    // answered.
     void ReadBoardInfo();
     void ShowBoardInfo();
-    TIdentification& Identification() const { return *m_identification; }
-    // DataFlash uploads, the FPGA and the reverb DSP updates.
-    TDataFlashUploads& Uploads() const;
-    TFpgaUpdate& FpgaUpdate() const;
-    TDspUpdate& DspUpdate() const;
-    // The image buffer of every upload and the transfer that streams it.
-    TFileBuffer& FileBuffer() const { return *m_fileBuffer; }
-    TBlockTransfer& BlockTransfer() const { return *m_blockTransfer; }
-    // Reset, factory defaults, reloads and the parameter tester.
-    TMaintenance& Maintenance() const { return *m_maintenance; }
-    // The controller firmware update ("Update FW").
-    TAvrUpdate& AvrUpdate() const { return *m_avrUpdate; }
-    // Production programming: the Factory tab's ISP box and "Finalize".
-    TProduction& Production() const { return *m_production; }
     // "Get Params" and "Send Params" (F5, F6) on the tab shown; the read
     // also ends the connect flow.
     void ReadAllClick();
@@ -163,14 +123,9 @@ public:
     // Preset tables and controls; see TPresetPages.
     void ControlsToState();
     void StateToControls();
-    // Read a preset file into the whole table, then StateToControls. On
-    // failure the table keeps its values and nothing is shown again.
-    TFileResult LoadUpperPresetFile(const QString& path);
-    TFileResult LoadLowerPresetFile(const QString& path);
 
     void Timer1Timer();
     void FileExit1Execute();
-    void SaveLog1Execute();
     void HelpAbout1Execute();
 
 protected:
@@ -179,13 +134,16 @@ protected:
 
 private:
     void BuildWindow();
-    void BuildConnection(const TAppEnvironment& environment);
-    // Identification, page read and send, the tab change and the settings
-    // buttons, with their buttons and menu items.
+    // The Upper and Lower tabs, the switches and their menu items.
+    void BuildPresetPages();
+    void BuildConnection();
+    // Identification and the settings buttons, with their menu item.
     void BuildBoardCommands();
+    // "Get Params", "Send Params" and the tab change.
+    void BuildPageReadSend();
     // Reset, factory defaults, reloads, the parameter tester and the
     // controller firmware update, with their buttons and menu items.
-    void BuildMaintenance(const TAppEnvironment& environment);
+    void BuildMaintenance();
     // The uploads of the Advanced tab, "Update FPGA" and their menu item.
     void BuildUploads();
     // The File menu's table imports and exports.
@@ -194,6 +152,8 @@ private:
     void BuildMidiCCPage();
     // The production box of the Factory tab and "Finalize".
     void BuildProduction();
+    // Guarded, for a flow that names its operations itself.
+    TNamedGuard NamedGuard();
     // The settings store, or none when the environment names none.
     std::unique_ptr<QSettings> OpenSettings() const;
     // The settings kept in the window's controls, and back into them.
@@ -201,6 +161,15 @@ private:
     void ShowWindowSettings(const TWindowSettings& window);
     void FormCreate();
     void FormDestroy();
+
+    void ReportMissingFile(const QString& name);
+    void SetDefaultSettings();
+    // "Reset File Info" on the Advanced tab: default file paths, the stored
+    // settings again, the default pages.
+    void RestFileInfoBtnClick();
+    // The "Refresh ZR5 Info" button and F8.
+    void BtnRefreshClick();
+    void SaveLog1Execute();
 
     void LoadButtonTable();
     void LoadMenuTable();
@@ -217,11 +186,13 @@ private:
     void StringGrid3Click();
     void MidiMonitorPoll();
 
-    QString m_appPath;
-    // The table and preset files; where the file dialogs open.
-    QString m_dataPath;
-    QString m_documentsPath;
-    QStringList m_toolSearchPath;
+    TSession& m_session;
+    // What the window works on, from the session.
+    TLink& m_link;
+    TZR5Record& m_record;
+    TPageModel& m_pages;
+    TOperationGuard& m_operationGuard;
+    TZr5Com* m_com = nullptr;
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<SoundPlayer> m_ownSound;
     Prompter* m_prompter = nullptr;
@@ -240,27 +211,18 @@ private:
     TClipboardActions* m_clipboard = nullptr;
     std::unique_ptr<TConsole> m_console;
 
-    TLink m_link;
-    std::unique_ptr<TZr5Com> m_com;
-
     TAboutBox* m_aboutBox = nullptr;
     Tdeviceselectbox* m_deviceSelectBox = nullptr;
 
-    TZR5Record m_record;
-    TPageModel m_pages;
     TPresetPages* m_presetPages = nullptr;
     TPageFiles* m_pageFiles = nullptr;
+    TFileDialogs m_fileDialogs;
     QString m_avrdudePath;
     int m_midiPollCountdown = 10;
-    Prompter::FileRequest m_openDialog1;
-    Prompter::FileRequest m_saveDialog1;
     bool m_destroyed = false;
-    TOperationGuard m_operationGuard;
     // Quit was asked while an operation ran; the window closes once it has
     // stopped at its next cancel check.
     bool m_closePending = false;
-    QString m_settingsFile;
-    bool m_userSettings = false;
     std::unique_ptr<TIdentificationView> m_identificationView;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TPageReadSend> m_pageReadSend;

@@ -2,6 +2,7 @@
 
 #include "TAdvancedPage.h"
 #include "TBoardInfoBox.h"
+#include "TConsole.h"
 #include "TForm1.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
@@ -42,7 +43,7 @@ void TIdentificationView::ShowScanCore(int index)
 
 void TIdentificationView::SetOrganValueOf(int number, int value)
 {
-    m_form.PageArea()->OrganPage()->SetOrganValueOf(number, value, &m_form.Host());
+    m_form.PageArea()->OrganPage()->SetOrganValueOf(number, value, &m_form.Console());
 }
 
 void TIdentificationView::PlaceEditors()

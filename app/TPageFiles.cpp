@@ -1,30 +1,32 @@
 #include "TPageFiles.h"
 
-#include "TForm1.h"
+#include "TFileDialogs.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
+#include "TPageModel.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
+#include "TZR5Record.h"
 
 #include <QAction>
 
-TPageFiles::TPageFiles(TForm1& form) : QObject(&form), m_form(form)
+TPageFiles::TPageFiles(TMainMenu& menu, TPageArea& area, TPageModel& pages, TZR5Record& record,
+                       Prompter& prompter, TFileDialogs& dialogs, TGuard guard, QObject* parent)
+    : QObject(parent), m_area(area), m_pages(pages), m_record(record), m_prompter(prompter),
+      m_dialogs(dialogs), m_guard(std::move(guard))
 {
     setObjectName("PageFiles");
-    TMainMenu* menu = m_form.MainMenu1();
-    connect(menu->ExportOrganData1(), &QAction::triggered, this,
-            &TPageFiles::ExportOrganData1Click);
-    connect(menu->ExportLeslieData1(), &QAction::triggered, this,
+    connect(menu.ExportOrganData1(), &QAction::triggered, this, &TPageFiles::ExportOrganData1Click);
+    connect(menu.ExportLeslieData1(), &QAction::triggered, this,
             &TPageFiles::ExportLeslieData1Click);
-    connect(menu->ExportMIDICCData1(), &QAction::triggered, this,
+    connect(menu.ExportMIDICCData1(), &QAction::triggered, this,
             &TPageFiles::ExportMIDICCData1Click);
-    connect(menu->ImportOrganData1(), &QAction::triggered, this,
-            &TPageFiles::ImportOrganData1Click);
-    connect(menu->ImportLeslieData1(), &QAction::triggered, this,
+    connect(menu.ImportOrganData1(), &QAction::triggered, this, &TPageFiles::ImportOrganData1Click);
+    connect(menu.ImportLeslieData1(), &QAction::triggered, this,
             &TPageFiles::ImportLeslieData1Click);
-    connect(menu->ImportMIDICCData1(), &QAction::triggered, this,
+    connect(menu.ImportMIDICCData1(), &QAction::triggered, this,
             &TPageFiles::ImportMIDICCData1Click);
 }
 
@@ -60,7 +62,7 @@ void TPageFiles::ImportMIDICCData1Click()
 
 TPageTable& TPageFiles::Table(Page page)
 {
-    TPageModel& pages = m_form.Pages();
+    TPageModel& pages = m_pages;
     switch (page) {
     case Page::Organ:
         return pages.organ();
@@ -74,7 +76,7 @@ TPageTable& TPageFiles::Table(Page page)
 
 TStringGrid* TPageFiles::Grid(Page page) const
 {
-    TPageArea* area = m_form.PageArea();
+    TPageArea* area = &m_area;
     switch (page) {
     case Page::Organ:
         return area->OrganPage()->StringGrid1();
@@ -88,7 +90,7 @@ TStringGrid* TPageFiles::Grid(Page page) const
 
 QString& TPageFiles::StoredPath(Page page)
 {
-    TZR5Record& record = m_form.ZR5Record();
+    TZR5Record& record = m_record;
     switch (page) {
     case Page::Organ:
         return record.OrganParamFile;
@@ -102,9 +104,12 @@ QString& TPageFiles::StoredPath(Page page)
 
 void TPageFiles::Export(Page page)
 {
-    m_form.Guarded([&] {
-        const std::optional<TFileResult> result = TPageImportExport::Export(
-            m_form.Prompt(), m_form.SaveDialog1(), page, Table(page), StoredPath(page));
+    m_guard([&] {
+        Prompter::FileRequest dialog = m_dialogs.SaveRequest();
+        const std::optional<TFileResult> result =
+            TPageImportExport::Export(m_prompter, dialog, page, Table(page), StoredPath(page));
+        if (!dialog.fileName.isEmpty())
+            m_dialogs.SaveChosen(dialog.fileName);
         if (result)
             result->throwIfFailed();
     });
@@ -112,9 +117,12 @@ void TPageFiles::Export(Page page)
 
 void TPageFiles::Import(Page page)
 {
-    m_form.Guarded([&] {
-        const std::optional<TFileResult> result = TPageImportExport::Import(
-            m_form.Prompt(), m_form.OpenDialog1(), page, Table(page), StoredPath(page));
+    m_guard([&] {
+        Prompter::FileRequest dialog = m_dialogs.OpenRequest();
+        const std::optional<TFileResult> result =
+            TPageImportExport::Import(m_prompter, dialog, page, Table(page), StoredPath(page));
+        if (!dialog.fileName.isEmpty())
+            m_dialogs.OpenChosen(dialog.fileName);
         if (!result)
             return;
         // The grid shows the table as it now stands; nothing else is

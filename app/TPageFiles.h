@@ -1,12 +1,18 @@
 #pragma once
 
+#include "TGuard.h"
 #include "TPageImportExport.h"
 
 #include <QObject>
 
-class TForm1;
+class Prompter;
+class TFileDialogs;
+class TMainMenu;
+class TPageArea;
+class TPageModel;
 class TPageTable;
 class TStringGrid;
+struct TZR5Record;
 
 // The File menu's import and export of the three table pages. The chosen
 // file becomes the page's table file once it worked; a file that cannot be
@@ -20,7 +26,9 @@ class TPageFiles : public QObject
     Q_OBJECT
 
 public:
-    explicit TPageFiles(TForm1& form);
+    // The menu's items are wired here; the page area shows the grids.
+    TPageFiles(TMainMenu& menu, TPageArea& area, TPageModel& pages, TZR5Record& record,
+               Prompter& prompter, TFileDialogs& dialogs, TGuard guard, QObject* parent);
 
     void ExportOrganData1Click();
     void ExportLeslieData1Click();
@@ -38,5 +46,10 @@ private:
     TStringGrid* Grid(Page page) const;
     QString& StoredPath(Page page);
 
-    TForm1& m_form;
+    TPageArea& m_area;
+    TPageModel& m_pages;
+    TZR5Record& m_record;
+    Prompter& m_prompter;
+    TFileDialogs& m_dialogs;
+    TGuard m_guard;
 };

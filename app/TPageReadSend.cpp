@@ -2,19 +2,22 @@
 
 #include "OperationHost.h"
 #include "TClickPanel.h"
-#include "TConnection.h"
-#include "TForm1.h"
 #include "TLowerPage.h"
+#include "TMainMenu.h"
 #include "TMidiCCPage.h"
+#include "TOperationGuard.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
+#include "TPageModel.h"
 #include "TPageTransfer.h"
 #include "TPresetPages.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
+#include "TTabChoice.h"
 #include "TUpperPage.h"
 #include "TZr5Com.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -27,35 +30,72 @@ const QString kRotaryName = QStringLiteral("Rotary");
 const QString kMidiCCName = QStringLiteral("MIDI CC");
 } // namespace
 
-TPageReadSend::TPageReadSend(TForm1& form) : m_form(form) {}
+TPageReadSend::TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& presets, TZr5Com& com,
+                             TPageModel& pages, OperationHost& host,
+                             const TOperationGuard& operations, TNamedGuard guard,
+                             std::function<void()> linkLost)
+    : m_area(area), m_presets(presets), m_com(com), m_pages(pages), m_host(host),
+      m_operations(operations), m_guard(std::move(guard)), m_linkLost(std::move(linkLost))
+{
+    setObjectName("PageReadSend");
+    Connect(menu);
+}
+
+void TPageReadSend::Connect(TMainMenu& menu)
+{
+    const QString read = QStringLiteral("Get Params");
+    const QString send = QStringLiteral("Send Params");
+    connect(m_area.ReadAll(), &QPushButton::clicked, this,
+            [this, read] { m_guard(read, [this] { ReadAllClick(); }); });
+    connect(m_area.SendAll(), &QPushButton::clicked, this,
+            [this, send] { m_guard(send, [this] { SendAllClick(); }); });
+    // Each menu item does what its button does, and only while the button
+    // can be pressed: without a board nothing is read or sent.
+    connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
+        if (m_area.ReadAll()->isEnabled())
+            m_guard(read, [this] { ReadAllClick(); });
+    });
+    connect(menu.SendParamsfromPage(), &QAction::triggered, this, [this, send] {
+        if (m_area.SendAll()->isEnabled())
+            m_guard(send, [this] { SendAllClick(); });
+    });
+
+    auto* tabChoice = new TTabChoice(m_area.PageControl1());
+    connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
+        // The tab shown plays its preset on the board; not in the middle of
+        // another operation's exchanges. Quietly: a tab is no command.
+        if (!m_operations.Busy())
+            m_guard(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+    });
+}
 
 int TPageReadSend::ShownTab() const
 {
-    return m_form.PageArea()->PageControl1()->currentIndex();
+    return m_area.PageControl1()->currentIndex();
 }
 
 int TPageReadSend::UpperPresetChosen() const
 {
-    return m_form.PageArea()->UpperPage()->ComboBoxUpperPreset()->currentIndex();
+    return m_area.UpperPage()->ComboBoxUpperPreset()->currentIndex();
 }
 
 int TPageReadSend::LowerPresetChosen() const
 {
-    return m_form.PageArea()->LowerPage()->ComboBoxLowerPreset()->currentIndex();
+    return m_area.LowerPage()->ComboBoxLowerPreset()->currentIndex();
 }
 
 void TPageReadSend::ReadAllClick()
 {
-    OperationHost& host = m_form.Host();
-    TPageModel& pages = m_form.Pages();
-    TPageArea* area = m_form.PageArea();
+    OperationHost& host = m_host;
+    TPageModel& pages = m_pages;
+    TPageArea* area = &m_area;
     host.SetCancelFlag(0);
     host.ConsoleLine(QStringLiteral("Reading all page parameters..."));
 
-    TPageTransfer transfer(m_form.Com(), host);
+    TPageTransfer transfer(m_com, host);
     // A cable pulled in the middle of the page ends it with the usual
     // no-response procedure.
-    transfer.SetLinkLostHandler([this] { m_form.Connection().LinkLost(); });
+    transfer.SetLinkLostHandler(m_linkLost);
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -64,7 +104,7 @@ void TPageReadSend::ReadAllClick()
         area->OrganPage()->StringGrid1()->ShowTable();
         // Among other things this takes the active scan core from the page.
         if (finished)
-            m_form.ControlsToState();
+            m_presets.ControlsToState();
         break;
     case TPageArea::RotaryTab:
         finished = transfer.ReadTable(pages.rotary(), kRotaryName);
@@ -78,13 +118,13 @@ void TPageReadSend::ReadAllClick()
         finished = transfer.ReadPresets(pages.upperPresets(), TPresetPages::kUpperPresetParam,
                                         UpperPresetChosen());
         if (finished)
-            m_form.StateToControls();
+            m_presets.StateToControls();
         break;
     case TPageArea::LowerTab:
         finished = transfer.ReadPresets(pages.lowerPresets(), TPresetPages::kLowerPresetParam,
                                         LowerPresetChosen());
         if (finished)
-            m_form.StateToControls();
+            m_presets.StateToControls();
         break;
     default:
         break; // Advanced and Factory hold no page parameters
@@ -96,15 +136,15 @@ void TPageReadSend::ReadAllClick()
 
 void TPageReadSend::SendAllClick()
 {
-    OperationHost& host = m_form.Host();
-    TPageModel& pages = m_form.Pages();
+    OperationHost& host = m_host;
+    TPageModel& pages = m_pages;
     host.SetCancelFlag(0);
     host.ConsoleLine(QStringLiteral("Writing all page parameters..."));
 
-    TPageTransfer transfer(m_form.Com(), host);
+    TPageTransfer transfer(m_com, host);
     // A cable pulled in the middle of the page ends it with the usual
     // no-response procedure.
-    transfer.SetLinkLostHandler([this] { m_form.Connection().LinkLost(); });
+    transfer.SetLinkLostHandler(m_linkLost);
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -118,11 +158,11 @@ void TPageReadSend::SendAllClick()
         break;
     case TPageArea::UpperTab:
         // The table is to hold what the sliders and switches show.
-        m_form.ControlsToState();
+        m_presets.ControlsToState();
         finished = transfer.SendPresets(pages.upperPresets());
         break;
     case TPageArea::LowerTab:
-        m_form.ControlsToState();
+        m_presets.ControlsToState();
         finished = transfer.SendPresets(pages.lowerPresets());
         break;
     default:
@@ -135,12 +175,12 @@ void TPageReadSend::SendAllClick()
 
 void TPageReadSend::PageControl1Change()
 {
-    TPageArea* area = m_form.PageArea();
+    TPageArea* area = &m_area;
     area->ScrollBar1()->hide();
     area->Panel1()->hide();
     area->ComboBox1()->hide();
 
-    const bool connected = m_form.Link().Connected();
+    const bool connected = m_com.Connected();
     area->SendAll()->setEnabled(connected);
     area->ReadAll()->setEnabled(connected);
 
@@ -151,9 +191,9 @@ void TPageReadSend::PageControl1Change()
     area->CheckboxEEwrite()->setVisible(pageTab);
     // The board plays the preset the tab shows.
     if (connected && tab == TPageArea::UpperTab)
-        m_form.Com().SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
+        m_com.SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
     if (connected && tab == TPageArea::LowerTab)
-        m_form.Com().SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
+        m_com.SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
 
-    m_form.StateToControls();
+    m_presets.StateToControls();
 }

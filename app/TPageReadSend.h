@@ -1,15 +1,34 @@
 #pragma once
 
-class TForm1;
+#include "TGuard.h"
+
+#include <QObject>
+
+#include <functional>
+
+class OperationHost;
+class TMainMenu;
+class TOperationGuard;
+class TPageArea;
+class TPageModel;
+class TPresetPages;
+class TZr5Com;
 
 // "Get Params" and "Send Params" on the page shown, and what a change of tab
 // does to the page buttons and the board's preset choice. The loops are
 // TPageTransfer's; this decides what each tab reads or sends and what is
-// shown afterwards.
-class TPageReadSend
+// shown afterwards. It wires the page buttons, their menu items and the
+// tab choice itself; each runs as a guarded operation.
+class TPageReadSend : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit TPageReadSend(TForm1& form);
+    // linkLost runs the no-response procedure when the cable is pulled in
+    // the middle of a page; operations tells whether another operation runs.
+    TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& presets, TZr5Com& com,
+                  TPageModel& pages, OperationHost& host, const TOperationGuard& operations,
+                  TNamedGuard guard, std::function<void()> linkLost);
 
     // Each prints its first console line and, unless it was stopped (by
     // the user, a lost link or a silent board), "Done." or a warning that
@@ -25,5 +44,14 @@ private:
     int UpperPresetChosen() const;
     int LowerPresetChosen() const;
 
-    TForm1& m_form;
+    void Connect(TMainMenu& menu);
+
+    TPageArea& m_area;
+    TPresetPages& m_presets;
+    TZr5Com& m_com;
+    TPageModel& m_pages;
+    OperationHost& m_host;
+    const TOperationGuard& m_operations;
+    TNamedGuard m_guard;
+    std::function<void()> m_linkLost;
 };

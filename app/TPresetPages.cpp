@@ -1,18 +1,19 @@
 #include "TPresetPages.h"
 
+#include "OperationHost.h"
 #include "TBoardInfoBox.h"
-#include "TConsole.h"
 #include "TDecimal.h"
 #include "TFactoryPage.h"
-#include "TForm1.h"
+#include "TFileDialogs.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
-#include "TPageArea.h"
+#include "TPageModel.h"
 #include "TPresetClip.h"
 #include "TPresetFile.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
+#include "TZR5Record.h"
 #include "TZr5Com.h"
 
 #include <QAction>
@@ -36,19 +37,13 @@ const QString kImportFilter = QStringLiteral("Import CSV (zr*.csv)");
 const QString kExportFilter = QStringLiteral("Export Data (*.csv)");
 const QString kPresetSuffix = QStringLiteral("csv");
 
-// The template's entry for filter, added when a caller removed it.
-int FilterIndex(Prompter::FileRequest& request, const QString& filter)
-{
-    const qsizetype index = request.filters.indexOf(filter);
-    if (index >= 0)
-        return static_cast<int>(index);
-    request.filters.append(filter);
-    return static_cast<int>(request.filters.size() - 1);
-}
-
 } // namespace
 
-TPresetPages::TPresetPages(TForm1& form) : QObject(&form), m_form(form)
+TPresetPages::TPresetPages(const Controls& controls, TZr5Com& com, TZR5Record& record,
+                           TPageModel& pages, OperationHost& host, Prompter& prompter,
+                           TFileDialogs& dialogs, TNamedGuard guard, QObject* parent)
+    : QObject(parent), m_controls(controls), m_com(com), m_record(record), m_pages(pages),
+      m_host(host), m_prompter(prompter), m_dialogs(dialogs), m_guard(std::move(guard))
 {
     setObjectName("PresetPages");
     Connect();
@@ -62,18 +57,17 @@ int TPresetPages::SwitchParam(int n)
 
 QCheckBox* TPresetPages::CheckBox(int n) const
 {
-    TPageArea* area = m_form.PageArea();
     if (n < TUpperPage::kSwitches)
-        return area->UpperPage()->CheckBox(n);
+        return m_controls.upper.CheckBox(n);
     if (n < TTopStrip::kFirstSwitch)
-        return area->LowerPage()->CheckBox5();
-    return m_form.TopStrip()->CheckBox(n);
+        return m_controls.lower.CheckBox5();
+    return m_controls.strip.CheckBox(n);
 }
 
 void TPresetPages::Connect()
 {
-    TUpperPage* upper = m_form.PageArea()->UpperPage();
-    TLowerPage* lower = m_form.PageArea()->LowerPage();
+    TUpperPage* upper = &m_controls.upper;
+    TLowerPage* lower = &m_controls.lower;
     for (int n = 0; n < TUpperPage::kDrawbars; ++n)
         connect(upper->TrackBarU(n), &QSlider::valueChanged, this,
                 [this, n] { TrackBarUChange(n); });
@@ -102,7 +96,7 @@ void TPresetPages::Connect()
     connect(lower->BtnPastePresetL(), &QPushButton::clicked, this,
             [this] { PastePreset(Side::Lower); });
 
-    TMainMenu* menu = m_form.MainMenu1();
+    TMainMenu* menu = &m_controls.menu;
     connect(menu->ImportUpperPresets1(), &QAction::triggered, this,
             &TPresetPages::ImportUpperPresets1Click);
     connect(menu->ImportLowerPresets1(), &QAction::triggered, this,
@@ -115,20 +109,19 @@ void TPresetPages::Connect()
 
 TPresetTable& TPresetPages::Table(Side side)
 {
-    return side == Side::Upper ? m_form.Pages().upperPresets() : m_form.Pages().lowerPresets();
+    return side == Side::Upper ? m_pages.upperPresets() : m_pages.lowerPresets();
 }
 
 int TPresetPages::SelectedPreset(Side side) const
 {
-    TPageArea* area = m_form.PageArea();
-    return side == Side::Upper ? area->UpperPage()->ComboBoxUpperPreset()->currentIndex()
-                               : area->LowerPage()->ComboBoxLowerPreset()->currentIndex();
+    return side == Side::Upper ? m_controls.upper.ComboBoxUpperPreset()->currentIndex()
+                               : m_controls.lower.ComboBoxLowerPreset()->currentIndex();
 }
 
 void TPresetPages::SendLive(int param, int value)
 {
-    if (m_form.Link().Connected())
-        m_form.Com().SetParam(param, value, false);
+    if (m_com.Connected())
+        m_com.SetParam(param, value, false);
 }
 
 void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int param)
@@ -142,25 +135,23 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
 
 void TPresetPages::TrackBarUChange(int n)
 {
-    DrawbarChange(Side::Upper, m_form.PageArea()->UpperPage()->TrackBarU(n), n,
-                  kUpperDrawbarParam + n);
+    DrawbarChange(Side::Upper, m_controls.upper.TrackBarU(n), n, kUpperDrawbarParam + n);
 }
 
 void TPresetPages::TrackBarLChange(int n)
 {
-    DrawbarChange(Side::Lower, m_form.PageArea()->LowerPage()->TrackBarL(n), n,
-                  kLowerDrawbarParam + n);
+    DrawbarChange(Side::Lower, m_controls.lower.TrackBarL(n), n, kLowerDrawbarParam + n);
 }
 
 void TPresetPages::TrackBarBChange(int n)
 {
-    DrawbarChange(Side::Lower, m_form.PageArea()->LowerPage()->TrackBarB(n), kLowerPedalEntry + n,
+    DrawbarChange(Side::Lower, m_controls.lower.TrackBarB(n), kLowerPedalEntry + n,
                   kPedalParam + n);
 }
 
 void TPresetPages::ComboBoxVibKnobChange()
 {
-    const int index = m_form.PageArea()->UpperPage()->ComboBoxVibKnob()->currentIndex();
+    const int index = m_controls.upper.ComboBoxVibKnob()->currentIndex();
     Table(Side::Upper).setEntry(SelectedPreset(Side::Upper), kUpperVibKnobEntry, index);
     SendLive(kVibKnobParam, index);
 }
@@ -192,14 +183,14 @@ void TPresetPages::PastePreset(Side side)
 {
     const TPresetClip::Parsed clip = TPresetClip::parse(QGuiApplication::clipboard()->text());
     if (!clip.error.isEmpty()) {
-        m_form.statusBar()->showMessage(clip.error);
+        m_controls.status.showMessage(clip.error);
         return;
     }
     const int preset = SelectedPreset(side);
     const TPresetClip::Entries entries = TPresetClip::entriesFor(clip, side);
     for (auto it = entries.begin(); it != entries.end(); ++it)
         Table(side).setEntry(preset, it.key(), it.value());
-    QComboBox* knob = m_form.PageArea()->UpperPage()->ComboBoxVibKnob();
+    QComboBox* knob = m_controls.upper.ComboBoxVibKnob();
     const int knobBefore = knob->currentIndex();
     StateToControls();
     // A knob set by code stays silent, but a pasted preset is an edit: the
@@ -210,13 +201,13 @@ void TPresetPages::PastePreset(Side side)
 
 void TPresetPages::ControlsToState()
 {
-    TZR5Record& record = m_form.ZR5Record();
-    TUpdateBox* update = m_form.UpdateBox();
-    TUpperPage* upper = m_form.PageArea()->UpperPage();
-    TLowerPage* lower = m_form.PageArea()->LowerPage();
+    TZR5Record& record = m_record;
+    TUpdateBox* update = &m_controls.update;
+    TUpperPage* upper = &m_controls.upper;
+    TLowerPage* lower = &m_controls.lower;
 
-    record.FPGAversion = m_form.BoardInfoBox()->FPGAversion()->text();
-    record.ScanCore = m_form.Pages().OrganValueOf(kScanCoreParam);
+    record.FPGAversion = m_controls.info.FPGAversion()->text();
+    record.ScanCore = m_pages.OrganValueOf(kScanCoreParam);
     record.SaveDF = true;
     record.RestoreOrgan = update->CheckRestoreOrgan()->isChecked();
     record.RestoreMidi = update->CheckRestoreMidi()->isChecked();
@@ -243,8 +234,7 @@ void TPresetPages::ControlsToState()
     lowerTable.setEntry(lowerPreset, kLowerButtonsEntry,
                         lower->CheckBox5()->isChecked() ? kVibLowerBit : 0);
 
-    record.Device =
-        TDecimal::parse(m_form.PageArea()->FactoryPage()->EditFTDIdevice()->text()).value_or(-1);
+    record.Device = TDecimal::parse(m_controls.factory.EditFTDIdevice()->text()).value_or(-1);
 }
 
 // Each slider and switch box set here may run its own operation (see the
@@ -252,10 +242,10 @@ void TPresetPages::ControlsToState()
 // is why a buttons entry is read only once, before its first box changes.
 void TPresetPages::StateToControls()
 {
-    const TZR5Record& record = m_form.ZR5Record();
-    TUpdateBox* update = m_form.UpdateBox();
-    TUpperPage* upper = m_form.PageArea()->UpperPage();
-    TLowerPage* lower = m_form.PageArea()->LowerPage();
+    const TZR5Record& record = m_record;
+    TUpdateBox* update = &m_controls.update;
+    TUpperPage* upper = &m_controls.upper;
+    TLowerPage* lower = &m_controls.lower;
 
     update->CheckRestoreOrgan()->setChecked(record.RestoreOrgan);
     update->CheckRestoreMidi()->setChecked(record.RestoreMidi);
@@ -280,12 +270,12 @@ void TPresetPages::StateToControls()
     lower->CheckBox5()->setChecked(
         (lowerTable.entry(lowerPreset, kLowerButtonsEntry) & kVibLowerBit) != 0);
     const qint32 jackSplit = lowerTable.entry(lowerPreset, kLowerJackSplitEntry) & 0xFF;
-    TTopStrip* strip = m_form.TopStrip();
+    TTopStrip* strip = &m_controls.strip;
     strip->CheckBox(10)->setChecked((jackSplit & kJackConfBit) != 0);
     strip->CheckBox(11)->setChecked((jackSplit & kSplitOnBit) != 0);
 
-    TBoardInfoBox* info = m_form.BoardInfoBox();
-    TFactoryPage* factory = m_form.PageArea()->FactoryPage();
+    TBoardInfoBox* info = &m_controls.info;
+    TFactoryPage* factory = &m_controls.factory;
     info->EditUserName()->setText(record.Owner);
     info->FPGAversion()->setText(record.FPGAversion);
     // QString::number always writes "." whatever the system's locale says.
@@ -306,7 +296,7 @@ void TPresetPages::ClearSwitches()
 
 TFileResult TPresetPages::LoadUpperPresetFile(const QString& path)
 {
-    TFileResult result = m_form.Pages().LoadUpperPresetFile(path);
+    TFileResult result = m_pages.LoadUpperPresetFile(path);
     if (result.ok())
         StateToControls();
     return result;
@@ -314,7 +304,7 @@ TFileResult TPresetPages::LoadUpperPresetFile(const QString& path)
 
 TFileResult TPresetPages::LoadLowerPresetFile(const QString& path)
 {
-    TFileResult result = m_form.Pages().LoadLowerPresetFile(path);
+    TFileResult result = m_pages.LoadLowerPresetFile(path);
     if (result.ok())
         StateToControls();
     return result;
@@ -322,8 +312,7 @@ TFileResult TPresetPages::LoadLowerPresetFile(const QString& path)
 
 QString& TPresetPages::PresetFilePath(Side side)
 {
-    TZR5Record& record = m_form.ZR5Record();
-    return side == Side::Upper ? record.UpperPresetFile : record.LowerPresetFile;
+    return side == Side::Upper ? m_record.UpperPresetFile : m_record.LowerPresetFile;
 }
 
 void TPresetPages::ImportUpperPresets1Click()
@@ -350,16 +339,14 @@ void TPresetPages::ImportPresets(Side side)
 {
     // The whole import is one operation: refused before its dialog while
     // another runs, and the remembered path left alone then.
-    m_form.Guarded(QStringLiteral("Import"), [&] {
-        Prompter::FileRequest& dialog = m_form.OpenDialog1();
-        dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Import Upper Presets Data File")
-                                           : QStringLiteral("ZR5 Import Lower Presets Data File");
-        dialog.filterIndex = FilterIndex(dialog, kImportFilter);
-        dialog.defaultSuffix = kPresetSuffix;
-        const QString path = m_form.Prompt().OpenFileName(dialog);
+    m_guard(QStringLiteral("Import"), [&] {
+        const QString path = m_prompter.OpenFileName(m_dialogs.Open(
+            side == Side::Upper ? QStringLiteral("ZR5 Import Upper Presets Data File")
+                                : QStringLiteral("ZR5 Import Lower Presets Data File"),
+            kImportFilter, kPresetSuffix));
         if (path.isEmpty())
             return;
-        dialog.fileName = path;
+        m_dialogs.OpenChosen(path);
         const TFileResult result =
             side == Side::Upper ? LoadUpperPresetFile(path) : LoadLowerPresetFile(path);
         result.throwIfFailed();
@@ -367,22 +354,20 @@ void TPresetPages::ImportPresets(Side side)
         // and a file that was refused must not become the page then.
         PresetFilePath(side) = path;
         for (const QString& line : result.warningConsoleTexts())
-            m_form.Console().ConsoleLine(line);
+            m_host.ConsoleLine(line);
     });
 }
 
 void TPresetPages::ExportPresets(Side side)
 {
-    m_form.Guarded(QStringLiteral("Export"), [&] {
-        Prompter::FileRequest& dialog = m_form.SaveDialog1();
-        dialog.title = side == Side::Upper ? QStringLiteral("ZR5 Export Upper Presets Data File")
-                                           : QStringLiteral("ZR5 Export Lower Presets Data File");
-        dialog.filterIndex = FilterIndex(dialog, kExportFilter);
-        dialog.defaultSuffix = kPresetSuffix;
-        const QString path = m_form.Prompt().SaveFileName(dialog);
+    m_guard(QStringLiteral("Export"), [&] {
+        const QString path = m_prompter.SaveFileName(m_dialogs.Save(
+            side == Side::Upper ? QStringLiteral("ZR5 Export Upper Presets Data File")
+                                : QStringLiteral("ZR5 Export Lower Presets Data File"),
+            kExportFilter, kPresetSuffix));
         if (path.isEmpty())
             return;
-        dialog.fileName = path;
+        m_dialogs.SaveChosen(path);
         // The table as it stands: edits are in it already, so no ControlsToState.
         TPresetFile::write(path, Table(side)).throwIfFailed();
         PresetFilePath(side) = path;

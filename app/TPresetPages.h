@@ -2,14 +2,28 @@
 
 #include "TBoardCommand.h"
 #include "TFileResult.h"
+#include "TGuard.h"
 #include "TPresetTable.h"
 
 #include <QObject>
 #include <QString>
 
+class OperationHost;
+class Prompter;
 class QCheckBox;
 class QSlider;
-class TForm1;
+class QStatusBar;
+class TBoardInfoBox;
+class TFactoryPage;
+class TFileDialogs;
+class TLowerPage;
+class TMainMenu;
+class TPageModel;
+class TTopStrip;
+class TUpdateBox;
+class TUpperPage;
+class TZr5Com;
+struct TZR5Record;
 
 // The Upper and Lower tabs and the six live switches at work: every edit
 // writes the selected preset's entry (or, for a switch, the whole state) and,
@@ -28,11 +42,13 @@ public:
     static constexpr int kSwitchCount = 12; // CheckBox0 ... CheckBox11
 
     // Live parameters of the controls.
-    static constexpr int kUpperDrawbarParam = TBoardCommand::kUpperDrawbarFirst; // TrackBarU0 ... U8
+    static constexpr int kUpperDrawbarParam =
+        TBoardCommand::kUpperDrawbarFirst; // TrackBarU0 ... U8
     static constexpr int kVibKnobParam = TBoardCommand::kVibratoKnob;
     static constexpr int kUpperPresetParam = TBoardCommand::kUpperPresetSelect;
     static constexpr int kLowerPresetParam = TBoardCommand::kLowerPresetSelect;
-    static constexpr int kLowerDrawbarParam = TBoardCommand::kLowerDrawbarFirst; // TrackBarL0 ... L8
+    static constexpr int kLowerDrawbarParam =
+        TBoardCommand::kLowerDrawbarFirst;                                // TrackBarL0 ... L8
     static constexpr int kPedalParam = TBoardCommand::kPedalDrawbarFirst; // TrackBarB0 ... B3
     // Sent as 0 after the switches are cleared.
     static constexpr int kClearParamA = TBoardCommand::kClearA;
@@ -50,7 +66,26 @@ public:
     static constexpr int kJackConfBit = 0x40;
     static constexpr int kSplitOnBit = 0x80;
 
-    explicit TPresetPages(TForm1& form);
+    // The window's controls the pages show and read.
+    struct Controls
+    {
+        TUpperPage& upper;
+        TLowerPage& lower;
+        // The remembered device shows there.
+        TFactoryPage& factory;
+        // CheckBox10 and CheckBox11, jack and split.
+        TTopStrip& strip;
+        // The restore options of the controller update.
+        TUpdateBox& update;
+        TBoardInfoBox& info;
+        TMainMenu& menu;
+        // A clip that is no preset is reported there.
+        QStatusBar& status;
+    };
+
+    TPresetPages(const Controls& controls, TZr5Com& com, TZR5Record& record, TPageModel& pages,
+                 OperationHost& host, Prompter& prompter, TFileDialogs& dialogs, TNamedGuard guard,
+                 QObject* parent);
 
     // CheckBox0 ... CheckBox11, wherever they sit.
     QCheckBox* CheckBox(int n) const;
@@ -98,5 +133,12 @@ private:
 
     void Connect();
 
-    TForm1& m_form;
+    Controls m_controls;
+    TZr5Com& m_com;
+    TZR5Record& m_record;
+    TPageModel& m_pages;
+    OperationHost& m_host;
+    Prompter& m_prompter;
+    TFileDialogs& m_dialogs;
+    TNamedGuard m_guard;
 };

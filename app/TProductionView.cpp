@@ -7,15 +7,18 @@
 
 #include <QCoreApplication>
 
-TProductionView::TProductionView(TForm1& form)
+TProductionView::TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter,
+                                 TConnection& connection, TIdentification& identification,
+                                 TFpgaUpdate& fpgaUpdate, TDspUpdate& dspUpdate,
+                                 TMaintenance& maintenance)
     : m_form(form),
-      m_tool(form.Host(), form.AppPath() + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
+      m_tool(form.Console(),
+             form.AppPath() + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
              [&form] { return form.AvrdudePath(); }),
-      m_board(form.Com(), form.Host(), form.Connection(), form.Identification(), form.FpgaUpdate(),
-              form.DspUpdate(), form.Maintenance()),
+      m_board(com, form.Console(), connection, identification, fpgaUpdate, dspUpdate, maintenance),
       m_log(TProductionLog::DefaultFolder())
 {
-    m_tool.SetPrompter(&form.Prompt());
+    m_tool.SetPrompter(&prompter);
 }
 
 QString TProductionView::ToolProgramPath() const

@@ -5,7 +5,14 @@
 #include "TProductionLog.h"
 #include "TProductionTool.h"
 
+class Prompter;
+class TConnection;
+class TDspUpdate;
 class TForm1;
+class TFpgaUpdate;
+class TIdentification;
+class TMaintenance;
+class TZr5Com;
 
 // The main window as the production commands see it: its console as a
 // whole and the controls of a connected board. It also keeps what the
@@ -14,7 +21,9 @@ class TForm1;
 class TProductionView : public ProductionWindow
 {
 public:
-    explicit TProductionView(TForm1& form);
+    TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter, TConnection& connection,
+                    TIdentification& identification, TFpgaUpdate& fpgaUpdate,
+                    TDspUpdate& dspUpdate, TMaintenance& maintenance);
 
     // The tool beside the program: "avrdude" (or "avrdude.exe") in AppPath.
     QString ToolProgramPath() const;

@@ -2,11 +2,13 @@
 
 #include "TAboutBox.h"
 #include "TForm1.h"
+#include "TSession.h"
 #include "Tdeviceselectbox.h"
 
 TProgram::TProgram(const TAppEnvironment& environment)
 {
-    m_form1 = std::make_unique<TForm1>(environment);
+    m_session = std::make_unique<TSession>(environment);
+    m_form1 = std::make_unique<TForm1>(*m_session);
     m_aboutBox = std::make_unique<TAboutBox>();
     m_deviceSelectBox = std::make_unique<Tdeviceselectbox>();
     m_form1->SetAboutBox(m_aboutBox.get());

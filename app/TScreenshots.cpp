@@ -1,6 +1,7 @@
 #include "TScreenshots.h"
 
 #include "TForm1.h"
+#include "TLink.h"
 #include "TPageArea.h"
 #include "TRegistrationField.h"
 #include "TUpperPage.h"
@@ -11,10 +12,10 @@
 
 #include <utility>
 
-QString TScreenshots::Take(TForm1& form, const QString& folder)
+QString TScreenshots::Take(TForm1& form, const TLink& link, const QString& folder)
 {
     form.ConnectWithoutDialog();
-    if (!form.Link().Connected())
+    if (!link.Connected())
         return QStringLiteral("No board answered; no pictures taken.");
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))

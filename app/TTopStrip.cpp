@@ -49,7 +49,7 @@ TTopStrip::TTopStrip(QWidget* parent) : QWidget(parent)
         layout->addWidget(box);
 }
 
-void TTopStrip::SetConnection(TConnection* connection, Guard guard)
+void TTopStrip::SetConnection(TConnection* connection, TGuard guard)
 {
     m_connection = connection;
     m_guard = std::move(guard);

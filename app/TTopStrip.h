@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QWidget>
 
 #include <array>
@@ -19,13 +21,10 @@ class TTopStrip : public QWidget
 public:
     static constexpr int kFirstSwitch = 6; // CheckBox6 ... CheckBox11
 
-    // Runs a handler so that a raised error ends only the handler.
-    using Guard = std::function<bool(const std::function<void()>&)>;
-
     explicit TTopStrip(QWidget* parent = nullptr);
 
     // The flows behind the two buttons; until given, the buttons do nothing.
-    void SetConnection(TConnection* connection, Guard guard);
+    void SetConnection(TConnection* connection, TGuard guard);
     // The connect flow ("Device") and the disconnect ("Close").
     void BtnRescanClick();
     void BtnCloseClick();
@@ -42,5 +41,5 @@ private:
     QLineEdit* m_deviceView = nullptr;
     std::array<QCheckBox*, 6> m_switches{};
     TConnection* m_connection = nullptr;
-    Guard m_guard;
+    TGuard m_guard;
 };

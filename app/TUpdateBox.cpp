@@ -36,7 +36,7 @@ TUpdateBox::TUpdateBox(QWidget* parent)
     layout->setColumnStretch(3, 1);
 }
 
-void TUpdateBox::SetFpgaUpdate(TFpgaUpdate* update, Guard guard)
+void TUpdateBox::SetFpgaUpdate(TFpgaUpdate* update, TGuard guard)
 {
     const bool first = !m_fpgaGuard;
     m_fpgaUpdate = update;
@@ -51,7 +51,7 @@ void TUpdateBox::UpdateFPGAClick()
         m_fpgaGuard([this] { m_fpgaUpdate->UpdateFPGAClick(); });
 }
 
-void TUpdateBox::SetAvrUpdate(TAvrUpdate* update, Guard guard)
+void TUpdateBox::SetAvrUpdate(TAvrUpdate* update, TGuard guard)
 {
     const bool first = !m_avrGuard;
     m_avrUpdate = update;

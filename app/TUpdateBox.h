@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QGroupBox>
 
 #include <functional>
@@ -18,14 +20,12 @@ class TUpdateBox : public QGroupBox
 public:
     explicit TUpdateBox(QWidget* parent = nullptr);
 
-    // Runs a handler so that a raised error ends only the handler.
-    using Guard = std::function<bool(const std::function<void()>&)>;
     // The FPGA update behind "Update FPGA"; until given, the button does nothing.
-    void SetFpgaUpdate(TFpgaUpdate* update, Guard guard);
+    void SetFpgaUpdate(TFpgaUpdate* update, TGuard guard);
     void UpdateFPGAClick();
     // The controller update behind "Update FW"; until given, the button does
     // nothing.
-    void SetAvrUpdate(TAvrUpdate* update, Guard guard);
+    void SetAvrUpdate(TAvrUpdate* update, TGuard guard);
     void UpdateAVRClick();
 
     QPushButton* UpdateAVR() const { return m_updateAVR; }
@@ -41,7 +41,7 @@ private:
     QCheckBox* m_restoreMidi;
     QCheckBox* m_restorePresets;
     TFpgaUpdate* m_fpgaUpdate = nullptr;
-    Guard m_fpgaGuard;
+    TGuard m_fpgaGuard;
     TAvrUpdate* m_avrUpdate = nullptr;
-    Guard m_avrGuard;
+    TGuard m_avrGuard;
 };

@@ -6,6 +6,7 @@
 #include "TProgram.h"
 #include "TRunLog.h"
 #include "TScreenshots.h"
+#include "TSession.h"
 #include "TSettingsStore.h"
 #include "TSimulatorProcess.h"
 #include "TStopSignals.h"
@@ -97,7 +98,8 @@ int main(int argc, char* argv[])
     program.Form1().show();
     if (!screenshotDir.isEmpty()) {
         QTimer::singleShot(0, &program.Form1(), [&program, &err, screenshotDir] {
-            const QString error = TScreenshots::Take(program.Form1(), screenshotDir);
+            const QString error =
+                TScreenshots::Take(program.Form1(), program.Session().Link(), screenshotDir);
             if (!error.isEmpty())
                 err << error << Qt::endl;
             program.Form1().FileExit1Execute();

@@ -26,13 +26,14 @@
 #include "SerialPortBackend.h"
 #include "SoundPlayer.h"
 #include "TAppEnvironment.h"
-#include "TConnection.h"
 #include "TForm1.h"
 #include "TLink.h"
 #include "TPageTable.h"
 #include "TPageTableFile.h"
 #include "TProgram.h"
+#include "TSession.h"
 #include "TSimulatorProcess.h"
+#include "TTopStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -261,8 +262,8 @@ int main(int argc, char** argv)
 
         QList<double> window, peer, cpuShare;
         for (int run = 0; run < runs; ++run) {
-            form.Connection().BtnRescanClick(); // reads the page once, untimed
-            if (!form.Link().Connected())
+            form.TopStrip()->BtnRescanClick(); // reads the page once, untimed
+            if (!program.Session().Link().Connected())
                 return fail(QStringLiteral("the window did not connect"));
             const double cpu0 = processCpuSeconds();
             QElapsedTimer wall;
@@ -271,7 +272,7 @@ int main(int argc, char** argv)
             const double seconds = double(wall.nsecsElapsed()) * 1e-9;
             cpuShare << 100.0 * (processCpuSeconds() - cpu0) / seconds;
             window << seconds;
-            form.Connection().BtnCloseClick();
+            form.TopStrip()->BtnCloseClick();
 
             MinimalClient client;
             if (!client.open(sim.PortPath()) || !client.ready())

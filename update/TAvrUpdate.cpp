@@ -116,13 +116,15 @@ void TAvrUpdate::UpdateAVRClick()
     if (m_identification.FpgaConfigMissing())
         m_identification.PromptInsertConfDis();
 
-    m_openDialog.title = QStringLiteral("Open ZR5 controller firmware (HEX):");
-    for (int i = 0; i < m_openDialog.filters.size(); ++i) {
-        if (m_openDialog.filters.at(i).startsWith(QLatin1String("Firmware HEX")))
-            m_openDialog.filterIndex = i;
+    // A request of its own: its setup must not reach the template's next use.
+    Prompter::FileRequest request = m_openDialog;
+    request.title = QStringLiteral("Open ZR5 controller firmware (HEX):");
+    for (int i = 0; i < request.filters.size(); ++i) {
+        if (request.filters.at(i).startsWith(QLatin1String("Firmware HEX")))
+            request.filterIndex = i;
     }
-    m_openDialog.defaultSuffix = QStringLiteral("hex");
-    const QString flashFile = m_prompter.OpenFileName(m_openDialog);
+    request.defaultSuffix = QStringLiteral("hex");
+    const QString flashFile = m_prompter.OpenFileName(request);
     if (flashFile.isEmpty()) {
         m_host.ReportCancelled();
         return;

@@ -61,16 +61,20 @@ QString TDataFlashUploads::FolderOf(const QString& filePath)
 }
 
 QString TDataFlashUploads::ChooseFile(Prompter& prompter, Prompter::FileRequest& dialog,
-                                      const QString& filter, const QString& title)
+                                      const QString& filter, const QString& title,
+                                      const QString& suffix)
 {
-    qsizetype index = dialog.filters.indexOf(filter);
+    Prompter::FileRequest request = dialog;
+    qsizetype index = request.filters.indexOf(filter);
     if (index < 0) {
-        dialog.filters.append(filter);
-        index = dialog.filters.size() - 1;
+        request.filters.append(filter);
+        index = request.filters.size() - 1;
     }
-    dialog.filterIndex = static_cast<int>(index);
-    dialog.title = title;
-    const QString path = prompter.OpenFileName(dialog);
+    request.filterIndex = static_cast<int>(index);
+    request.title = title;
+    if (!suffix.isEmpty())
+        request.defaultSuffix = suffix;
+    const QString path = prompter.OpenFileName(request);
     if (!path.isEmpty())
         dialog.fileName = path;
     return path;

@@ -30,8 +30,8 @@ public:
     static constexpr int kSeparatorIndex = 8;
     static constexpr int kUpdateAllIndex = 9;
 
-    // openDialog is the window's open dialog template; each handler sets its
-    // filter and title on it and asks the prompter with a copy.
+    // openDialog is the window's open dialog template; each handler asks
+    // with a copy that carries its own filter and title.
     TDataFlashUploads(TBlockTransfer& transfer, TZr5Com& com, OperationHost& host,
                       Prompter& prompter, Prompter::FileRequest& openDialog);
 
@@ -52,11 +52,13 @@ public:
 
     // Folder of a chosen file, with its final delimiter.
     static QString FolderOf(const QString& filePath);
-    // Selects filter on the dialog template (adding it when missing), sets the
-    // title and asks; empty when the user cancels. The template remembers the
-    // chosen file for the next time.
+    // Asks with a copy of the dialog template with filter selected (added
+    // when missing), the title and, unless empty, the default suffix; empty
+    // when the user cancels. The template only remembers the chosen file for
+    // the next time: one use's setup never reaches the next.
     static QString ChooseFile(Prompter& prompter, Prompter::FileRequest& dialog,
-                              const QString& filter, const QString& title);
+                              const QString& filter, const QString& title,
+                              const QString& suffix = QString());
 
 private:
     QString ChooseFile(const QString& filter, const QString& title)

@@ -50,10 +50,9 @@ void TFpgaUpdate::UpdateFPGAClick()
     if (m_identification.FpgaConfigMissing())
         m_identification.PromptInsertConfDis();
 
-    m_openDialog.defaultSuffix = QStringLiteral("*.bit");
     const QString path = TDataFlashUploads::ChooseFile(
         m_prompter, m_openDialog, QStringLiteral("FPGA Sound Engine BIT (fpga*.bit)"),
-        QStringLiteral("Open ZR5 FPGA/SoundEngine config (BIT):"));
+        QStringLiteral("Open ZR5 FPGA/SoundEngine config (BIT):"), QStringLiteral("*.bit"));
     if (path.isEmpty()) {
         m_host.ReportCancelled();
         return;

@@ -2,6 +2,7 @@
 
 #include "TAppEnvironment.h"
 #include "TForm1.h"
+#include "TSession.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,7 +13,9 @@
 // board's folder is the program folder and keeps the settings and backups,
 // prompts and sound are scripted, the device dialog takes the first row,
 // the timer is stopped (tests step it themselves) and no cable is probed.
-inline std::unique_ptr<TForm1> MakeBoardWindow(const QTemporaryDir& dir, Prompter& prompter,
+// session receives the window's session; it must outlive the window.
+inline std::unique_ptr<TForm1> MakeBoardWindow(std::unique_ptr<TSession>& session,
+                                               const QTemporaryDir& dir, Prompter& prompter,
                                                SoundPlayer& sound)
 {
     TAppEnvironment env;
@@ -22,8 +25,9 @@ inline std::unique_ptr<TForm1> MakeBoardWindow(const QTemporaryDir& dir, Prompte
     env.prompter = &prompter;
     env.sound = &sound;
     env.chooseDevice = [](const QList<ConnectionView::DeviceRow>&) { return 0; };
-    auto form = std::make_unique<TForm1>(env);
+    session = std::make_unique<TSession>(env);
+    auto form = std::make_unique<TForm1>(*session);
     form->Timer1()->stop();
-    form->Link().setDeviceRoot(dir.filePath("dev"));
+    session->Link().setDeviceRoot(dir.filePath("dev"));
     return form;
 }

@@ -11,6 +11,7 @@
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TMainMenu.h"
+#include "TSession.h"
 #include "TTopStrip.h"
 #include "Tdeviceselectbox.h"
 
@@ -84,6 +85,7 @@ private:
     QList<QList<DeviceRow>> m_asked;
     std::function<int(const QList<DeviceRow>&)> m_answer;
     std::unique_ptr<Tdeviceselectbox> m_deviceBox;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -122,11 +124,13 @@ void TstAppConnect::makeForm(bool connectAtStart)
         return m_answer(rows);
     };
     env.connectAtStart = connectAtStart;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
     // No tty ever changes here, so the port stays the one remembered.
-    m_form->Link().setDeviceRoot(m_dir->filePath("dev"));
-    m_form->ZR5Record().ComPort = 5;
+    m_session->Link().setDeviceRoot(m_dir->filePath("dev"));
+    m_session->ZR5Record().ComPort = 5;
 }
 
 void TstAppConnect::showForm()
@@ -155,7 +159,7 @@ const QStringList kBoardCommands{"ReadAll",        "SendAll",          "UpdateFP
 
 void TstAppConnect::verifyDisconnected() const
 {
-    QVERIFY(!m_form->Link().Connected());
+    QVERIFY(!m_session->Link().Connected());
     QVERIFY(!m_board->isOpen());
     QVERIFY(find<QPushButton>("BtnClose")->isHidden());
     QVERIFY(!find<QPushButton>("BtnRescan")->isHidden());
@@ -191,7 +195,7 @@ void TstAppConnect::connectsAndCloses()
     QCOMPARE(m_asked[0][0].caption, QStringLiteral("Device 0"));
     QCOMPARE(m_asked[0][0].serial, QStringLiteral("ZR5SIM01"));
     QCOMPARE(m_asked[0][0].description, QStringLiteral("ZR5 simulated board"));
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
     QVERIFY(m_board->isOpen());
     QVERIFY(!find<QPushButton>("BtnClose")->isHidden());
     QVERIFY(find<QPushButton>("BtnRescan")->isHidden());
@@ -237,7 +241,7 @@ void TstAppConnect::cancelledChoiceLeavesItDisconnected()
     verifyDisconnected();
     QCOMPARE(consoleLines().last(), QStringLiteral("Open FTDI device..."));
     QCOMPARE(find<QLineEdit>("EditFTDIdevice")->text(), QStringLiteral("-1"));
-    QCOMPARE(m_form->ZR5Record().Device, -1);
+    QCOMPARE(m_session->ZR5Record().Device, -1);
     QVERIFY(m_prompter.messages.isEmpty());
 }
 
@@ -254,7 +258,7 @@ void TstAppConnect::connectAgainWhileConnected()
     makeForm();
     showForm();
     m_form->MainMenu1()->Connect1()->trigger();
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
     m_answer = [](const QList<DeviceRow>&) { return -1; };
     if (unplugged)
         m_board->setPlugged(false);
@@ -331,7 +335,7 @@ void TstAppConnect::raisedErrorEndsTheHandlerWithABox()
     // The window goes on: the next connect works.
     m_answer = [](const QList<DeviceRow>&) { return 0; };
     QTest::mouseClick(find<QPushButton>("BtnRescan"), Qt::LeftButton);
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
 }
 
 void TstAppConnect::deviceDialog_data()
@@ -360,9 +364,11 @@ void TstAppConnect::deviceDialog()
     env.appPath = m_dir->path();
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
-    m_form->Link().setDeviceRoot(m_dir->filePath("dev"));
+    m_session->Link().setDeviceRoot(m_dir->filePath("dev"));
     m_deviceBox = std::make_unique<Tdeviceselectbox>();
     m_form->SetDeviceSelectBox(m_deviceBox.get());
 
@@ -407,10 +413,10 @@ void TstAppConnect::deviceDialog()
         QCOMPARE(lines.last(), QStringLiteral("Open FTDI device..."));
         return;
     }
-    QCOMPARE(m_form->ZR5Record().Device, device);
+    QCOMPARE(m_session->ZR5Record().Device, device);
     QCOMPARE(lines.first(), QStringLiteral("Using FTDI Device #%1 on COM port #0").arg(device));
     // Only the simulated board answers; the bare cable ends disconnected.
-    QCOMPARE(m_form->Link().Connected(), device == 0);
+    QCOMPARE(m_session->Link().Connected(), device == 0);
     QCOMPARE(cable->written.isEmpty(), device == 0);
 }
 
@@ -434,7 +440,7 @@ void TstAppConnect::connectAtStartTakesNoDialog()
     QFETCH(bool, connected);
     addSilentCableFirst();
     makeForm(true);
-    m_form->ZR5Record().Device = remembered;
+    m_session->ZR5Record().Device = remembered;
     // Nothing happens before the window is shown.
     QCoreApplication::processEvents();
     QVERIFY(!consoleLines().contains("Open FTDI device..."));
@@ -442,7 +448,7 @@ void TstAppConnect::connectAtStartTakesNoDialog()
     showForm();
     QTRY_VERIFY(consoleLines().contains(firstLine));
     QVERIFY(m_asked.isEmpty());
-    QCOMPARE(m_form->Link().Connected(), connected);
+    QCOMPARE(m_session->Link().Connected(), connected);
     QCOMPARE(m_board->isOpen(), connected);
     if (connected)
         QCOMPARE(find<QLineEdit>("DeviceView")->text(), kSimView);

@@ -10,6 +10,7 @@
 #include "TPageArea.h"
 #include "TPageModel.h"
 #include "TRotaryPage.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 #include "TValueEditors.h"
 #include "TestBoard.h"
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -150,7 +152,9 @@ void TstAppEditors::init()
     env.toolSearchPath = {QStringLiteral("/nonexistent-folder")};
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -164,7 +168,7 @@ void TstAppEditors::cleanup()
 
 void TstAppEditors::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_sim->board->engine().clearReceived();
 }
 
@@ -241,8 +245,8 @@ void TstAppEditors::placementShowsEditorOfRowKind()
     select(TPageArea::OrganTab, BitsRow);
     select(TPageArea::OrganTab, ButtonRow);
     select(TPageArea::OrganTab, SliderRow);
-    const TPageTable organBefore = m_form->Pages().organ();
-    const TPageTable rotaryBefore = m_form->Pages().rotary();
+    const TPageTable organBefore = m_session->Pages().organ();
+    const TPageTable rotaryBefore = m_session->Pages().rotary();
 
     select(tab, row, col);
 
@@ -265,9 +269,9 @@ void TstAppEditors::placementShowsEditorOfRowKind()
     }
     // Showing a value writes no cell and sends nothing.
     for (int r = 0; r < organBefore.rowCount(); ++r)
-        QCOMPARE(m_form->Pages().organ().rowCells(r), organBefore.rowCells(r));
+        QCOMPARE(m_session->Pages().organ().rowCells(r), organBefore.rowCells(r));
     for (int r = 0; r < rotaryBefore.rowCount(); ++r)
-        QCOMPARE(m_form->Pages().rotary().rowCells(r), rotaryBefore.rowCells(r));
+        QCOMPARE(m_session->Pages().rotary().rowCells(r), rotaryBefore.rowCells(r));
     QCOMPARE(sentLines(), QStringList{});
 }
 
@@ -336,7 +340,7 @@ void TstAppEditors::placementFollowsItsTriggers()
     QCOMPARE(shownEditors(), QStringList{"list"});
     // Code changes the row's kind behind the editors' back; only a new
     // placement shows the slider it now asks for.
-    m_form->Pages().organ().setCell(3, MenuRow, "TrackBar");
+    m_session->Pages().organ().setCell(3, MenuRow, "TrackBar");
     const int topBefore = list()->y();
 
     if (trigger == "click") {
@@ -368,7 +372,7 @@ void TstAppEditors::rotaryScrollMovesSliderOnly()
     QCOMPARE(slider()->y(), topBefore - TStringGrid::kRowHeight);
     QCOMPARE(slider()->value(), 255);
     QCOMPARE(slider()->maximum(), 255);
-    QCOMPARE(m_form->Pages().rotary().cell(2, 2), QStringLiteral("300"));
+    QCOMPARE(m_session->Pages().rotary().cell(2, 2), QStringLiteral("300"));
     QCOMPARE(sentLines(), QStringList{});
 }
 
@@ -417,7 +421,7 @@ void TstAppEditors::onOffClickSendsZeroThen255()
     QCOMPARE(button()->text(), QStringLiteral("ON"));
 
     QCOMPARE(sentLines(), (QStringList{"450=0!", "450=255!"}));
-    QCOMPARE(m_form->Pages().organ().cell(2, ButtonRow), QStringLiteral("255"));
+    QCOMPARE(m_session->Pages().organ().cell(2, ButtonRow), QStringLiteral("255"));
     QVERIFY(!button()->isHidden());
 }
 
@@ -546,8 +550,8 @@ void TstAppEditors::menuListIsBuiltOncePerMenu()
 
     // The same name again keeps the list of whichever row came first after
     // another menu, whatever this row's maximum.
-    m_form->Pages().organ().setCell(3, SameMenuRow, "Tapering");
-    m_form->Pages().organ().setCell(4, SameMenuRow, "0");
+    m_session->Pages().organ().setCell(3, SameMenuRow, "Tapering");
+    m_session->Pages().organ().setCell(4, SameMenuRow, "0");
     select(TPageArea::OrganTab, SameMenuRow);
     QCOMPARE(list()->count(), 2);
     QCOMPARE(list()->currentIndex(), 1);

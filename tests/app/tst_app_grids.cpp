@@ -7,6 +7,7 @@
 #include "TPageArea.h"
 #include "TPageModel.h"
 #include "TRotaryPage.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 #include "TToolLocator.h"
 
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -114,7 +116,9 @@ void TstAppGrids::makeForm()
     env.toolSearchPath = {QStringLiteral("/nonexistent-folder")};
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -227,7 +231,7 @@ void TstAppGrids::midiListOffersOrganParametersThenButtons()
     makeForm();
 
     QListWidget* list = m_form->PageArea()->MidiCCPage()->MidiCCListBox();
-    const TPageModel& pages = m_form->Pages();
+    const TPageModel& pages = m_session->Pages();
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
         shown << list->item(i)->text();
@@ -429,7 +433,7 @@ void TstAppGrids::setOrganValueOfSelectsRowThenWrites()
     makeForm();
     TStringGrid* organ = grid("StringGrid1");
     TOrganPage* page = m_form->PageArea()->OrganPage();
-    const int row = m_form->Pages().organ().RowOfParameter(454); // a slider row
+    const int row = m_session->Pages().organ().RowOfParameter(454); // a slider row
     QVERIFY(row > 1);
     const QString before = organ->Cell(2, row);
 
@@ -438,7 +442,7 @@ void TstAppGrids::setOrganValueOfSelectsRowThenWrites()
     QCOMPARE(organ->Row(), row);
     QCOMPARE(organ->Col(), 2);
     QCOMPARE(organ->Cell(2, row), QStringLiteral("99"));
-    QCOMPARE(m_form->Pages().OrganValueOf(454), 99);
+    QCOMPARE(m_session->Pages().OrganValueOf(454), 99);
     // The selection placed the slider before the value was written.
     QScrollBar* slider = m_form->PageArea()->ScrollBar1();
     QVERIFY(!slider->isHidden());
@@ -451,14 +455,14 @@ void TstAppGrids::setOrganValueOfUnknownNumberChangesNothing()
     makeForm();
     TStringGrid* organ = grid("StringGrid1");
     organ->setCurrentIndex(organ->model()->index(6, 3));
-    const TPageTable before = m_form->Pages().organ();
+    const TPageTable before = m_session->Pages().organ();
 
     QCOMPARE(m_form->PageArea()->OrganPage()->SetOrganValueOf(9999, 5), -1);
 
     QCOMPARE(organ->Row(), 7);
     QCOMPARE(organ->Col(), 3);
     for (int row = 0; row < before.rowCount(); ++row)
-        QCOMPARE(m_form->Pages().organ().rowCells(row), before.rowCells(row));
+        QCOMPARE(m_session->Pages().organ().rowCells(row), before.rowCells(row));
 }
 
 QTEST_MAIN(TstAppGrids)

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -76,7 +77,8 @@ void TstAppGuard::init()
     organ.close();
     m_prompter = ScriptedPrompter();
     m_sound = RecordingSound();
-    m_form = MakeBoardWindow(m_sim->dir, m_prompter, m_sound);
+    m_form.reset();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
 }
 
 void TstAppGuard::cleanup()
@@ -87,7 +89,7 @@ void TstAppGuard::cleanup()
 
 void TstAppGuard::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
 }
 
@@ -148,7 +150,7 @@ void TstAppGuard::secondOperationDuringAnUploadIsRefused()
     QCOMPARE(m_sim->engine().dataFlash().contents(12), bytes);
     QVERIFY(consoleLines().contains("Packets sent: 40"));
     QCOMPARE(consoleLines().value(consoleLines().size() - 2), QStringLiteral("Done."));
-    QVERIFY(!m_form->OperationGuard().Busy());
+    QVERIFY(!m_session->OperationGuard().Busy());
 }
 
 // Quit arrives while a non-volatile write waits between its write enable and
@@ -189,7 +191,7 @@ void TstAppGuard::quitDuringANonVolatileSendStopsBetweenWrites()
     QVERIFY(m_sim->engine().isNonVolatile(431));
     QVERIFY(!consoleLines().contains("Done."));
     // The window closed once the send had stopped.
-    QVERIFY(!m_form->Link().Connected());
+    QVERIFY(!m_session->Link().Connected());
 }
 
 QTEST_MAIN(TstAppGuard)

@@ -69,6 +69,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -91,12 +92,13 @@ void TstAppIdentify::cleanup()
 
 void TstAppIdentify::makeForm()
 {
-    m_form = MakeBoardWindow(m_sim->dir, m_prompter, m_sound);
+    m_form.reset();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
 }
 
 void TstAppIdentify::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
 }
 
@@ -142,7 +144,7 @@ void TstAppIdentify::refreshShowsTheBoard()
     QCOMPARE(info()->EditSerialNumber()->text(), QStringLiteral("4711"));
     QCOMPARE(info()->EditUserName()->text(), QStringLiteral("Jane Organist"));
     QCOMPARE(info()->ComboBoxScanDetected()->currentText(), scanText);
-    QCOMPARE(m_form->ZR5Record().Owner, QStringLiteral("Jane Organist"));
+    QCOMPARE(m_session->ZR5Record().Owner, QStringLiteral("Jane Organist"));
     TAdvancedPage* advanced = m_form->PageArea()->AdvancedPage();
     QCOMPARE(advanced->BtnScanCore()->isEnabled(), uploads);
     QCOMPARE(advanced->BtnDSP()->isEnabled(), uploads);
@@ -152,7 +154,7 @@ void TstAppIdentify::refreshShowsTheBoard()
     QCOMPARE(organGrid()->Cell(2, kScanCoreRow), QString::number(scanCore));
     QCOMPARE(organGrid()->Cell(2, kPanelPinsRow), QString(uploads ? "165" : "47"));
     QCOMPARE(organGrid()->Cell(2, kAnalogRow), QString(uploads ? "1" : "3"));
-    QCOMPARE(m_form->Pages().organ().cell(2, kScanCoreRow), QString::number(scanCore));
+    QCOMPARE(m_session->Pages().organ().cell(2, kScanCoreRow), QString::number(scanCore));
     QCOMPARE(organGrid()->Cell(2, 1), QStringLiteral("2"));
     QCOMPARE(organGrid()->Row(), selectedRow);
 
@@ -250,13 +252,13 @@ void TstAppIdentify::connectIdentifiesAndReadsTheOrganPage()
 
     QTest::mouseClick(m_form->findChild<QPushButton*>("BtnRescan"), Qt::LeftButton);
 
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
     QCOMPARE(info()->EditFirmwareVersion()->text(), QStringLiteral("3.74"));
     QCOMPARE(info()->ComboBoxScanDetected()->currentText(), QStringLiteral("Scan16/61"));
     // The Organ page was shown and read after the identification.
     QCOMPARE(m_form->PageArea()->PageControl1()->currentIndex(), int(TPageArea::OrganTab));
     QCOMPARE(organGrid()->Cell(2, 1), QStringLiteral("1"));
-    QCOMPARE(m_form->ZR5Record().ScanCore, 5);
+    QCOMPARE(m_session->ZR5Record().ScanCore, 5);
     const QStringList lines = consoleLines();
     const qsizetype summary = lines.indexOf("Customer Name: Brackwell");
     const qsizetype read = lines.indexOf("Reading all page parameters...");

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -77,13 +78,14 @@ void TstAppMaintenance::cleanup()
 
 void TstAppMaintenance::makeForm()
 {
-    m_form = MakeBoardWindow(m_sim->dir, m_prompter, m_sound);
+    m_form.reset();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
 }
 
 void TstAppMaintenance::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
-    m_form->ZR5Record().Device = 0;
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_session->ZR5Record().Device = 0;
     m_form->ShowConnectedState();
     board().clearReceived();
 }
@@ -118,7 +120,7 @@ void TstAppMaintenance::factoryButtons()
     TAdvancedPage* advanced = m_form->PageArea()->AdvancedPage();
     QVERIFY(!advanced->BtnSaveFactory()->isEnabled());
     connectBoard();
-    m_form->ZR5Record().FirmwareVersion = 3.81;
+    m_session->ZR5Record().FirmwareVersion = 3.81;
     QTest::mouseClick(advanced->BtnSaveFactory(), Qt::LeftButton);
     QTest::mouseClick(advanced->BtnRestoreFactory(), Qt::LeftButton);
     QCOMPARE(m_sim->sentLines(), (QStringList{"SFX 1=9!", "SFX 2=9!"}));
@@ -167,12 +169,12 @@ void TstAppMaintenance::restoreBoxesStayAsClicked()
     makeForm();
     TUpdateBox* update = m_form->UpdateBox();
     update->CheckRestorePresets()->click();
-    QVERIFY(m_form->ZR5Record().RestorePresets);
+    QVERIFY(m_session->ZR5Record().RestorePresets);
     // Showing the presets again, as the backup does, keeps the user's choice.
     m_form->StateToControls();
     QVERIFY(update->CheckRestorePresets()->isChecked());
     update->CheckRestorePresets()->click();
-    QVERIFY(!m_form->ZR5Record().RestorePresets);
+    QVERIFY(!m_session->ZR5Record().RestorePresets);
 }
 
 void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
@@ -201,7 +203,7 @@ void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
     QFile args(m_sim->dir.filePath("args.txt"));
     QVERIFY(args.open(QIODevice::ReadOnly));
     const QStringList got = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(got, (QStringList{"-pm644p", "-cstk500v1", "-P", m_form->Link().ComPortName(0),
+    QCOMPARE(got, (QStringList{"-pm644p", "-cstk500v1", "-P", m_session->Link().ComPortName(0),
                                "-b57600", "-U", "flash:w:" + hex + ":i", "-U",
                                "eeprom:w:" + m_sim->dir.filePath("zr5_test.eep") + ":i", "-e"}));
     const QStringList lines = consoleLines();

@@ -7,6 +7,7 @@
 #include "TMainMenu.h"
 #include "TPageArea.h"
 #include "TProgressBox.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 
 #include <QAbstractButton>
@@ -130,7 +131,8 @@ private slots:
     void copyFollowsSelectionOfFocusedTextBox();
 
 private:
-    std::unique_ptr<TForm1> makeForm(const QStringList& toolSearchPath = {});
+    std::unique_ptr<TForm1> makeForm(std::unique_ptr<TSession>& session,
+                                     const QStringList& toolSearchPath = {});
     template <typename T = QWidget> T* find(const QString& name) const
     {
         T* child = m_form->findChild<T*>(name);
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -149,7 +152,7 @@ void TstAppMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_form = makeForm();
+    m_form = makeForm(m_session);
     // Tests drive the timer step themselves.
     m_form->Timer1()->stop();
 }
@@ -160,14 +163,16 @@ void TstAppMainWindow::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<TForm1> TstAppMainWindow::makeForm(const QStringList& toolSearchPath)
+std::unique_ptr<TForm1> TstAppMainWindow::makeForm(std::unique_ptr<TSession>& session,
+                                                   const QStringList& toolSearchPath)
 {
     TAppEnvironment env;
     env.appPath = m_dir->path();
     env.toolSearchPath = toolSearchPath;
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    return std::make_unique<TForm1>(env);
+    session = std::make_unique<TSession>(env);
+    return std::make_unique<TForm1>(*session);
 }
 
 void TstAppMainWindow::componentsCarryCaptionAndHint_data()
@@ -427,9 +432,9 @@ void TstAppMainWindow::progressBoxAtDesignTime()
 
 void TstAppMainWindow::startsInDisconnectedStateWithDefaults()
 {
-    const TZR5Record& record = m_form->ZR5Record();
+    const TZR5Record& record = m_session->ZR5Record();
     const QString app = m_dir->path() + QLatin1Char('/');
-    QCOMPARE(m_form->AppPath(), app);
+    QCOMPARE(m_session->AppPath(), app);
     QCOMPARE(record.OrganParamFile, app + "zr5_organ_defaults.csv");
     QCOMPARE(record.LeslieParamFile, app + "zr5_rotary_defaults.csv");
     QCOMPARE(record.MidiCCFile, app + "zr5_midi_cc_defaults.csv");
@@ -443,9 +448,11 @@ void TstAppMainWindow::startsInDisconnectedStateWithDefaults()
     // The defaults choose scan core 1; start-up then clears it.
     QCOMPARE(record.ScanCore, 0);
     QCOMPARE(m_form->pos(), QPoint(50, 100));
-    QCOMPARE(m_form->OpenDialog1().initialDir, app);
-    QCOMPARE(m_form->OpenDialog1().filters.value(1), QStringLiteral("Firmware HEX (zr*.hex)"));
-    QCOMPARE(m_form->SaveDialog1().filters, QStringList{"Export Data (*.csv)"});
+    const Prompter::FileRequest open = m_form->FileDialogs().OpenRequest();
+    const Prompter::FileRequest save = m_form->FileDialogs().SaveRequest();
+    QCOMPARE(open.initialDir, app);
+    QCOMPARE(open.filters.value(1), QStringLiteral("Firmware HEX (zr*.hex)"));
+    QCOMPARE(save.filters, QStringList{"Export Data (*.csv)"});
 
     QVERIFY(!find<QPushButton>("BtnRescan")->isHidden());
     QVERIFY(find<QPushButton>("BtnRescan")->isEnabled());
@@ -528,7 +535,7 @@ void TstAppMainWindow::verboseLineOnlyWhileVerboseChecked()
     QFETCH(bool, verbose);
     find<QCheckBox>("CheckVerbose")->setChecked(verbose);
     m_form->Console().ClearConsole();
-    m_form->Host().VerboseLine("254=374 [ZR5 Firmware]");
+    m_form->Console().VerboseLine("254=374 [ZR5 Firmware]");
     QCOMPARE(m_form->ConsoleBox()->Lines(),
              verbose ? QStringList{"254=374 [ZR5 Firmware]"} : QStringList{});
 }
@@ -545,7 +552,7 @@ void TstAppMainWindow::reportsOfAbortZeroTheProgress()
 {
     QFETCH(bool, timedOut);
     QFETCH(QString, line);
-    OperationHost& host = m_form->Host();
+    OperationHost& host = m_form->Console();
     host.SetProgressMax(255);
     host.SetProgress(77);
     QCOMPARE(find<QProgressBar>("TransferProgress")->value(), 77);
@@ -562,7 +569,7 @@ void TstAppMainWindow::waitMsWaitsTheTimeAndProcessesEvents()
     bool delivered = false;
     QTimer::singleShot(0, this, [&] { delivered = true; });
 
-    m_form->Host().WaitMs(250);
+    m_form->Console().WaitMs(250);
 
     QVERIFY(clock.nowMs() - 1000 >= 250);
     QVERIFY(delivered);
@@ -571,7 +578,7 @@ void TstAppMainWindow::waitMsWaitsTheTimeAndProcessesEvents()
 void TstAppMainWindow::waitMsKeepsWaitingUntilTheDeadline()
 {
     SteppingClock clock;
-    m_form->Host().WaitMs(20);
+    m_form->Console().WaitMs(20);
     QCOMPARE(clock.nowMs() - 500, 20);
     QCOMPARE(clock.waits, 3);
 }
@@ -579,7 +586,7 @@ void TstAppMainWindow::waitMsKeepsWaitingUntilTheDeadline()
 void TstAppMainWindow::waitMsZeroReturnsAtOnce()
 {
     SteppingClock clock;
-    m_form->Host().WaitMs(0);
+    m_form->Console().WaitMs(0);
     QCOMPARE(clock.waits, 0);
     QCOMPARE(clock.nowMs(), 500);
 }
@@ -590,12 +597,12 @@ void TstAppMainWindow::busyLampGoesDarkTenTicksAfterLastFlash()
     const QColor on(255, 16, 0);
     const QColor off(32, 0, 0);
 
-    m_form->Host().FlashBusyLed();
+    m_form->Console().FlashBusyLed();
     QCOMPARE(box->BusyLedColor(), on);
     for (int tick = 0; tick < 5; ++tick)
         m_form->Timer1Timer();
     // A further step of the operation restarts the count.
-    m_form->Host().FlashBusyLed();
+    m_form->Console().FlashBusyLed();
     for (int tick = 0; tick < 10; ++tick) {
         m_form->Timer1Timer();
         QCOMPARE(box->BusyLedColor(), on);
@@ -615,7 +622,7 @@ void TstAppMainWindow::cancelWhileIdleWarnsAndHoldsProgressAtZero()
 
     QCOMPARE(m_form->ConsoleBox()->Lines().last(),
              QStringLiteral("##### Warning: Process cancelled by user"));
-    QVERIFY(m_form->Host().CancelRequested());
+    QVERIFY(m_form->Console().CancelRequested());
     QCOMPARE(find("BtnCancel")->property("tag").toInt(), 1);
     QCOMPARE(progress->value(), 0);
 
@@ -625,9 +632,9 @@ void TstAppMainWindow::cancelWhileIdleWarnsAndHoldsProgressAtZero()
         m_form->Timer1Timer();
         QCOMPARE(progress->value(), 0);
     }
-    QVERIFY(m_form->Host().CancelRequested());
+    QVERIFY(m_form->Console().CancelRequested());
     // ... until the next operation clears the flag.
-    m_form->Host().SetCancelFlag(0);
+    m_form->Console().SetCancelFlag(0);
     progress->setValue(60);
     m_form->Timer1Timer();
     QCOMPARE(progress->value(), 60);
@@ -690,7 +697,8 @@ void TstAppMainWindow::startupReportsMissingFilesInOrder()
         searchPath << bin.path();
     }
 
-    std::unique_ptr<TForm1> form = makeForm(searchPath);
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TForm1> form = makeForm(session, searchPath);
 
     QCOMPARE(form->ConsoleBox()->Lines(), expected);
     if (toolOnPath)

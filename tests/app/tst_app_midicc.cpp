@@ -10,6 +10,7 @@
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TRotaryPage.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 #include "TZr5Com.h"
 #include "TestBoard.h"
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -162,7 +164,9 @@ void TstAppMidiCC::makeForm(int controllers)
     env.toolSearchPath = {QStringLiteral("/nonexistent-folder")};
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -170,8 +174,8 @@ void TstAppMidiCC::makeForm(int controllers)
 
 void TstAppMidiCC::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
-    m_form->ZR5Record().FirmwareVersion = 3.74;
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_session->ZR5Record().FirmwareVersion = 3.74;
     engine().clearReceived();
 }
 
@@ -233,7 +237,7 @@ void TstAppMidiCC::monitorPollsUnderItsConditions()
     makeForm();
     if (connected)
         connectBoard();
-    m_form->ZR5Record().FirmwareVersion = firmware;
+    m_session->ZR5Record().FirmwareVersion = firmware;
     m_form->PageArea()->PageControl1()->setCurrentIndex(tab);
 
     for (int tick = 0; tick < 10; ++tick)
@@ -332,7 +336,7 @@ void TstAppMidiCC::monitorWaitsWhileLineIsHeld()
     showMidiTab();
     {
         // As during the pause after a write enable.
-        const TZr5Com::LineHold hold(m_form->Com());
+        const TZr5Com::LineHold hold(m_session->Com());
         monitorStep();
         QCOMPARE(sentLines(), QStringList{});
     }
@@ -389,7 +393,7 @@ void TstAppMidiCC::monitorLeavesTheUserAtWork()
     QStringList written = sentLines();
     written.removeAll(QStringLiteral("9000?"));
     QCOMPARE(written, sent);
-    QCOMPARE(m_form->Pages().midiCC().cell(2, 6), cell);
+    QCOMPARE(m_session->Pages().midiCC().cell(2, 6), cell);
 
     // The message that came meanwhile is not taken up later; the next
     // controller move selects its row again.
@@ -432,7 +436,7 @@ void TstAppMidiCC::typedTargetIsChecked()
 
     QCOMPARE(sentLines(), sent);
     QCOMPARE(grid()->Cell(2, 6), cell);
-    QCOMPARE(m_form->Pages().midiCC().cell(2, 6), cell);
+    QCOMPARE(m_session->Pages().midiCC().cell(2, 6), cell);
     QCOMPARE(m_form->statusBar()->currentMessage().isEmpty(), cell == typed);
 }
 
@@ -484,7 +488,7 @@ void TstAppMidiCC::typingIntoControllerRow()
     QCoreApplication::processEvents();
 
     QCOMPARE(sentLines(), sent);
-    QCOMPARE(m_form->Pages().midiCC().cell(col, 6), QStringLiteral("12"));
+    QCOMPARE(m_session->Pages().midiCC().cell(col, 6), QStringLiteral("12"));
     QCOMPARE(page()->MIDIccHint()->text(), "MIDI CC 5 translated to " + target);
     QCOMPARE(list()->currentRow(), listRow);
 }
@@ -519,7 +523,7 @@ void TstAppMidiCC::listChoice()
 
     clickTarget(index);
 
-    QCOMPARE(m_form->Pages().midiCC().cell(2, 6), cell);
+    QCOMPARE(m_session->Pages().midiCC().cell(2, 6), cell);
     QCOMPARE(grid()->Cell(2, 6), cell);
     QCOMPARE(sentLines(), sent);
     QCOMPARE(list()->currentRow(), index);
@@ -618,11 +622,11 @@ void TstAppMidiCC::pageFileMenus()
     TStringGrid* shown = tab == TPageArea::OrganTab    ? area->OrganPage()->StringGrid1()
                          : tab == TPageArea::RotaryTab ? area->RotaryPage()->StringGrid2()
                                                        : grid();
-    TZR5Record& record = m_form->ZR5Record();
+    TZR5Record& record = m_session->ZR5Record();
     QString& stored = tab == TPageArea::OrganTab    ? record.OrganParamFile
                       : tab == TPageArea::RotaryTab ? record.LeslieParamFile
                                                     : record.MidiCCFile;
-    const QStringList targets = m_form->Pages().midiTargets().lines();
+    const QStringList targets = m_session->Pages().midiTargets().lines();
     const QStringList console = m_form->ConsoleBox()->Lines();
     const QString path = QDir(m_sim->dir.path()).filePath("zr_page.csv");
     m_prompter.fileNames << path << path;
@@ -654,7 +658,7 @@ void TstAppMidiCC::pageFileMenus()
     // Nothing went to the board, the console and the target list stay.
     QCOMPARE(sentLines(), QStringList{});
     QCOMPARE(m_form->ConsoleBox()->Lines(), console);
-    QCOMPARE(m_form->Pages().midiTargets().lines(), targets);
+    QCOMPARE(m_session->Pages().midiTargets().lines(), targets);
     QVERIFY(m_prompter.messages.isEmpty());
     QCOMPARE(m_prompter.fileAsks.size(), 2);
     QVERIFY(m_prompter.fileAsks[0].save);
@@ -711,7 +715,7 @@ void TstAppMidiCC::refusedImportLeavesPageAndPath()
     TStringGrid* organ = m_form->PageArea()->OrganPage()->StringGrid1();
     const QString before = organ->Cell(2, 1);
     const int rows = organ->RowCount();
-    const QString stored = m_form->ZR5Record().OrganParamFile;
+    const QString stored = m_session->ZR5Record().OrganParamFile;
     m_prompter.fileNames << path;
 
     menuAction("ImportOrganData1")->trigger();
@@ -723,8 +727,8 @@ void TstAppMidiCC::refusedImportLeavesPageAndPath()
              qPrintable(box.text));
     QCOMPARE(organ->Cell(2, 1), before);
     QCOMPARE(organ->RowCount(), rows);
-    QCOMPARE(m_form->Pages().organ().cell(2, 1), before);
-    QCOMPARE(m_form->ZR5Record().OrganParamFile, stored);
+    QCOMPARE(m_session->Pages().organ().cell(2, 1), before);
+    QCOMPARE(m_session->ZR5Record().OrganParamFile, stored);
 }
 
 QTEST_MAIN(TstAppMidiCC)

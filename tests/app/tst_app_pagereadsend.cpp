@@ -15,6 +15,7 @@
 #include "TPageArea.h"
 #include "TProgressBox.h"
 #include "TRotaryPage.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -145,7 +147,9 @@ void TstAppPageReadSend::makeForm()
     env.settingsFile = m_sim->dir.filePath("settings.ini");
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -154,7 +158,7 @@ void TstAppPageReadSend::makeForm()
 
 void TstAppPageReadSend::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     m_sim->board->engine().clearReceived();
     m_form->Console().ClearConsole();
@@ -165,7 +169,7 @@ void TstAppPageReadSend::connectWithOrganValues()
     for (int param : {430, 431, 432, 477, 478})
         m_sim->board->engine().setValue(param, 50 + param % 10, true);
     connectBoard();
-    m_form->ZR5Record().ScanCore = 3;
+    m_session->ZR5Record().ScanCore = 3;
 }
 
 void TstAppPageReadSend::afterThirdRow(const std::function<void()>& action)
@@ -200,11 +204,11 @@ TPageTable& TstAppPageReadSend::table(int tab)
 {
     switch (tab) {
     case TPageArea::OrganTab:
-        return m_form->Pages().organ();
+        return m_session->Pages().organ();
     case TPageArea::RotaryTab:
-        return m_form->Pages().rotary();
+        return m_session->Pages().rotary();
     default:
-        return m_form->Pages().midiCC();
+        return m_session->Pages().midiCC();
     }
 }
 
@@ -235,7 +239,7 @@ void TstAppPageReadSend::readFillsTheTablePage()
         m_sim->board->engine().setValue(it.key(), it.value(), true);
     connectBoard();
     area()->PageControl1()->setCurrentIndex(tab);
-    m_form->ZR5Record().ScanCore = 0;
+    m_session->ZR5Record().ScanCore = 0;
 
     QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
 
@@ -243,7 +247,7 @@ void TstAppPageReadSend::readFillsTheTablePage()
         QCOMPARE(table(tab).cell(2, row), column2[row - 1]);
         QCOMPARE(grid(tab)->Cell(2, row), column2[row - 1]);
     }
-    QCOMPARE(m_form->ZR5Record().ScanCore, scanCore);
+    QCOMPARE(m_session->ZR5Record().ScanCore, scanCore);
     QCOMPARE(consoleLines(), kReadDone);
     QCOMPARE(m_form->ProgressBox()->TransferProgress()->value(), 0);
     QCOMPARE(sentLines().size(), column2.size());
@@ -282,7 +286,7 @@ void TstAppPageReadSend::readFillsThePresetPage()
     // Showing the preset moves its drawbar, which the board hears at once.
     QCOMPARE(sent.mid(257), QStringList{QString::number(upper ? 401 : 416) + "=77!"});
     TPresetTable& presetTable =
-        upper ? m_form->Pages().upperPresets() : m_form->Pages().lowerPresets();
+        upper ? m_session->Pages().upperPresets() : m_session->Pages().lowerPresets();
     QCOMPARE(presetTable.entry(2, 0), 77);
     QCOMPARE(presetTable.entry(15, 15), 5);
     // The preset chosen is shown again from the new table.
@@ -307,7 +311,7 @@ void TstAppPageReadSend::cancelLeavesLaterRowsAndPrintsNoDone()
         QCOMPARE(table(TPageArea::OrganTab).cell(2, row), expected[row - 1]);
         QCOMPARE(organ->Cell(2, row), expected[row - 1]);
     }
-    QCOMPARE(m_form->ZR5Record().ScanCore, 3);
+    QCOMPARE(m_session->ZR5Record().ScanCore, 3);
     QVERIFY(!consoleLines().contains("Done."));
     QCOMPARE(sentLines().size(), 3);
 }
@@ -482,9 +486,9 @@ void TstAppPageReadSend::cablePulledMidPage()
     QCOMPARE(m_prompter.messages.size(), 1);
     QVERIFY(m_prompter.messages[0].text.startsWith("No response from FTDI cable"));
     QCOMPARE(m_sound.played, QStringList{"ding.wav"});
-    QCOMPARE(m_form->ZR5Record().ComPort, -1);
+    QCOMPARE(m_session->ZR5Record().ComPort, -1);
     // The window shows the link as it is: gone.
-    QVERIFY(!m_form->Link().Connected());
+    QVERIFY(!m_session->Link().Connected());
     QVERIFY(!area()->ReadAll()->isEnabled());
     QVERIFY(!area()->SendAll()->isEnabled());
     // Rows after the pull keep what they had, in the table and on screen.
@@ -494,7 +498,7 @@ void TstAppPageReadSend::cablePulledMidPage()
         QCOMPARE(table(TPageArea::OrganTab).cell(2, row), expected[row - 1]);
         QCOMPARE(grid(TPageArea::OrganTab)->Cell(2, row), expected[row - 1]);
     }
-    QCOMPARE(m_form->ZR5Record().ScanCore, 3);
+    QCOMPARE(m_session->ZR5Record().ScanCore, 3);
 
     // F5 and F6 now do nothing at all.
     m_form->MainMenu1()->ReadParamstoPage()->trigger();
@@ -520,8 +524,8 @@ void TstAppPageReadSend::lateReplyLeavesTheRowAndWarns()
                           "##### Warning: 1 parameter did not answer and keeps its previous "
                           "value"}));
     // The rows that answered are taken as a finished read takes them.
-    QCOMPARE(m_form->ZR5Record().ScanCore, 57);
-    QVERIFY(m_form->Link().Connected());
+    QCOMPARE(m_session->ZR5Record().ScanCore, 57);
+    QVERIFY(m_session->Link().Connected());
 }
 
 void TstAppPageReadSend::verboseShowsAnEditsReplyOnce()

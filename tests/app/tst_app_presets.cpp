@@ -13,6 +13,7 @@
 #include "TPresetFile.h"
 #include "TPresetPages.h"
 #include "TRegistrationField.h"
+#include "TSession.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
@@ -93,8 +94,8 @@ private:
     QCheckBox* box(int n) const { return m_form->PresetPages()->CheckBox(n); }
     TPresetTable& table(Side side)
     {
-        return side == Side::Upper ? m_form->Pages().upperPresets()
-                                   : m_form->Pages().lowerPresets();
+        return side == Side::Upper ? m_session->Pages().upperPresets()
+                                   : m_session->Pages().lowerPresets();
     }
     QComboBox* presetList(Side side) const
     {
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -155,7 +157,9 @@ void TstAppPresets::createForm()
     env.appPath = m_sim->dir.path();
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
 }
 
@@ -167,7 +171,7 @@ void TstAppPresets::cleanup()
 
 void TstAppPresets::connectBoard()
 {
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_sim->board->engine().clearReceived();
 }
 
@@ -395,8 +399,8 @@ void TstAppPresets::switchClickCapturesWholeState()
     QFETCH(bool, vibLower);
     QFETCH(QString, deviceText);
     QFETCH(int, device);
-    m_form->Pages().organ().setCell(0, 1, "477");
-    m_form->Pages().organ().setCell(2, 1, "3");
+    m_session->Pages().organ().setCell(0, 1, "477");
+    m_session->Pages().organ().setCell(2, 1, "3");
     upper()->ComboBoxUpperPreset()->setCurrentIndex(1);
     lower()->ComboBoxLowerPreset()->setCurrentIndex(2);
     for (int n = 0; n < TUpperPage::kDrawbars; ++n)
@@ -414,7 +418,7 @@ void TstAppPresets::switchClickCapturesWholeState()
     m_form->BoardInfoBox()->FPGAversion()->setText("1234ABCD");
     m_form->UpdateBox()->CheckRestoreMidi()->setChecked(true);
     m_form->PageArea()->FactoryPage()->EditFTDIdevice()->setText(deviceText);
-    m_form->ZR5Record().SaveDF = false;
+    m_session->ZR5Record().SaveDF = false;
     connectBoard();
 
     box(7)->click();
@@ -435,7 +439,7 @@ void TstAppPresets::switchClickCapturesWholeState()
     QCOMPARE(low.entry(2, 14), 0xC0);
     QCOMPARE(low.entry(2, 15), 9);
 
-    const TZR5Record& record = m_form->ZR5Record();
+    const TZR5Record& record = m_session->ZR5Record();
     QCOMPARE(record.FPGAversion, QStringLiteral("1234ABCD"));
     QCOMPARE(record.ScanCore, 3);
     QVERIFY(record.SaveDF);
@@ -518,7 +522,7 @@ void TstAppPresets::stateToControlsShowsRecord()
 {
     QFETCH(double, firmware);
     QFETCH(QString, shown);
-    TZR5Record& record = m_form->ZR5Record();
+    TZR5Record& record = m_session->ZR5Record();
     record.FirmwareVersion = firmware;
     record.Owner = "Somebody";
     record.FPGAversion = "0A0B0C0D";
@@ -583,8 +587,8 @@ void TstAppPresets::exportThenImportRestoresEntriesAndZeroesDummies()
     }
     QVERIFY(!box(10)->isChecked());
     QVERIFY(!box(11)->isChecked());
-    QCOMPARE(m_form->ZR5Record().UpperPresetFile, upperPath);
-    QCOMPARE(m_form->ZR5Record().LowerPresetFile, lowerPath);
+    QCOMPARE(m_session->ZR5Record().UpperPresetFile, upperPath);
+    QCOMPARE(m_session->ZR5Record().LowerPresetFile, lowerPath);
 }
 
 void TstAppPresets::dialogsAndCancel_data()
@@ -615,7 +619,7 @@ void TstAppPresets::dialogsAndCancel()
     QFETCH(QString, filter);
     table(Side::Upper).setEntry(3, 3, 33);
     table(Side::Lower).setEntry(3, 3, 33);
-    const TZR5Record before = m_form->ZR5Record();
+    const TZR5Record before = m_session->ZR5Record();
 
     menuAction(action)->trigger(); // no scripted name: the user cancels
 
@@ -625,8 +629,8 @@ void TstAppPresets::dialogsAndCancel()
     QCOMPARE(ask.request.title, title);
     QCOMPARE(ask.request.filters.value(ask.request.filterIndex), filter);
     QCOMPARE(ask.request.defaultSuffix, QStringLiteral("csv"));
-    QCOMPARE(m_form->ZR5Record().UpperPresetFile, before.UpperPresetFile);
-    QCOMPARE(m_form->ZR5Record().LowerPresetFile, before.LowerPresetFile);
+    QCOMPARE(m_session->ZR5Record().UpperPresetFile, before.UpperPresetFile);
+    QCOMPARE(m_session->ZR5Record().LowerPresetFile, before.LowerPresetFile);
     QCOMPARE(table(Side::Upper).entry(3, 3), 33);
     QCOMPARE(table(Side::Lower).entry(3, 3), 33);
     QVERIFY(m_prompter.messages.isEmpty());
@@ -655,7 +659,7 @@ void TstAppPresets::failedFileShowsBoxAndKeepsTable()
     QVERIFY(QDir(m_sim->dir.path()).mkpath("sub"));
     const QString path = QDir(m_sim->dir.path()).filePath(name);
     table(Side(side)).setEntry(2, 5, 77);
-    const TZR5Record before = m_form->ZR5Record();
+    const TZR5Record before = m_session->ZR5Record();
     m_prompter.fileNames.enqueue(path);
 
     menuAction(action)->trigger();
@@ -669,8 +673,8 @@ void TstAppPresets::failedFileShowsBoxAndKeepsTable()
              qPrintable(message.text));
     QCOMPARE(table(Side(side)).entry(2, 5), 77);
     // The stored path, loaded again at the next start, stays the one before.
-    QCOMPARE(m_form->ZR5Record().UpperPresetFile, before.UpperPresetFile);
-    QCOMPARE(m_form->ZR5Record().LowerPresetFile, before.LowerPresetFile);
+    QCOMPARE(m_session->ZR5Record().UpperPresetFile, before.UpperPresetFile);
+    QCOMPARE(m_session->ZR5Record().LowerPresetFile, before.LowerPresetFile);
     QCOMPARE(QDir(m_sim->dir.path()).entryList(QDir::Files), QStringList{});
 }
 

@@ -78,6 +78,7 @@ private:
     QString m_previousDir;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -114,7 +115,8 @@ void TstAppProduction::cleanup()
 
 void TstAppProduction::makeForm()
 {
-    m_form = MakeBoardWindow(m_sim->dir, m_prompter, m_sound);
+    m_form.reset();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
 }
 
 void TstAppProduction::writeFile(const QString& name, const QByteArray& content)
@@ -196,7 +198,7 @@ void TstAppProduction::productionRunProgramsTheWholeBoard()
     QCOMPARE(m_form->findChild<QComboBox*>("dd_FirmwareType")->currentText(),
              QString("ZR5mk3_expander_b.hex"));
     // No device remembered: the run connects with the full connect flow.
-    QCOMPARE(m_form->ZR5Record().Device, -1);
+    QCOMPARE(m_session->ZR5Record().Device, -1);
 
     button("ProdProg")->click();
 
@@ -207,7 +209,7 @@ void TstAppProduction::productionRunProgramsTheWholeBoard()
     const QStringList lines = consoleLines();
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"", "Done.", ""}));
     QVERIFY(!lines.filter("##### Error").size());
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
 
     // Signature check with its log, fuses, then flash and EEPROM, on the
     // first USB ACM device, from the program folder.
@@ -294,7 +296,7 @@ void TstAppProduction::avrOnlyWithAMissingFileKeepsTheLink()
 {
     makeForm();
     m_form->ConnectWithoutDialog();
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
     auto* firmware = m_form->findChild<QComboBox*>("dd_FirmwareType");
     firmware->setCurrentIndex(firmware->findText("------------------------------"));
     m_prompter.messages.clear();
@@ -302,7 +304,7 @@ void TstAppProduction::avrOnlyWithAMissingFileKeepsTheLink()
 
     button("BtnAVRonly")->click();
 
-    QVERIFY(m_form->Link().Connected());
+    QVERIFY(m_session->Link().Connected());
     QVERIFY(m_prompter.messages.isEmpty());
     const QStringList lines = consoleLines();
     QVERIFY(lines.contains("##### Error: HEX flash file not found"));
@@ -348,11 +350,11 @@ void TstAppProduction::finalizeWritesAndSavesTheDefaults()
     board.options().firmwareText = QStringLiteral("ZR5 Firmware 3.81");
     board.setValue(481, 99, false);
     makeForm();
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     // As identification found it; it would also bring the board's scan core
     // into the organ page.
-    m_form->ZR5Record().FirmwareVersion = 3.81;
+    m_session->ZR5Record().FirmwareVersion = 3.81;
     QVERIFY(button("BtnWriteBasics")->isEnabled());
 
     button("BtnWriteBasics")->click();

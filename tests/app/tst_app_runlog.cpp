@@ -6,6 +6,7 @@
 #include "TForm1.h"
 #include "TProgressBox.h"
 #include "TRunLog.h"
+#include "TSession.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,6 +44,7 @@ private:
     ScriptedPrompter m_prompter;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TRunLog> m_log;
+    std::unique_ptr<TSession> m_session;
 };
 
 void TstAppRunLog::init()
@@ -68,7 +70,8 @@ std::unique_ptr<TForm1> TstAppRunLog::makeWindow()
     env.appPath = m_dir.path();
     env.settingsFile = m_dir.filePath("settings.ini");
     env.prompter = &m_prompter;
-    auto form = std::make_unique<TForm1>(env);
+    m_session = std::make_unique<TSession>(env);
+    auto form = std::make_unique<TForm1>(*m_session);
     form->Timer1()->stop();
     form->ConsoleBox()->Clear();
     return form;

@@ -5,6 +5,7 @@
 #include "TForm1.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
+#include "TSession.h"
 #include "TStringGrid.h"
 
 #include <QAction>
@@ -57,6 +58,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -82,7 +84,9 @@ void TstAppSettings::makeForm()
     env.appPath = m_dir->path();
     env.settingsFile = settingsPath();
     env.prompter = &m_prompter;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
 }
 
@@ -174,7 +178,7 @@ void TstAppSettings::exitSavesWhatTheWindowShows()
     // elsewhere is not used.
     store({{"FilesOrgan", "/elsewhere/organ.csv"}, {"MainFormTop", 120}, {"MainFormLeft", 30}});
     makeForm();
-    QCOMPARE(m_form->ZR5Record().OrganParamFile, appFile("zr5_organ_defaults.csv"));
+    QCOMPARE(m_session->ZR5Record().OrganParamFile, appFile("zr5_organ_defaults.csv"));
     QCOMPARE(m_form->pos(), QPoint(30, 120));
 
     TFactoryPage* factory = m_form->PageArea()->FactoryPage();
@@ -182,7 +186,7 @@ void TstAppSettings::exitSavesWhatTheWindowShows()
     factory->dd_FirmwareType()->setCurrentIndex(2);
     m_form->PageArea()->AdvancedPage()->CheckVerbose()->setChecked(true);
     factory->EditFTDIdevice()->setText(QStringLiteral("2"));
-    m_form->ZR5Record().Owner = QStringLiteral("Jane Organist");
+    m_session->ZR5Record().Owner = QStringLiteral("Jane Organist");
     m_form->move(60, 140);
     m_form.reset();
 
@@ -200,17 +204,17 @@ void TstAppSettings::exitSavesWhatTheWindowShows()
     makeForm();
     QCOMPARE(m_form->pos(), QPoint(60, 140));
     QCOMPARE(m_form->PageArea()->FactoryPage()->EditDiamex()->text(), QStringLiteral("3"));
-    QCOMPARE(m_form->ZR5Record().Owner, QStringLiteral("Jane Organist"));
+    QCOMPARE(m_session->ZR5Record().Owner, QStringLiteral("Jane Organist"));
 }
 
 void TstAppSettings::resetFileInfo()
 {
     store({{"MainFormTop", 200}, {"MainFormLeft", 300}});
     makeForm();
-    TZR5Record& record = m_form->ZR5Record();
+    TZR5Record& record = m_session->ZR5Record();
     record.Owner = QStringLiteral("Jane Organist");
     record.OrganParamFile = QStringLiteral("/elsewhere/organ.csv");
-    m_form->Pages().organ().setCell(2, 1, QStringLiteral("99"));
+    m_session->Pages().organ().setCell(2, 1, QStringLiteral("99"));
     m_form->move(10, 10);
     m_form->PageArea()->FactoryPage()->EditDiamex()->setText(QStringLiteral("-1"));
 
@@ -219,7 +223,7 @@ void TstAppSettings::resetFileInfo()
     QCOMPARE(record.Owner, QStringLiteral("Brackwell"));
     QCOMPARE(record.OrganParamFile, appFile("zr5_organ_defaults.csv"));
     // The organ page came from the default file again.
-    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("2"));
+    QCOMPARE(m_session->Pages().organ().cell(2, 1), QStringLiteral("2"));
     QCOMPARE(m_form->PageArea()->OrganPage()->StringGrid1()->Cell(2, 1), QStringLiteral("2"));
     // Back where the last exit left it, with the defaults where nothing is stored.
     QCOMPARE(m_form->pos(), QPoint(300, 200));
@@ -249,7 +253,7 @@ void TstAppSettings::importedFileAndRestoreOptionsAcrossTwoStarts()
     makeForm();
     m_prompter.fileNames << imported;
     m_form->findChild<QAction*>("ImportOrganData1")->trigger();
-    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("3"));
+    QCOMPARE(m_session->Pages().organ().cell(2, 1), QStringLiteral("3"));
     m_form->findChild<QCheckBox*>("CheckRestoreOrgan")->setChecked(true);
     m_form.reset();
     store({{"Version", versionBetween}});
@@ -257,10 +261,10 @@ void TstAppSettings::importedFileAndRestoreOptionsAcrossTwoStarts()
 
     makeForm();
 
-    TZR5Record& record = m_form->ZR5Record();
+    TZR5Record& record = m_session->ZR5Record();
     const QString value = kept ? QStringLiteral("3") : QStringLiteral("2");
     QCOMPARE(record.OrganParamFile, kept ? imported : appFile("zr5_organ_defaults.csv"));
-    QCOMPARE(m_form->Pages().organ().cell(2, 1), value);
+    QCOMPARE(m_session->Pages().organ().cell(2, 1), value);
     QCOMPARE(m_form->PageArea()->OrganPage()->StringGrid1()->Cell(2, 1), value);
     QCOMPARE(m_form->findChild<QCheckBox*>("CheckRestoreOrgan")->isChecked(), kept);
     // Another version discards them after its warning.
@@ -301,13 +305,13 @@ void TstAppSettings::storedPageFileGoneGivesWayToDefault()
 
     makeForm();
 
-    const TZR5Record& record = m_form->ZR5Record();
+    const TZR5Record& record = m_session->ZR5Record();
     QCOMPARE(record.OrganParamFile, appFile("zr5_organ_defaults.csv"));
     QCOMPARE(record.LeslieParamFile, appFile("zr5_rotary_defaults.csv"));
     const QStringList console = m_form->ConsoleBox()->Lines();
     QVERIFY2(console.contains(line), qPrintable(console.join('\n')));
     QVERIFY(console.contains("Using Organ Param file: zr5_organ_defaults.csv"));
-    QCOMPARE(m_form->Pages().organ().cell(2, 1), QStringLiteral("2"));
+    QCOMPARE(m_session->Pages().organ().cell(2, 1), QStringLiteral("2"));
 }
 
 void TstAppSettings::positionOffEveryScreenIsMovedOntoOne_data()

@@ -6,6 +6,7 @@
 #include "TConsole.h"
 #include "TForm1.h"
 #include "TMainMenu.h"
+#include "TSession.h"
 #include "TTopStrip.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ private:
     QTemporaryDir m_dir;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -52,7 +54,9 @@ void TstAppShutdown::init()
     env.appPath = m_dir.path();
     env.prompter = &m_prompter;
     env.sound = &m_sound;
-    m_form = std::make_unique<TForm1>(env);
+    m_form.reset();
+    m_session = std::make_unique<TSession>(env);
+    m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
 }
 
@@ -65,7 +69,7 @@ void TstAppShutdown::cleanup()
 
 void TstAppShutdown::connect()
 {
-    TLink& link = m_form->Link();
+    TLink& link = m_session->Link();
     link.BuildDeviceList();
     QCOMPARE(link.DeviceCount(), 1u);
     link.OpenDevice(0);
@@ -85,7 +89,7 @@ void TstAppShutdown::quitWhileConnectedClosesTheDevice()
 {
     QFETCH(QString, how);
     connect();
-    m_form->Host().SetProgress(50);
+    m_form->Console().SetProgress(50);
 
     if (how == "quit") {
         m_form->MainMenu1()->FileExit1()->trigger();
@@ -94,23 +98,31 @@ void TstAppShutdown::quitWhileConnectedClosesTheDevice()
     } else {
         m_form.reset();
         QVERIFY(!m_board->isOpen());
+        // The session outlives its window, released and quiet: a refused
+        // operation no longer reports to the window's status line.
+        QVERIFY(!m_session->Link().Connected());
+        QVERIFY(!m_session->Link().Ftdi());
+        const TOperationGuard::Scope first(m_session->OperationGuard(), "first");
+        const TOperationGuard::Scope second(m_session->OperationGuard(), "second");
+        QVERIFY(first);
+        QVERIFY(!second);
         return;
     }
 
     QVERIFY(!m_board->isOpen());
-    QVERIFY(!m_form->Link().Connected());
-    QVERIFY(!m_form->Link().Ftdi());
-    QVERIFY(m_form->Host().CancelRequested());
+    QVERIFY(!m_session->Link().Connected());
+    QVERIFY(!m_session->Link().Ftdi());
+    QVERIFY(m_form->Console().CancelRequested());
     QCOMPARE(m_form->findChild<QProgressBar*>("TransferProgress")->value(), 0);
     QVERIFY(!m_form->Timer1()->isActive());
 }
 
 void TstAppShutdown::quitWhileDisconnectedReleasesTheWrapper()
 {
-    m_form->Link().BuildDeviceList();
-    QVERIFY(m_form->Link().Ftdi());
+    m_session->Link().BuildDeviceList();
+    QVERIFY(m_session->Link().Ftdi());
     m_form->FileExit1Execute();
-    QVERIFY(!m_form->Link().Ftdi());
+    QVERIFY(!m_session->Link().Ftdi());
     QVERIFY(m_prompter.messages.isEmpty());
 }
 
@@ -135,8 +147,8 @@ void TstAppShutdown::connectedStateClearsSwitchesOnTheBoard()
     QCOMPARE(lines, (QStringList{"909=0!", "919=0!"}));
 
     // Back to disconnected: nothing more goes to the board.
-    m_form->Link().Ftdi()->closeDevice();
-    m_form->Link().setConnected(false);
+    m_session->Link().Ftdi()->closeDevice();
+    m_session->Link().setConnected(false);
     m_board->engine().clearReceived();
     m_form->ShowDisconnectedState();
     QVERIFY(m_form->TopStrip()->BtnClose()->isHidden());

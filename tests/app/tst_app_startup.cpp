@@ -6,6 +6,7 @@
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "THandlerGuard.h"
+#include "TSession.h"
 #include "TSimulatorProcess.h"
 #include "TToolLocator.h"
 #include "ZR5Version.h"
@@ -260,16 +261,17 @@ void TstAppStartup::installedWindowReadsTheShareFolder()
     env.documentsPath = home;
     env.prompter = &prompter;
     env.sound = &sound;
-    TForm1 form(env);
+    TSession session(env);
+    TForm1 form(session);
 
-    QCOMPARE(form.ZR5Record().OrganParamFile, share + "zr5_organ_defaults.csv");
-    QCOMPARE(form.ZR5Record().LowerPresetFile, share + "zr5_lower_presets.csv");
+    QCOMPARE(session.ZR5Record().OrganParamFile, share + "zr5_organ_defaults.csv");
+    QCOMPARE(session.ZR5Record().LowerPresetFile, share + "zr5_lower_presets.csv");
     const QStringList lines = form.ConsoleBox()->Lines();
     // The side tables came from the share folder too; only the tool is missing.
     QCOMPARE(lines.filter("##### Error"), QStringList{"##### Error: Missing file avrdude"});
     QVERIFY(lines.contains("Using Organ Param file: zr5_organ_defaults.csv"));
-    QCOMPARE(form.OpenDialog1().initialDir, home);
-    QCOMPARE(form.SaveDialog1().initialDir, home);
+    QCOMPARE(form.FileDialogs().OpenRequest().initialDir, home);
+    QCOMPARE(form.FileDialogs().SaveRequest().initialDir, home);
 }
 
 void TstAppStartup::toolIsFoundBesideProgramFirstThenOnPath()

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -87,7 +88,8 @@ void TstAppUploads::cleanup()
 
 void TstAppUploads::makeForm()
 {
-    m_form = MakeBoardWindow(m_sim->dir, m_prompter, m_sound);
+    m_form.reset();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
 }
 
 QString TstAppUploads::write(const QString& name, const QByteArray& bytes)
@@ -120,7 +122,7 @@ void TstAppUploads::uploadButtonsReachTheirSlots()
     QFETCH(int, slot);
     QFETCH(int, blocks);
     makeForm();
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     if (comboIndex >= 0)
         advanced()->ComboBoxScancore()->setCurrentIndex(comboIndex);
@@ -155,7 +157,7 @@ void TstAppUploads::updateFpgaByMenuOnlyWhileEnabled()
     QFETCH(bool, connected);
     makeForm();
     if (connected) {
-        QVERIFY(m_sim->open(m_form->Link()));
+        QVERIFY(m_sim->open(m_session->Link()));
         m_form->ShowConnectedState();
         m_form->ReadBoardInfo();
     }
@@ -184,7 +186,7 @@ void TstAppUploads::updateFpgaByMenuOnlyWhileEnabled()
 void TstAppUploads::unreadableFileEndsWithABox()
 {
     makeForm();
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     // A folder where a file was expected cannot be read.
     QDir(m_sim->dir.path()).mkdir("fir_coeff.dat");
@@ -204,7 +206,7 @@ void TstAppUploads::unreadableFileEndsWithABox()
 void TstAppUploads::cablePulledMidTransfer()
 {
     makeForm();
-    QVERIFY(m_sim->open(m_form->Link()));
+    QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     m_sim->engine().options().hangUpAfterPacket = 10;
     m_sim->engine().dataFlash().onHangUp = [this] { m_sim->board->setPlugged(false); };
@@ -220,7 +222,7 @@ void TstAppUploads::cablePulledMidTransfer()
         consoleLines().contains("##### Error: Xmodem Out of sync at Packet 9 - connection lost"));
     QVERIFY(
         consoleLines().contains("##### Error: No response from FTDI cable or ZR5 USB extension!"));
-    QVERIFY(!m_form->Link().Connected());
+    QVERIFY(!m_session->Link().Connected());
     QVERIFY(m_form->TopStrip()->BtnRescan()->isEnabled());
     QVERIFY(!advanced()->BtnTaper(1)->isEnabled());
     QVERIFY2(m_sim->clock.nowMs() - start < 15'000,

@@ -91,6 +91,7 @@ private slots:
 
     void dialogs_data();
     void dialogs();
+    void oneUseSetupNeverReachesTheNext();
     void separatorDoesNothing();
     void singleCoreLandsInTheSelectedSlot_data();
     void singleCoreLandsInTheSelectedSlot();
@@ -300,6 +301,24 @@ void TestUploads::dialogs()
     QCOMPARE(asked.title, title);
     QCOMPARE(asked.filters.value(asked.filterIndex), filter);
     QVERIFY(sent().isEmpty());
+}
+
+// The handlers share the dialog template, but each asks with a request of
+// its own: the FPGA update's suffix and the reverb filter stay with them.
+void TestUploads::oneUseSetupNeverReachesTheNext()
+{
+    const Prompter::FileRequest before = m_dialog;
+    run(Fpga);
+    run(Dsp);
+    QCOMPARE(m_prompter.fileAsks.size(), 2);
+    QCOMPARE(m_prompter.fileAsks.at(0).request.defaultSuffix, QStringLiteral("*.bit"));
+    const Prompter::FileRequest& dsp = m_prompter.fileAsks.at(1).request;
+    QCOMPARE(dsp.defaultSuffix, before.defaultSuffix);
+    QCOMPARE(dsp.filters.value(dsp.filterIndex), QStringLiteral("Reverb BIN (dsp*.bin)"));
+    QCOMPARE(m_dialog.title, before.title);
+    QCOMPARE(m_dialog.filters, before.filters);
+    QCOMPARE(m_dialog.filterIndex, before.filterIndex);
+    QCOMPARE(m_dialog.defaultSuffix, before.defaultSuffix);
 }
 
 void TestUploads::separatorDoesNothing()

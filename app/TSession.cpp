@@ -1,0 +1,43 @@
+#include "TSession.h"
+
+#include "TZr5Com.h"
+
+TSession::TSession(const TAppEnvironment& environment)
+    : m_environment(environment),
+      m_appPath(TAppEnvironment::WithTrailingSlash(environment.appPath)),
+      m_dataPath(environment.dataPath.isEmpty()
+                     ? m_appPath
+                     : TAppEnvironment::WithTrailingSlash(environment.dataPath)),
+      m_documentsPath(environment.documentsPath.isEmpty()
+                          ? m_appPath
+                          : TAppEnvironment::WithTrailingSlash(environment.documentsPath))
+{
+}
+
+TSession::~TSession() = default;
+
+void TSession::AttachHost(OperationHost& host)
+{
+    m_com = std::make_unique<TZr5Com>(m_link, host);
+}
+
+void TSession::DetachHost()
+{
+    m_com.reset();
+}
+
+TZr5Com& TSession::Com() const
+{
+    Q_ASSERT(m_com);
+    return *m_com;
+}
+
+void TSession::CloseLink()
+{
+    // The wrapper raises on closing a device it does not hold open; here,
+    // on the way out, that must not happen, so its own state is asked too.
+    if (m_link.Connected() && m_link.Ftdi() && m_link.Ftdi()->connected())
+        m_link.Ftdi()->closeDevice();
+    m_link.setConnected(false);
+    m_link.ReleaseFtdi();
+}
