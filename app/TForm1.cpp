@@ -22,7 +22,6 @@
 #include "TFpgaUpdate.h"
 #include "THandlerGuard.h"
 #include "TIdentification.h"
-#include "TIdentificationView.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMaintenance.h"
@@ -45,6 +44,7 @@
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
+#include "TValueEditors.h"
 #include "TWindowSettings.h"
 #include "TZr5Com.h"
 
@@ -272,19 +272,19 @@ void TForm1::FormDestroy()
     ControlsToState();
     m_console->SetProgress(0);
     SaveSettings();
-    // The wrapper raises on closing a device it does not hold open; here,
-    // on the way out, that must not happen, so its own state is asked too.
-    if (m_link.Connected() && m_link.Ftdi() && m_link.Ftdi()->connected())
-        m_link.Ftdi()->closeDevice();
-    m_link.setConnected(false);
-    m_link.ReleaseFtdi();
+    m_connection->Shutdown();
 }
 
 void TForm1::BuildConnection(const TAppEnvironment& environment)
 {
     m_connectionView = std::make_unique<TConnectionView>(*this, environment.chooseDevice);
     m_connection = std::make_unique<TConnection>(*m_com, m_record, Host(), Prompt(), Sound(),
-                                                 *m_connectionView);
+                                                 m_boardState, *m_connectionView);
+    m_operationGuard.SetState(&m_boardState);
+    connect(&m_boardState, &TBoardState::Changed, this, &TForm1::ShowBoardState);
+    connect(&m_boardState, &TBoardState::Shown, this, &TForm1::BoardStateShown);
+    m_pageArea->AdvancedPage()->SetBoardState(&m_boardState);
+    m_updateBox->SetBoardState(&m_boardState);
     // The device dialog and the connect flow open the port: never while
     // another operation (the programming tool above all) uses it.
     m_topStrip->SetConnection(m_connection.get(), [this](const std::function<void()>& body) {
@@ -415,9 +415,15 @@ void TForm1::RestFileInfoBtnClick()
 
 void TForm1::BuildBoardCommands()
 {
-    m_identificationView = std::make_unique<TIdentificationView>(*this);
-    m_identification = std::make_unique<TIdentification>(*m_com, m_record, Host(), Prompt(),
-                                                         *m_identificationView);
+    m_identification =
+        std::make_unique<TIdentification>(*m_com, m_record, Host(), Prompt(), m_boardState);
+    // Each organ value read goes into the page model, and the in-grid
+    // editors show it.
+    m_identification->SetOrganValueSink([this](int number, int value) {
+        m_pageArea->OrganPage()->SetOrganValueOf(number, value, &Host());
+        m_pageArea->ValueEditors()->StringGrid1TopLeftChanged();
+    });
+    m_boardInfo->ShowRecord(&m_record, &m_boardState);
     m_pageReadSend = std::make_unique<TPageReadSend>(*this);
 
     const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
@@ -470,8 +476,7 @@ void TForm1::BuildUploads()
     m_uploads = std::make_unique<TDataFlashUploads>(*m_blockTransfer, *m_com, Host(), Prompt(),
                                                     m_openDialog1);
     m_fpgaUpdate = std::make_unique<TFpgaUpdate>(*m_blockTransfer, *m_uploads, *m_identification,
-                                                 *m_com, m_record, Host(), Prompt(),
-                                                 *m_identificationView, m_openDialog1);
+                                                 *m_com, m_record, Host(), Prompt(), m_openDialog1);
     m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, Host(), Prompt(), Sound(),
                                                m_openDialog1);
 
@@ -511,8 +516,8 @@ void TForm1::BuildMaintenance(const TAppEnvironment& environment)
                                                    *m_maintenanceView);
     m_avrUpdateView = std::make_unique<TAvrUpdateView>(*this);
     m_avrUpdate =
-        std::make_unique<TAvrUpdate>(*m_com, m_record, Host(), Prompt(), Sound(), *m_identification,
-                                     m_pages, *m_avrUpdateView, m_openDialog1);
+        std::make_unique<TAvrUpdate>(*m_com, m_record, Host(), Prompt(), Sound(), *m_connection,
+                                     *m_identification, m_pages, *m_avrUpdateView, m_openDialog1);
     m_avrUpdate->SetBackupFolder(environment.backupDir);
 
     const auto guard = [this](const std::function<void()>& body) {
@@ -600,51 +605,34 @@ void TForm1::ChooseTab(int tab)
 
 void TForm1::ShowConnectedState()
 {
-    const bool connected = m_link.Connected();
-    TAdvancedPage* advanced = m_pageArea->AdvancedPage();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_updateBox->UpdateFPGA(),
-             advanced->BtnRefresh(), advanced->BtnScanCore(), m_updateBox->UpdateAVR(),
-             m_finalizeBox->BtnWriteBasics()})
-        control->setEnabled(true);
-    m_mainMenu->Actions1()->setEnabled(true);
-    m_topStrip->BtnClose()->setVisible(connected);
-    m_topStrip->BtnRescan()->setVisible(!connected);
-    m_topStrip->BtnRescan()->setEnabled(false);
-    for (int n = 1; n <= 4; ++n)
-        advanced->BtnTaper(n)->setEnabled(true);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             advanced->BtnFIR(), advanced->BtnSaveFactory(), advanced->BtnRestoreFactory(),
-             advanced->BtnScanCore(), advanced->BtnDSP(), m_pageArea->SendAll(),
-             m_pageArea->ReadAll()})
-        control->setEnabled(true);
-    ClearSwitches();
+    m_connection->ShowConnectedState();
 }
 
 void TForm1::ShowDisconnectedState()
 {
-    const bool connected = m_link.Connected();
-    TAdvancedPage* advanced = m_pageArea->AdvancedPage();
+    m_connection->ShowDisconnectedState();
+}
+
+void TForm1::ShowBoardState()
+{
+    const bool connected = m_boardState.ShownConnected();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_updateBox->UpdateFPGA(),
-             advanced->BtnDSP(), advanced->BtnRefresh(), advanced->BtnScanCore(),
-             m_updateBox->UpdateAVR()})
-        control->setEnabled(false);
-    m_mainMenu->Actions1()->setEnabled(false);
-    m_finalizeBox->BtnWriteBasics()->setEnabled(false);
-    m_topStrip->BtnClose()->setVisible(connected);
-    m_topStrip->BtnRescan()->setVisible(!connected);
-    m_topStrip->BtnRescan()->setEnabled(true);
-    for (int n = 1; n <= 4; ++n)
-        advanced->BtnTaper(n)->setEnabled(false);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             advanced->BtnFIR(), advanced->BtnSaveFactory(), advanced->BtnRestoreFactory()})
-        control->setEnabled(false);
-    m_pageArea->ScrollBar1()->hide();
-    m_pageArea->Panel1()->hide();
-    m_pageArea->ComboBox1()->hide();
-    m_pageArea->SendAll()->setEnabled(false);
-    m_pageArea->ReadAll()->setEnabled(false);
+             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_finalizeBox->BtnWriteBasics()})
+        control->setEnabled(connected);
+    m_mainMenu->Actions1()->setEnabled(connected);
+    m_topStrip->BtnClose()->setVisible(m_boardState.LinkOpen());
+    m_topStrip->BtnRescan()->setVisible(!m_boardState.LinkOpen());
+    m_topStrip->BtnRescan()->setEnabled(!connected);
+    m_topStrip->DeviceView()->setText(m_boardState.DeviceText());
+}
+
+void TForm1::BoardStateShown(bool connected)
+{
+    if (!connected) {
+        m_pageArea->ScrollBar1()->hide();
+        m_pageArea->Panel1()->hide();
+        m_pageArea->ComboBox1()->hide();
+    }
     ClearSwitches();
 }
 

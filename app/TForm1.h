@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "TAppEnvironment.h"
+#include "TBoardState.h"
 #include "TLink.h"
 #include "TOperationGuard.h"
 #include "TPageModel.h"
@@ -35,7 +36,6 @@ class TFileBuffer;
 class TFinalizeBox;
 class TFpgaUpdate;
 class TIdentification;
-class TIdentificationView;
 class TMaintenance;
 class TMaintenanceView;
 class TMainMenu;
@@ -98,6 +98,8 @@ public:
     TZR5Record& ZR5Record() { return m_record; }
     // Finding, opening and closing the board's cable.
     TConnection& Connection() const { return *m_connection; }
+    // Connected or not, and the operation running: what the boxes follow.
+    TBoardState& BoardState() { return m_boardState; }
     // The connect flow on the remembered device (or the first one), without
     // the device dialog; what --connect runs once the window is shown.
     void ConnectWithoutDialog();
@@ -157,6 +159,7 @@ public:
     // Shows the tab as the user's choice of it would, board writes included.
     void ChooseTab(int tab);
 
+    // The connection's state procedures; the boxes follow TBoardState.
     void ShowConnectedState();
     void ShowDisconnectedState();
     void ClearSwitches();
@@ -180,6 +183,9 @@ protected:
 private:
     void BuildWindow();
     void BuildConnection(const TAppEnvironment& environment);
+    // The controls outside the boxes that follow the board state themselves.
+    void ShowBoardState();
+    void BoardStateShown(bool connected);
     // Identification, page read and send, the tab change and the settings
     // buttons, with their buttons and menu items.
     void BuildBoardCommands();
@@ -255,13 +261,13 @@ private:
     Prompter::FileRequest m_openDialog1;
     Prompter::FileRequest m_saveDialog1;
     bool m_destroyed = false;
+    TBoardState m_boardState;
     TOperationGuard m_operationGuard;
     // Quit was asked while an operation ran; the window closes once it has
     // stopped at its next cancel check.
     bool m_closePending = false;
     QString m_settingsFile;
     bool m_userSettings = false;
-    std::unique_ptr<TIdentificationView> m_identificationView;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TPageReadSend> m_pageReadSend;
     std::unique_ptr<TFileBuffer> m_fileBuffer;

@@ -9,6 +9,7 @@ struct TZR5Record
 {
     qint32 ScanCore = 0;       // active scan core (board parameter 477)
     QString ScanVersion;       // two characters of the scan core reply
+    qint32 DetectedScanCore = -1; // scan core the last identification found; -1 = none yet
     bool SaveDF = false;       // written by the presets and settings code, read by nobody
     bool RestoreOrgan = false; // restore options of the controller firmware update
     bool RestoreMidi = false;

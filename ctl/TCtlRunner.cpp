@@ -2,7 +2,6 @@
 
 #include "EZr5Error.h"
 #include "TBlockTransfer.h"
-#include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
 #include "TDataFlashUploads.h"
 #include "TFileBuffer.h"
@@ -72,7 +71,7 @@ TCtlRunner::TCtlRunner(const TCtlOptions& options, const QString& device, TCtlOu
     : m_options(options), m_output(output), m_programFolder(std::move(programFolder)),
       m_host(output, options.Verbose()),
       m_prompter(output, options.AssumeYes(), terminal, question), m_com(m_link, m_host),
-      m_view(device), m_connection(m_com, m_record, m_host, m_prompter, m_sound, m_view)
+      m_view(device), m_connection(m_com, m_record, m_host, m_prompter, m_sound, m_state, m_view)
 {
 }
 
@@ -161,8 +160,7 @@ TCtlExitCode TCtlRunner::Info()
 {
     if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
         return code;
-    TCtlIdentificationView view;
-    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    TIdentification identification(m_com, m_record, m_host, m_prompter, m_state);
     identification.ReadBoardInfo();
     if (m_host.CancelRequested())
         return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
@@ -178,7 +176,7 @@ TCtlExitCode TCtlRunner::Info()
     m_data.insert(QStringLiteral("fpgaConfigMissing"), identification.FpgaConfigMissing());
     m_data.insert(QStringLiteral("serialNumber"), m_record.SerialNumber);
     m_data.insert(QStringLiteral("owner"), m_record.Owner);
-    m_data.insert(QStringLiteral("scanCore"), view.ScanCore());
+    m_data.insert(QStringLiteral("scanCore"), m_record.DetectedScanCore);
     m_data.insert(QStringLiteral("scanVersion"), m_record.ScanVersion);
     return TCtlExitCode::Success;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundPlayer.h"
+#include "TBoardState.h"
 #include "TConnection.h"
 #include "TCtlConnectionView.h"
 #include "TCtlExitCode.h"
@@ -65,6 +66,7 @@ private:
     TLink m_link;
     TZr5Com m_com;
     TZR5Record m_record;
+    TBoardState m_state;
     TCtlConnectionView m_view;
     TConnection m_connection;
     QString m_reason;

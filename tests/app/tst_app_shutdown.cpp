@@ -5,6 +5,7 @@
 #include "SimBoardBackend.h"
 #include "TConsole.h"
 #include "TForm1.h"
+#include "TLinkTestAccess.h"
 #include "TMainMenu.h"
 #include "TTopStrip.h"
 
@@ -136,7 +137,7 @@ void TstAppShutdown::connectedStateClearsSwitchesOnTheBoard()
 
     // Back to disconnected: nothing more goes to the board.
     m_form->Link().Ftdi()->closeDevice();
-    m_form->Link().setConnected(false);
+    TLinkTestAccess::SetConnected(m_form->Link(), false);
     m_board->engine().clearReceived();
     m_form->ShowDisconnectedState();
     QVERIFY(m_form->TopStrip()->BtnClose()->isHidden());

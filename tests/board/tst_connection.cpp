@@ -9,6 +9,7 @@
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
 #include "SimBoardBackend.h"
+#include "TBoardState.h"
 #include "TConnection.h"
 #include "TLink.h"
 #include "TZR5Record.h"
@@ -28,7 +29,8 @@
 #include <unistd.h>
 
 namespace {
-// Records what the flows ask of the window, in order.
+// Records what the flows ask of the window, in order; the console clears and
+// the state procedures come in through the host and the board state.
 class RecordingView : public ConnectionView
 {
 public:
@@ -44,13 +46,9 @@ public:
         return choice;
     }
     void SetDeviceRefresh(std::function<QList<DeviceRow>()> again) override { refresh = again; }
-    void ClearConsole() override { calls << "clear"; }
-    void SetDeviceView(const QString& text) override { deviceView = text; }
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
     void ShowComPort(int port) override { calls << QString("com %1").arg(port); }
     void ShowFirstTab() override { calls << "first tab"; }
-    void ShowConnectedState() override { calls << "connected state"; }
-    void ShowDisconnectedState() override { calls << "disconnected state"; }
     void ReadBoardInfo() override { calls << "read info"; }
     void ShowBoardInfo() override { calls << "show info"; }
     void ReadDisplayedPage() override { calls << "read page"; }
@@ -97,6 +95,7 @@ private:
     std::unique_ptr<TLink> m_link;
     std::unique_ptr<RecordingHost> m_host;
     std::unique_ptr<TZr5Com> m_com;
+    std::unique_ptr<TBoardState> m_state;
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
@@ -124,8 +123,15 @@ void TestConnection::makeConnection()
     m_link->setDeviceRoot(QDir::tempPath() + "/zr5-no-ttys");
     m_host = std::make_unique<RecordingHost>();
     m_com = std::make_unique<TZr5Com>(*m_link, *m_host);
-    m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_host, m_prompter,
-                                                 m_sound, m_view);
+    m_host->onClearConsole = [this] { m_view.calls << "clear"; };
+    m_state = std::make_unique<TBoardState>();
+    connect(m_state.get(), &TBoardState::Shown, this, [this](bool connected) {
+        m_view.calls << (connected ? "connected state" : "disconnected state");
+    });
+    connect(m_state.get(), &TBoardState::Changed, this,
+            [this] { m_view.deviceView = m_state->DeviceText(); });
+    m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_host, m_prompter, m_sound,
+                                                 *m_state, m_view);
 }
 
 void TestConnection::cleanup()
