@@ -85,6 +85,8 @@ private slots:
     void reopenLink_data();
     void reopenLink();
     void reopenAndCheckCancelled();
+    void cableGoesToTheToolAndBack_data();
+    void cableGoesToTheToolAndBack();
 
 private:
     void makeConnection();
@@ -415,6 +417,41 @@ void TestConnection::reopenAndCheckCancelled()
     m_host->onWait = [this](int) { m_host->cancelFlag = 1; };
     QVERIFY(!m_connection->ReopenAndCheck(true));
     QVERIFY(m_link->Connected()); // the board did answer
+}
+
+void TestConnection::cableGoesToTheToolAndBack_data()
+{
+    QTest::addColumn<bool>("plugged");
+    QTest::newRow("cable still there") << true;
+    QTest::newRow("cable pulled while the tool ran") << false;
+}
+
+void TestConnection::cableGoesToTheToolAndBack()
+{
+    QFETCH(bool, plugged);
+    m_record.ComPort = 5;
+    m_connection->BtnRescanClick();
+    QVERIFY(m_link->Connected());
+    m_view.calls.clear();
+    m_host->lines.clear();
+
+    m_connection->ReleaseForTool();
+    QVERIFY(!m_link->Connected());
+    QVERIFY(!m_sim->isOpen());
+    QCOMPARE(m_view.deviceView, QStringLiteral("(in use by AVRdude)"));
+    QCOMPARE(m_view.calls, QStringList{"disconnected state"});
+
+    m_sim->setPlugged(plugged);
+    QCOMPARE(m_connection->TakeBackFromTool(), plugged);
+    QCOMPARE(m_link->Connected(), plugged);
+    QCOMPARE(m_sim->isOpen(), plugged);
+    // Taken back from the list of the connect, without a dialog or a
+    // console line; a cable that did not come back stays in the tool's name.
+    QCOMPARE(m_view.calls.contains("dialog"), false);
+    QVERIFY(m_host->lines.isEmpty());
+    QCOMPARE(m_view.calls.contains("connected state"), plugged);
+    QCOMPARE(m_view.deviceView, plugged ? QStringLiteral("ZR5SIM01, ZR5 simulated board on COM5")
+                                        : QStringLiteral("(in use by AVRdude)"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
