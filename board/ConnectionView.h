@@ -11,7 +11,8 @@
 class ConnectionView
 {
 public:
-    struct DeviceRow {
+    struct DeviceRow
+    {
         QString caption;
         QString serial;
         QString description;

@@ -109,8 +109,8 @@ void TIdentification::ReadBoardInfo()
     m_record.Owner = TReplySlices::OwnerText(reply);
     m_state.NotifyIdentified();
     if (m_record.FirmwareVersion < 3.56)
-        m_host.ConsoleLine(
-            QStringLiteral("##### Warning: Firmware version below #3.6x, some functions may not work"));
+        m_host.ConsoleLine(QStringLiteral(
+            "##### Warning: Firmware version below #3.6x, some functions may not work"));
 
     if (FpgaConfigMissing()) {
         m_host.ConsoleLine(
@@ -142,17 +142,17 @@ void TIdentification::ShowBoardInfo()
 void TIdentification::PromptInsertConfDis()
 {
     if (m_record.FirmwareVersion < 3.56)
-        m_prompter.MessageBox(
-            Prompter::Icon::Warning,
-            QStringLiteral(
-                "FPGA configuration is corrupted. Please insert CONF_DIS jumper before continuing!"),
-            Prompter::Buttons::Ok);
+        m_prompter.MessageBox(Prompter::Icon::Warning,
+                              QStringLiteral("FPGA configuration is corrupted. Please insert "
+                                             "CONF_DIS jumper before continuing!"),
+                              Prompter::Buttons::Ok);
 }
 
 void TIdentification::PromptRemoveConfDis()
 {
     if (m_record.FirmwareVersion < 3.56)
-        m_prompter.MessageBox(Prompter::Icon::Warning,
-                              QStringLiteral("Please remove CONF_DIS jumper and click OK when done!"),
-                              Prompter::Buttons::Ok);
+        m_prompter.MessageBox(
+            Prompter::Icon::Warning,
+            QStringLiteral("Please remove CONF_DIS jumper and click OK when done!"),
+            Prompter::Buttons::Ok);
 }

@@ -1,7 +1,7 @@
 #include "TMaintenance.h"
 
-#include "TBoardCommand.h"
 #include "OperationHost.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
 #include "TIdentification.h"
 #include "TZR5Record.h"

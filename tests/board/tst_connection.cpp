@@ -151,7 +151,8 @@ void TestConnection::noDeviceFound()
     m_connection->BtnRescanClick();
     QCOMPARE(m_sound.played, QStringList{"ding.wav"});
     QCOMPARE(m_prompter.messages.size(), 1);
-    QCOMPARE(m_prompter.messages[0].text, QStringLiteral("No FTDI cable or ZR5 USB extension found!"));
+    QCOMPARE(m_prompter.messages[0].text,
+             QStringLiteral("No FTDI cable or ZR5 USB extension found!"));
     QCOMPARE(m_prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(m_view.calls.isEmpty());
     QCOMPARE(m_host->lines, QStringList{"Open FTDI device..."});
@@ -169,10 +170,10 @@ void TestConnection::connectsToTheChosenDevice()
     QCOMPARE(m_view.rows.size(), 1);
     QCOMPARE(m_view.rows[0].caption, QStringLiteral("Device 0"));
     QCOMPARE(m_view.rows[0].serial, QString(SimBoardBackend::kSerial));
-    QCOMPARE(m_view.calls,
-             (QStringList{"dialog", "clear", "device 0", "com 4", "first tab", "connected state",
-                          "read info", "show info", "read page"}));
-    QCOMPARE(m_host->lines, (QStringList{"Open FTDI device...", "Using FTDI Device #0 on COM port #4", ""}));
+    QCOMPARE(m_view.calls, (QStringList{"dialog", "clear", "device 0", "com 4", "first tab",
+                                        "connected state", "read info", "show info", "read page"}));
+    QCOMPARE(m_host->lines,
+             (QStringList{"Open FTDI device...", "Using FTDI Device #0 on COM port #4", ""}));
     QCOMPARE(m_view.deviceView, QStringLiteral("ZR5SIM01 - ZR5 simulated board on COM4"));
     QVERIFY(m_sound.played.isEmpty());
 }
@@ -181,7 +182,8 @@ void TestConnection::twoDevicesListedAndTheSecondChosen()
 {
     auto other = std::make_shared<ScriptedDevice>();
     D2xxLibrary::instance().clearBackends();
-    D2xxLibrary::instance().addBackend(std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
     D2xxLibrary::instance().addBackend(m_sim);
     m_view.choice = 1;
     m_connection->BtnRescanClick();
@@ -306,7 +308,8 @@ void TestConnection::comPortFoundByTheProbe()
     timer.write("16\n");
     timer.close();
     D2xxLibrary::instance().clearBackends();
-    D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
     m_link->setDeviceRoot(dev);
 
     // A real tty lives on real time; a small board on the far end answers

@@ -79,7 +79,8 @@ void TestIdentification::identifies_data()
     QTest::addColumn<bool>("oldWarning");
     QTest::addColumn<bool>("missing");
     QTest::newRow("current board") << 3.74 << "24061201" << 1234 << 1 << false << false;
-    QTest::newRow("firmware 3.56 is recent enough") << 3.56 << "24061201" << 7 << 0 << false << false;
+    QTest::newRow("firmware 3.56 is recent enough")
+        << 3.56 << "24061201" << 7 << 0 << false << false;
     QTest::newRow("firmware 3.55 is old") << 3.55 << "24061201" << 7 << 2 << true << false;
     QTest::newRow("no configuration") << 3.74 << "00000000" << 1234 << 1 << false << true;
     QTest::newRow("erased configuration") << 3.74 << "FFFFFFFF" << 1234 << 1 << false << true;
@@ -160,7 +161,8 @@ void TestIdentification::silentBoard()
     m_engine->options().fault = BoardOptions::Fault::Silent;
     m_id->ReadBoardInfo();
     // Every query still runs and its missing reply is parsed like any other.
-    QCOMPARE(m_t->host.lines.first(), QStringLiteral("##### Warning: No response or process timed out"));
+    QCOMPARE(m_t->host.lines.first(),
+             QStringLiteral("##### Warning: No response or process timed out"));
     QCOMPARE(m_record.FirmwareVersion, -999.0);
     QCOMPARE(m_record.FPGAversion, QStringLiteral("999"));
     QCOMPARE(m_record.SerialNumber, -999);
