@@ -1,5 +1,6 @@
 #include "TAdvancedPage.h"
 
+#include "TBoardState.h"
 #include "TControls.h"
 #include "TDataFlashUploads.h"
 #include "TDspUpdate.h"
@@ -172,4 +173,24 @@ void TAdvancedPage::BtnRestoreFactoryClick()
 {
     if (m_maintenance && m_maintenanceGuard)
         m_maintenanceGuard([this] { m_maintenance->BtnRestoreFactoryClick(); });
+}
+
+void TAdvancedPage::SetBoardState(const TBoardState* state)
+{
+    m_state = state;
+    connect(state, &TBoardState::Changed, this, &TAdvancedPage::ShowBoardState);
+    ShowBoardState();
+}
+
+void TAdvancedPage::ShowBoardState()
+{
+    const bool connected = m_state->ShownConnected();
+    for (QPushButton* button : {m_btnRefresh, m_btnFIR, m_btnSaveFactory, m_btnRestoreFactory})
+        button->setEnabled(connected);
+    for (QPushButton* button : m_btnTaper)
+        button->setEnabled(connected);
+    // Without a valid FPGA configuration the board could not run a new scan
+    // core or reverb program.
+    m_btnScanCore->setEnabled(m_state->UploadsUsable());
+    m_btnDSP->setEnabled(m_state->UploadsUsable());
 }

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class TDataFlashUploads;
+class TBoardState;
 class TDspUpdate;
 class TMaintenance;
 
@@ -39,6 +40,9 @@ public:
     void BtnSaveFactoryClick();
     void BtnRestoreFactoryClick();
 
+    // The buttons that need a board follow state from now on.
+    void SetBoardState(const TBoardState* state);
+
     QPushButton* BtnScanCore() const { return m_btnScanCore; }
     QComboBox* ComboBoxScancore() const { return m_comboScancore; }
     // n from 1 to 4.
@@ -52,6 +56,9 @@ public:
     QPushButton* RestFileInfoBtn() const { return m_restFileInfoBtn; }
 
 private:
+    void ShowBoardState();
+
+    const TBoardState* m_state = nullptr;
     QPushButton* m_btnScanCore = nullptr;
     QComboBox* m_comboScancore = nullptr;
     std::array<QPushButton*, 4> m_btnTaper{};

@@ -6,25 +6,8 @@
 #include "TPageArea.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
-#include "TTopStrip.h"
 
 #include <QInputDialog>
-#include <QLineEdit>
-
-void TAvrUpdateView::ShowConnectedState()
-{
-    m_form.ShowConnectedState();
-}
-
-void TAvrUpdateView::ShowDisconnectedState()
-{
-    m_form.ShowDisconnectedState();
-}
-
-void TAvrUpdateView::SetDeviceView(const QString& text)
-{
-    m_form.TopStrip()->DeviceView()->setText(text);
-}
 
 void TAvrUpdateView::Repaint()
 {

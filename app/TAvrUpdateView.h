@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TAvrUpdate.h"
+#include "AvrUpdateView.h"
 
 class TForm1;
 
@@ -10,9 +10,6 @@ class TAvrUpdateView : public AvrUpdateView
 public:
     explicit TAvrUpdateView(TForm1& form) : m_form(form) {}
 
-    void ShowConnectedState() override;
-    void ShowDisconnectedState() override;
-    void SetDeviceView(const QString& text) override;
     void Repaint() override;
     void ShowTables() override;
     void StateToControls() override;

@@ -1,7 +1,10 @@
 #include "TBoardInfoBox.h"
 
+#include "TBoardState.h"
 #include "TControls.h"
+#include "TIdentification.h"
 #include "TScanCoreNames.h"
+#include "TZR5Record.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,4 +41,23 @@ TBoardInfoBox::TBoardInfoBox(QWidget* parent)
     layout->addWidget(m_scanDetected, 3, 1, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
+}
+
+void TBoardInfoBox::ShowRecord(const TZR5Record* record, const TBoardState* state)
+{
+    m_record = record;
+    connect(state, &TBoardState::Identified, this, &TBoardInfoBox::ShowIdentity);
+}
+
+void TBoardInfoBox::ShowIdentity()
+{
+    m_userName->setText(m_record->Owner);
+    m_serialNumber->setText(TIdentification::SerialNumberText(*m_record));
+    m_fpgaVersion->setText(m_record->FPGAversion);
+    m_firmwareVersion->setText(TIdentification::FirmwareVersionText(*m_record));
+    // Until a scan core is found the readout keeps what it shows. A number
+    // the list has no item for shows an empty readout, not the old one.
+    const int core = m_record->DetectedScanCore;
+    if (core >= 0)
+        m_scanDetected->setCurrentIndex(core < m_scanDetected->count() ? core : -1);
 }

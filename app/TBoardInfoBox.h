@@ -4,6 +4,8 @@
 
 class QComboBox;
 class QLineEdit;
+class TBoardState;
+struct TZR5Record;
 
 // "ZR5 Board Info": what the last identification read from the board.
 class TBoardInfoBox : public QGroupBox
@@ -13,6 +15,10 @@ class TBoardInfoBox : public QGroupBox
 public:
     explicit TBoardInfoBox(QWidget* parent = nullptr);
 
+    // From now on the readouts show the record each time identification
+    // has written it.
+    void ShowRecord(const TZR5Record* record, const TBoardState* state);
+
     QLineEdit* EditUserName() const { return m_userName; }
     QLineEdit* EditSerialNumber() const { return m_serialNumber; }
     QLineEdit* FPGAversion() const { return m_fpgaVersion; }
@@ -20,6 +26,9 @@ public:
     QComboBox* ComboBoxScanDetected() const { return m_scanDetected; }
 
 private:
+    void ShowIdentity();
+
+    const TZR5Record* m_record = nullptr;
     QLineEdit* m_userName;
     QLineEdit* m_serialNumber;
     QLineEdit* m_fpgaVersion;

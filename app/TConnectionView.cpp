@@ -1,6 +1,5 @@
 #include "TConnectionView.h"
 
-#include "TConsole.h"
 #include "TFactoryPage.h"
 #include "TForm1.h"
 #include "TPageArea.h"
@@ -53,16 +52,6 @@ int TConnectionView::AskWithDialog(const QList<DeviceRow>& rows)
     return box->SelectedRow();
 }
 
-void TConnectionView::ClearConsole()
-{
-    m_form.Console().ClearConsole();
-}
-
-void TConnectionView::SetDeviceView(const QString& text)
-{
-    m_form.TopStrip()->DeviceView()->setText(text);
-}
-
 void TConnectionView::ShowDevice(int device)
 {
     m_form.PageArea()->FactoryPage()->EditFTDIdevice()->setText(QString::number(device));
@@ -76,16 +65,6 @@ void TConnectionView::ShowComPort(int comPort)
 void TConnectionView::ShowFirstTab()
 {
     m_form.PageArea()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
-}
-
-void TConnectionView::ShowConnectedState()
-{
-    m_form.ShowConnectedState();
-}
-
-void TConnectionView::ShowDisconnectedState()
-{
-    m_form.ShowDisconnectedState();
 }
 
 void TConnectionView::ReadBoardInfo()

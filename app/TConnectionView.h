@@ -8,8 +8,8 @@ class TForm1;
 struct TZR5Record;
 
 // The main window as the connect and disconnect flows see it: the device
-// dialog, the console, the device name beside the buttons, the Factory
-// page's device and port boxes, and the window's state procedures.
+// dialog, the Factory page's device and port boxes, the first tab, and the
+// window's identification and page read.
 class TConnectionView : public ConnectionView
 {
 public:
@@ -30,13 +30,9 @@ public:
     {
         m_refresh = std::move(refresh);
     }
-    void ClearConsole() override;
-    void SetDeviceView(const QString& text) override;
     void ShowDevice(int device) override;
     void ShowComPort(int comPort) override;
     void ShowFirstTab() override;
-    void ShowConnectedState() override;
-    void ShowDisconnectedState() override;
 
     // The window's identification and its read of the page shown.
     void ReadBoardInfo() override;

@@ -32,7 +32,7 @@ public:
     void SetProgressUnit(const QString& unit, int bytesPerStep) override;
 
     void SetBusyLed(bool on);
-    void ClearConsole();
+    void ClearConsole() override;
 
 private:
     TConsoleBox& m_console;

@@ -22,7 +22,6 @@
 #include "TFpgaUpdate.h"
 #include "THandlerGuard.h"
 #include "TIdentification.h"
-#include "TIdentificationView.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMaintenance.h"
@@ -45,6 +44,7 @@
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
+#include "TValueEditors.h"
 #include "TWindowSettings.h"
 #include "TZr5Com.h"
 
@@ -70,7 +70,8 @@
 TForm1::TForm1(TSession& session, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_link(session.Link()),
       m_record(session.ZR5Record()), m_pages(session.Pages()),
-      m_operationGuard(session.OperationGuard()), m_fileDialogs(session.DocumentsPath()),
+      m_operationGuard(session.OperationGuard()), m_boardState(session.BoardState()),
+      m_fileDialogs(session.DocumentsPath()),
       m_connectAtStart(session.Environment().connectAtStart)
 {
     const TAppEnvironment& environment = session.Environment();
@@ -274,7 +275,7 @@ void TForm1::FormDestroy()
     ControlsToState();
     m_console->SetProgress(0);
     SaveSettings();
-    m_session.CloseLink();
+    m_connection->Shutdown();
 }
 
 void TForm1::BuildConnection()
@@ -282,7 +283,12 @@ void TForm1::BuildConnection()
     m_connectionView =
         std::make_unique<TConnectionView>(*this, m_record, m_session.Environment().chooseDevice);
     m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_console, *m_prompter,
-                                                 *m_sound, *m_connectionView);
+                                                 *m_sound, m_boardState, *m_connectionView);
+    m_operationGuard.SetState(&m_boardState);
+    connect(&m_boardState, &TBoardState::Changed, this, &TForm1::ShowBoardState);
+    connect(&m_boardState, &TBoardState::Shown, this, &TForm1::BoardStateShown);
+    m_pageArea->AdvancedPage()->SetBoardState(&m_boardState);
+    m_updateBox->SetBoardState(&m_boardState);
     // The device dialog and the connect flow open the port: never while
     // another operation (the programming tool above all) uses it.
     m_topStrip->SetConnection(m_connection.get(), [this](const std::function<void()>& body) {
@@ -420,9 +426,15 @@ void TForm1::RestFileInfoBtnClick()
 
 void TForm1::BuildBoardCommands()
 {
-    m_identificationView = std::make_unique<TIdentificationView>(*this);
     m_identification = std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter,
-                                                         *m_identificationView);
+                                                         m_boardState);
+    // Each organ value read goes into the page model, and the in-grid
+    // editors show it.
+    m_identification->SetOrganValueSink([this](int number, int value) {
+        m_pageArea->OrganPage()->SetOrganValueOf(number, value, m_console.get());
+        m_pageArea->ValueEditors()->StringGrid1TopLeftChanged();
+    });
+    m_boardInfo->ShowRecord(&m_record, &m_boardState);
 
     const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
         return [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
@@ -457,9 +469,9 @@ void TForm1::BuildUploads()
     m_blockTransfer->SetLinkLostHandler([this] { m_connection->LinkLost(); });
     m_uploads = std::make_unique<TDataFlashUploads>(*m_blockTransfer, *m_com, *m_console,
                                                     *m_prompter, m_fileDialogs.UpdateDialog());
-    m_fpgaUpdate = std::make_unique<TFpgaUpdate>(
-        *m_blockTransfer, *m_uploads, *m_identification, *m_com, m_record, *m_console, *m_prompter,
-        *m_identificationView, m_fileDialogs.UpdateDialog());
+    m_fpgaUpdate = std::make_unique<TFpgaUpdate>(*m_blockTransfer, *m_uploads, *m_identification,
+                                                 *m_com, m_record, *m_console, *m_prompter,
+                                                 m_fileDialogs.UpdateDialog());
     m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, *m_console, *m_prompter,
                                                *m_sound, m_fileDialogs.UpdateDialog());
 
@@ -483,9 +495,9 @@ void TForm1::BuildMaintenance()
     m_maintenance = std::make_unique<TMaintenance>(*m_com, m_record, *m_console, *m_identification,
                                                    *m_maintenanceView);
     m_avrUpdateView = std::make_unique<TAvrUpdateView>(*this);
-    m_avrUpdate = std::make_unique<TAvrUpdate>(*m_com, m_record, *m_console, *m_prompter, *m_sound,
-                                               *m_identification, m_pages, *m_avrUpdateView,
-                                               m_fileDialogs.UpdateDialog());
+    m_avrUpdate = std::make_unique<TAvrUpdate>(
+        *m_com, m_record, *m_console, *m_prompter, *m_sound, *m_connection, *m_identification,
+        m_pages, *m_avrUpdateView, m_fileDialogs.UpdateDialog());
     m_avrUpdate->SetBackupFolder(m_session.Environment().backupDir);
 
     const auto guard = [this](const std::function<void()>& body) {
@@ -579,51 +591,34 @@ void TForm1::ChooseTab(int tab)
 
 void TForm1::ShowConnectedState()
 {
-    const bool connected = m_link.Connected();
-    TAdvancedPage* advanced = m_pageArea->AdvancedPage();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_updateBox->UpdateFPGA(),
-             advanced->BtnRefresh(), advanced->BtnScanCore(), m_updateBox->UpdateAVR(),
-             m_finalizeBox->BtnWriteBasics()})
-        control->setEnabled(true);
-    m_mainMenu->Actions1()->setEnabled(true);
-    m_topStrip->BtnClose()->setVisible(connected);
-    m_topStrip->BtnRescan()->setVisible(!connected);
-    m_topStrip->BtnRescan()->setEnabled(false);
-    for (int n = 1; n <= 4; ++n)
-        advanced->BtnTaper(n)->setEnabled(true);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             advanced->BtnFIR(), advanced->BtnSaveFactory(), advanced->BtnRestoreFactory(),
-             advanced->BtnScanCore(), advanced->BtnDSP(), m_pageArea->SendAll(),
-             m_pageArea->ReadAll()})
-        control->setEnabled(true);
-    ClearSwitches();
+    m_connection->ShowConnectedState();
 }
 
 void TForm1::ShowDisconnectedState()
 {
-    const bool connected = m_link.Connected();
-    TAdvancedPage* advanced = m_pageArea->AdvancedPage();
+    m_connection->ShowDisconnectedState();
+}
+
+void TForm1::ShowBoardState()
+{
+    const bool connected = m_boardState.ShownConnected();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_updateBox->UpdateFPGA(),
-             advanced->BtnDSP(), advanced->BtnRefresh(), advanced->BtnScanCore(),
-             m_updateBox->UpdateAVR()})
-        control->setEnabled(false);
-    m_mainMenu->Actions1()->setEnabled(false);
-    m_finalizeBox->BtnWriteBasics()->setEnabled(false);
-    m_topStrip->BtnClose()->setVisible(connected);
-    m_topStrip->BtnRescan()->setVisible(!connected);
-    m_topStrip->BtnRescan()->setEnabled(true);
-    for (int n = 1; n <= 4; ++n)
-        advanced->BtnTaper(n)->setEnabled(false);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             advanced->BtnFIR(), advanced->BtnSaveFactory(), advanced->BtnRestoreFactory()})
-        control->setEnabled(false);
-    m_pageArea->ScrollBar1()->hide();
-    m_pageArea->Panel1()->hide();
-    m_pageArea->ComboBox1()->hide();
-    m_pageArea->SendAll()->setEnabled(false);
-    m_pageArea->ReadAll()->setEnabled(false);
+             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_finalizeBox->BtnWriteBasics()})
+        control->setEnabled(connected);
+    m_mainMenu->Actions1()->setEnabled(connected);
+    m_topStrip->BtnClose()->setVisible(m_boardState.LinkOpen());
+    m_topStrip->BtnRescan()->setVisible(!m_boardState.LinkOpen());
+    m_topStrip->BtnRescan()->setEnabled(!connected);
+    m_topStrip->DeviceView()->setText(m_boardState.DeviceText());
+}
+
+void TForm1::BoardStateShown(bool connected)
+{
+    if (!connected) {
+        m_pageArea->ScrollBar1()->hide();
+        m_pageArea->Panel1()->hide();
+        m_pageArea->ComboBox1()->hide();
+    }
     ClearSwitches();
 }
 

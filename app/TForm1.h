@@ -19,6 +19,7 @@ class TAvrUpdate;
 class TAvrUpdateView;
 class TBlockTransfer;
 class TBoardInfoBox;
+class TBoardState;
 class TClipboardActions;
 class TConnection;
 class TConnectionView;
@@ -30,7 +31,6 @@ class TFileBuffer;
 class TFinalizeBox;
 class TFpgaUpdate;
 class TIdentification;
-class TIdentificationView;
 class TLink;
 class TMaintenance;
 class TMaintenanceView;
@@ -117,6 +117,7 @@ public:
     // Shows the tab as the user's choice of it would, board writes included.
     void ChooseTab(int tab);
 
+    // The connection's state procedures; the boxes follow TBoardState.
     void ShowConnectedState();
     void ShowDisconnectedState();
     void ClearSwitches();
@@ -137,6 +138,9 @@ private:
     // The Upper and Lower tabs, the switches and their menu items.
     void BuildPresetPages();
     void BuildConnection();
+    // The controls outside the boxes that follow the board state themselves.
+    void ShowBoardState();
+    void BoardStateShown(bool connected);
     // Identification and the settings buttons, with their menu item.
     void BuildBoardCommands();
     // "Get Params", "Send Params" and the tab change.
@@ -192,6 +196,7 @@ private:
     TZR5Record& m_record;
     TPageModel& m_pages;
     TOperationGuard& m_operationGuard;
+    TBoardState& m_boardState;
     TZr5Com* m_com = nullptr;
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<SoundPlayer> m_ownSound;
@@ -223,7 +228,6 @@ private:
     // Quit was asked while an operation ran; the window closes once it has
     // stopped at its next cancel check.
     bool m_closePending = false;
-    std::unique_ptr<TIdentificationView> m_identificationView;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TPageReadSend> m_pageReadSend;
     std::unique_ptr<TFileBuffer> m_fileBuffer;

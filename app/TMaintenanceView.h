@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TMaintenance.h"
+#include "MaintenanceView.h"
 
 class TForm1;
 
@@ -10,7 +10,6 @@ class TMaintenanceView : public MaintenanceView
 public:
     explicit TMaintenanceView(TForm1& form) : m_form(form) {}
 
-    void ClearConsole() override;
     void ClearSwitches() override;
 
 private:

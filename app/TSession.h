@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TAppEnvironment.h"
+#include "TBoardState.h"
 #include "TLink.h"
 #include "TOperationGuard.h"
 #include "TPageModel.h"
@@ -35,6 +36,8 @@ public:
     TZR5Record& ZR5Record() { return m_record; }
     TPageModel& Pages() { return m_pages; }
     TOperationGuard& OperationGuard() { return m_operationGuard; }
+    // Connected or not, and the operation running: what the boxes follow.
+    TBoardState& BoardState() { return m_boardState; }
 
     // The command layer reports to the window's console, which exists only
     // once the window does; the window attaches it while it is built and
@@ -54,6 +57,7 @@ private:
     TLink m_link;
     TZR5Record m_record;
     TPageModel m_pages;
+    TBoardState m_boardState;
     TOperationGuard m_operationGuard;
     std::unique_ptr<TZr5Com> m_com;
 };

@@ -1,6 +1,7 @@
 #include "TUpdateBox.h"
 
 #include "TAvrUpdate.h"
+#include "TBoardState.h"
 #include "TControls.h"
 #include "TFpgaUpdate.h"
 
@@ -64,4 +65,17 @@ void TUpdateBox::UpdateAVRClick()
 {
     if (m_avrUpdate && m_avrGuard)
         m_avrGuard([this] { m_avrUpdate->UpdateAVRClick(); });
+}
+
+void TUpdateBox::SetBoardState(const TBoardState* state)
+{
+    m_state = state;
+    connect(state, &TBoardState::Changed, this, &TUpdateBox::ShowBoardState);
+    ShowBoardState();
+}
+
+void TUpdateBox::ShowBoardState()
+{
+    m_updateFPGA->setEnabled(m_state->ShownConnected());
+    m_updateAVR->setEnabled(m_state->ShownConnected());
 }

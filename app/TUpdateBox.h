@@ -9,6 +9,7 @@
 class QCheckBox;
 class QPushButton;
 class TAvrUpdate;
+class TBoardState;
 class TFpgaUpdate;
 
 // "ZR5 Firmware and FPGA Update": the two update buttons and what the
@@ -28,6 +29,9 @@ public:
     void SetAvrUpdate(TAvrUpdate* update, TGuard guard);
     void UpdateAVRClick();
 
+    // The update buttons follow state from now on.
+    void SetBoardState(const TBoardState* state);
+
     QPushButton* UpdateAVR() const { return m_updateAVR; }
     QPushButton* UpdateFPGA() const { return m_updateFPGA; }
     QCheckBox* CheckRestoreOrgan() const { return m_restoreOrgan; }
@@ -35,6 +39,9 @@ public:
     QCheckBox* CheckRestorePresets() const { return m_restorePresets; }
 
 private:
+    void ShowBoardState();
+
+    const TBoardState* m_state = nullptr;
     QPushButton* m_updateAVR;
     QPushButton* m_updateFPGA;
     QCheckBox* m_restoreOrgan;

@@ -5,11 +5,14 @@
 
 #include <functional>
 
-// What the connect and disconnect flows need of the main window.
+// What the connect flow asks of the window around it: the device choice, the
+// boxes that name device and port, and the steps that follow once the board
+// answered. The connected look itself is TBoardState's.
 class ConnectionView
 {
 public:
-    struct DeviceRow {
+    struct DeviceRow
+    {
         QString caption;
         QString serial;
         QString description;
@@ -24,13 +27,9 @@ public:
     // plugged in or pulled) and gives the new rows; empty afterwards.
     virtual void SetDeviceRefresh(std::function<QList<DeviceRow>()> refresh) { Q_UNUSED(refresh); }
 
-    virtual void ClearConsole() = 0;
-    virtual void SetDeviceView(const QString& text) = 0;
     virtual void ShowDevice(int device) = 0;
     virtual void ShowComPort(int comPort) = 0;
     virtual void ShowFirstTab() = 0;
-    virtual void ShowConnectedState() = 0;
-    virtual void ShowDisconnectedState() = 0;
 
     // Identification and the first page read, which other parts provide.
     virtual void ReadBoardInfo() = 0;

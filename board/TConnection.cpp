@@ -5,18 +5,20 @@
 #include "Prompter.h"
 #include "SoundPlayer.h"
 #include "TBoardPolls.h"
+#include "TBoardState.h"
 #include "TLink.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
 namespace {
 const QString kDing = QStringLiteral("ding.wav");
-}
+const QString kNotSelected = TBoardState::NotSelectedText();
+} // namespace
 
-TConnection::TConnection(TZr5Com& com, TZR5Record& record, OperationHost& host,
-                         Prompter& prompter, SoundPlayer& sound, ConnectionView& view)
+TConnection::TConnection(TZr5Com& com, TZR5Record& record, OperationHost& host, Prompter& prompter,
+                         SoundPlayer& sound, TBoardState& state, ConnectionView& view)
     : m_com(com), m_record(record), m_host(host), m_prompter(prompter), m_sound(sound),
-      m_view(view)
+      m_state(state), m_view(view)
 {
 }
 
@@ -36,8 +38,8 @@ void TConnection::BtnRescanClick()
         // The new list has closed the cable: whatever happens next (no
         // device, the dialog cancelled, another device chosen), the window
         // must not go on looking connected.
-        m_view.SetDeviceView(QStringLiteral("(not selected)"));
-        m_view.ShowDisconnectedState();
+        m_state.SetDeviceText(kNotSelected);
+        ShowDisconnectedState();
     }
     if (!link.Ftdi() || link.DeviceCount() == 0) {
         m_sound.Play(kDing);
@@ -67,7 +69,7 @@ void TConnection::BtnRescanClick()
     if (!link.Connected())
         return;
 
-    m_view.ClearConsole();
+    m_host.ClearConsole();
     m_view.ShowDevice(m_record.Device);
     for (int n = 0; n < kProbedPorts; ++n) {
         if (link.ProbeComPort(n) != m_probes[size_t(n)]) {
@@ -87,14 +89,14 @@ void TConnection::BtnRescanClick()
     if (!latency.isEmpty())
         m_host.ConsoleLine(latency);
     m_host.ConsoleLine(QString());
-    m_view.SetDeviceView(QStringLiteral("%1 - %2 on %3")
-                             .arg(link.DeviceSerial(m_record.Device),
-                                  link.DeviceDescription(m_record.Device), PortText()));
+    m_state.SetDeviceText(QStringLiteral("%1 - %2 on %3")
+                              .arg(link.DeviceSerial(m_record.Device),
+                                   link.DeviceDescription(m_record.Device), PortText()));
     m_view.ShowComPort(m_record.ComPort);
 
     if (TBoardPolls(m_com, m_host).BoardAlive()) {
         m_view.ShowFirstTab();
-        m_view.ShowConnectedState();
+        ShowConnectedState();
         m_view.ReadBoardInfo();
         m_view.ShowBoardInfo();
         m_host.FlashBusyLed();
@@ -126,27 +128,71 @@ QString TConnection::PortText() const
     return namedPort.isEmpty() ? QStringLiteral("COM%1").arg(m_record.ComPort) : namedPort;
 }
 
-void TConnection::BtnCloseClick()
+void TConnection::CloseDevice()
 {
     TLink& link = m_com.link();
-    m_host.SetCancelFlag(0);
+    // The wrapper raises on closing a device it does not hold open, so its
+    // own state is asked too.
     if (link.Connected() && link.Ftdi() && link.Ftdi()->connected())
         link.Ftdi()->closeDevice();
     link.setConnected(false);
-    m_view.ShowDisconnectedState();
-    m_view.SetDeviceView(QStringLiteral("(not selected)"));
+}
+
+void TConnection::ShowConnectedState()
+{
+    m_state.ShowConnected(m_com.link().Connected());
+}
+
+void TConnection::ShowDisconnectedState()
+{
+    m_state.ShowDisconnected(m_com.link().Connected());
+}
+
+void TConnection::BtnCloseClick()
+{
+    m_host.SetCancelFlag(0);
+    CloseDevice();
+    ShowDisconnectedState();
+    m_state.SetDeviceText(kNotSelected);
     m_host.ConsoleLine(QStringLiteral("Closed FTDI device. Ready to unplug USB cable from PC."));
     m_host.ConsoleLine(QString());
 }
 
 void TConnection::CloseLink()
 {
+    CloseDevice();
+    m_state.SetDeviceText(kNotSelected);
+    ShowDisconnectedState();
+}
+
+QString TConnection::ReleaseForTool()
+{
+    const TLink& link = m_com.link();
+    const QString cablePath = link.Ftdi() ? link.Ftdi()->devicePath() : QString();
+    CloseDevice();
+    ShowDisconnectedState();
+    m_state.SetDeviceText(QStringLiteral("(in use by AVRdude)"));
+    return cablePath;
+}
+
+bool TConnection::TakeBackFromTool()
+{
     TLink& link = m_com.link();
-    if (link.Connected() && link.Ftdi() && link.Ftdi()->connected())
-        link.Ftdi()->closeDevice();
-    link.setConnected(false);
-    m_view.SetDeviceView(QStringLiteral("(not selected)"));
-    m_view.ShowDisconnectedState();
+    link.OpenDevice(m_record.Device);
+    if (!link.Connected())
+        return false;
+    m_state.SetDeviceText(link.DeviceSerial(m_record.Device) + QStringLiteral(", ") +
+                          link.DeviceDescription(m_record.Device) + QStringLiteral(" on COM") +
+                          QString::number(m_record.ComPort));
+    m_host.FlashBusyLed();
+    ShowConnectedState();
+    return true;
+}
+
+void TConnection::Shutdown()
+{
+    CloseDevice();
+    m_com.link().ReleaseFtdi();
 }
 
 void TConnection::LinkLost()
@@ -176,7 +222,7 @@ void TConnection::ReopenLink()
     if (link.Ftdi())
         link.OpenDevice(m_record.Device);
     if (link.Connected()) {
-        m_view.SetDeviceView(
+        m_state.SetDeviceText(
             QStringLiteral("%1 on %2").arg(link.DeviceDescription(m_record.Device), PortText()));
         m_host.FlashBusyLed();
         return;

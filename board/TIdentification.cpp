@@ -1,18 +1,41 @@
 #include "TIdentification.h"
 
-#include "TBoardCommand.h"
-#include "IdentificationView.h"
 #include "OperationHost.h"
 #include "Prompter.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
+#include "TBoardState.h"
 #include "TReplySlices.h"
+#include "TScanCoreNames.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 
 TIdentification::TIdentification(TZr5Com& com, TZR5Record& record, OperationHost& host,
-                                 Prompter& prompter, IdentificationView& view)
-    : m_com(com), m_record(record), m_host(host), m_prompter(prompter), m_view(view)
+                                 Prompter& prompter, TBoardState& state)
+    : m_com(com), m_record(record), m_host(host), m_prompter(prompter), m_state(state)
 {
+}
+
+QString TIdentification::FirmwareVersionText(const TZR5Record& record)
+{
+    // Shortest general form with "." whatever the system's separator: 3.74.
+    return QString::number(record.FirmwareVersion, 'g', 15);
+}
+
+QString TIdentification::SerialNumberText(const TZR5Record& record)
+{
+    return QString::number(record.SerialNumber);
+}
+
+QString TIdentification::ScanCoreText(const TZR5Record& record)
+{
+    return TScanCoreNames::All().value(record.DetectedScanCore);
+}
+
+void TIdentification::SetOrganValueOf(int number, int value)
+{
+    if (m_organValues)
+        m_organValues(number, value);
 }
 
 bool TIdentification::FpgaConfigMissing() const
@@ -42,7 +65,7 @@ void TIdentification::ReadBoardInfo()
         return;
     m_host.VerboseLine(reply);
     m_record.FPGAversion = TReplySlices::FpgaVersion(reply);
-    m_view.ShowFpgaVersion(m_record.FPGAversion);
+    m_state.NotifyIdentified();
 
     // The reload answers with status lines; the second one says whether the
     // engine found a configuration. The serial number tested here is still
@@ -63,11 +86,11 @@ void TIdentification::ReadBoardInfo()
     m_host.VerboseLine(reply);
     const int scanCore = TZr5Com::ParseIntReply(reply);
     if (scanCore >= 0) {
-        m_view.SetOrganValueOf(TBoardCommand::kScanCoreParam, scanCore);
-        m_view.ShowScanCore(scanCore);
-        m_view.PlaceEditors();
+        SetOrganValueOf(TBoardCommand::kScanCoreParam, scanCore);
+        m_record.DetectedScanCore = scanCore;
     }
     m_record.ScanVersion = TReplySlices::ScanVersion(reply);
+    m_state.NotifyIdentified();
     m_host.VerboseLine(QString());
 
     if (m_host.CancelRequested())
@@ -77,44 +100,41 @@ void TIdentification::ReadBoardInfo()
         return;
     m_host.VerboseLine(reply);
     m_record.SerialNumber = TZr5Com::ParseIntReply(reply);
-    m_view.ShowSerialNumber(QString::number(m_record.SerialNumber));
+    m_state.NotifyIdentified();
 
     reply = m_com.QueryParam(TBoardCommand::kOwner);
     if (m_host.CancelRequested())
         return;
     m_host.VerboseLine(reply);
     m_record.Owner = TReplySlices::OwnerText(reply);
-    m_view.ShowOwner(m_record.Owner);
-
-    // Shortest general form with "." whatever the system's separator: 3.74.
-    m_view.ShowFirmwareVersion(QString::number(m_record.FirmwareVersion, 'g', 15));
+    m_state.NotifyIdentified();
     if (m_record.FirmwareVersion < 3.56)
-        m_host.ConsoleLine(
-            QStringLiteral("##### Warning: Firmware version below #3.6x, some functions may not work"));
+        m_host.ConsoleLine(QStringLiteral(
+            "##### Warning: Firmware version below #3.6x, some functions may not work"));
 
     if (FpgaConfigMissing()) {
         m_host.ConsoleLine(
             QStringLiteral("##### Warning: Update FPGA first and insert CONF_DIS JP if requested"));
-        m_view.SetUploadButtonsEnabled(false);
+        m_state.SetFpgaUsable(false);
         return;
     }
-    m_view.SetUploadButtonsEnabled(true);
+    m_state.SetFpgaUsable(true);
     for (const int number : {TBoardCommand::kOrganParamA, TBoardCommand::kOrganParamB}) {
         reply = m_com.QueryParam(number);
         m_host.VerboseLine(reply);
-        m_view.SetOrganValueOf(number, TZr5Com::ParseIntReply(reply));
+        SetOrganValueOf(number, TZr5Com::ParseIntReply(reply));
     }
 }
 
 void TIdentification::ShowBoardInfo()
 {
     m_host.ConsoleLine(QString());
-    m_host.ConsoleLine(QStringLiteral("Customer Name: ") + m_view.OwnerText());
-    m_host.ConsoleLine(QStringLiteral("Serial Number: ") + m_view.SerialNumberText());
+    m_host.ConsoleLine(QStringLiteral("Customer Name: ") + m_record.Owner);
+    m_host.ConsoleLine(QStringLiteral("Serial Number: ") + SerialNumberText(m_record));
     m_host.ConsoleLine(QStringLiteral("Firmware Version: ") + m_record.FirmwareString +
-                       QStringLiteral(" #") + m_view.FirmwareVersionText());
-    m_host.ConsoleLine(QStringLiteral("FPGA Version: #") + m_view.FpgaVersionText());
-    m_host.ConsoleLine(QStringLiteral("Scan Version: ") + m_view.ScanCoreText() +
+                       QStringLiteral(" #") + FirmwareVersionText(m_record));
+    m_host.ConsoleLine(QStringLiteral("FPGA Version: #") + m_record.FPGAversion);
+    m_host.ConsoleLine(QStringLiteral("Scan Version: ") + ScanCoreText(m_record) +
                        QStringLiteral(" #") + m_record.ScanVersion);
     m_host.ConsoleLine(QString());
 }
@@ -122,17 +142,17 @@ void TIdentification::ShowBoardInfo()
 void TIdentification::PromptInsertConfDis()
 {
     if (m_record.FirmwareVersion < 3.56)
-        m_prompter.MessageBox(
-            Prompter::Icon::Warning,
-            QStringLiteral(
-                "FPGA configuration is corrupted. Please insert CONF_DIS jumper before continuing!"),
-            Prompter::Buttons::Ok);
+        m_prompter.MessageBox(Prompter::Icon::Warning,
+                              QStringLiteral("FPGA configuration is corrupted. Please insert "
+                                             "CONF_DIS jumper before continuing!"),
+                              Prompter::Buttons::Ok);
 }
 
 void TIdentification::PromptRemoveConfDis()
 {
     if (m_record.FirmwareVersion < 3.56)
-        m_prompter.MessageBox(Prompter::Icon::Warning,
-                              QStringLiteral("Please remove CONF_DIS jumper and click OK when done!"),
-                              Prompter::Buttons::Ok);
+        m_prompter.MessageBox(
+            Prompter::Icon::Warning,
+            QStringLiteral("Please remove CONF_DIS jumper and click OK when done!"),
+            Prompter::Buttons::Ok);
 }

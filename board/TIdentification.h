@@ -1,19 +1,36 @@
 #pragma once
 
-class IdentificationView;
+#include <QString>
+
+#include <functional>
+
 class OperationHost;
 class Prompter;
+class TBoardState;
 class TZr5Com;
 struct TZR5Record;
 
 // Asks the board what it is (controller firmware, FPGA configuration, active
-// scan core, serial number, owner) and shows it; and the predicate that tells
+// scan core, serial number, owner) and writes it into the state record,
+// which the board information readouts show; and the predicate that tells
 // the update flows whether the FPGA configuration must be rebuilt.
 class TIdentification
 {
 public:
+    // Where the organ values read here go: the organ page of the page model.
+    using OrganValueSink = std::function<void(int number, int value)>;
+
     TIdentification(TZr5Com& com, TZR5Record& record, OperationHost& host, Prompter& prompter,
-                    IdentificationView& view);
+                    TBoardState& state);
+
+    // Without a sink the organ values are read and dropped.
+    void SetOrganValueSink(OrganValueSink sink) { m_organValues = std::move(sink); }
+
+    // The readouts as the board information box shows them.
+    static QString FirmwareVersionText(const TZR5Record& record);
+    static QString SerialNumberText(const TZR5Record& record);
+    // Empty for a number the scan core list has no name for.
+    static QString ScanCoreText(const TZR5Record& record);
 
     // Stops early, silently, when it finds the cancel flag set at one of its
     // check points. A firmware reply that is no number raises EZr5Error.
@@ -24,9 +41,12 @@ public:
     void PromptRemoveConfDis();
 
 private:
+    void SetOrganValueOf(int number, int value);
+
     TZr5Com& m_com;
     TZR5Record& m_record;
     OperationHost& m_host;
     Prompter& m_prompter;
-    IdentificationView& m_view;
+    TBoardState& m_state;
+    OrganValueSink m_organValues;
 };

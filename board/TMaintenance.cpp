@@ -1,7 +1,7 @@
 #include "TMaintenance.h"
 
-#include "TBoardCommand.h"
 #include "OperationHost.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
 #include "TIdentification.h"
 #include "TZR5Record.h"
@@ -26,7 +26,7 @@ void TMaintenance::SystemReset()
 void TMaintenance::BtnResetClick()
 {
     m_host.SetCancelFlag(0);
-    m_view.ClearConsole();
+    m_host.ClearConsole();
     m_view.ClearSwitches();
     SystemReset();
     m_identification.ReadBoardInfo();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MaintenanceView.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,19 +10,6 @@ class OperationHost;
 class TIdentification;
 class TZr5Com;
 struct TZR5Record;
-
-// What the maintenance commands need of the main window beyond the console.
-class MaintenanceView
-{
-public:
-    virtual ~MaintenanceView() = default;
-
-    // Removes every console line.
-    virtual void ClearConsole() = 0;
-    // The twelve switch boxes off, and their board parameters cleared when
-    // connected.
-    virtual void ClearSwitches() = 0;
-};
 
 // Direct commands for technicians and the production run: restarting the
 // board, its factory defaults in the DataFlash, the reload queries and the

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TBoardState;
+
 // Lets one long operation run at a time. Every operation lets the window
 // handle its events while it waits, so a click can start a second one in
 // the middle of the first: a firmware update inside a block stream, or the
@@ -22,6 +24,8 @@ public:
     {
         m_refused = std::move(h);
     }
+    // The state that shows which operation runs; none by default.
+    void SetState(TBoardState* state) { m_state = state; }
     // Called each time the guard becomes free again.
     void SetReleasedHandler(std::function<void()> handler) { m_released = std::move(handler); }
 
@@ -43,6 +47,9 @@ public:
     };
 
 private:
+    void Show();
+
+    TBoardState* m_state = nullptr;
     QString m_running;
     std::function<void(const QString&, const QString&)> m_refused;
     std::function<void()> m_released;

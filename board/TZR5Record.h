@@ -7,10 +7,11 @@
 // it, never the record as a whole.
 struct TZR5Record
 {
-    qint32 ScanCore = 0;       // active scan core (board parameter 477)
-    QString ScanVersion;       // two characters of the scan core reply
-    bool SaveDF = false;       // written by the presets and settings code, read by nobody
-    bool RestoreOrgan = false; // restore options of the controller firmware update
+    qint32 ScanCore = 0;          // active scan core (board parameter 477)
+    QString ScanVersion;          // two characters of the scan core reply
+    qint32 DetectedScanCore = -1; // scan core the last identification found; -1 = none yet
+    bool SaveDF = false;          // written by the presets and settings code, read by nobody
+    bool RestoreOrgan = false;    // restore options of the controller firmware update
     bool RestoreMidi = false;
     bool RestorePresets = false;
     qint32 Device = -1; // index in the device list; -1 = none chosen

@@ -15,13 +15,9 @@ public:
 
     int ChooseDevice(const QList<DeviceRow>& rows) override;
 
-    void ClearConsole() override {}
-    void SetDeviceView(const QString&) override {}
     void ShowDevice(int) override { m_opened = true; }
     void ShowComPort(int) override {}
     void ShowFirstTab() override {}
-    void ShowConnectedState() override {}
-    void ShowDisconnectedState() override {}
     void ReadBoardInfo() override {}
     void ShowBoardInfo() override {}
     void ReadDisplayedPage() override {}

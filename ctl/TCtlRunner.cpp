@@ -6,7 +6,6 @@
 #include "TBlockTransfer.h"
 #include "TBoardCommand.h"
 #include "TCtlAvrUpdateView.h"
-#include "TCtlIdentificationView.h"
 #include "TCtlOutput.h"
 #include "TCtlProduction.h"
 #include "TCtlSimulatedClock.h"
@@ -106,7 +105,7 @@ TCtlRunner::TCtlRunner(const TCtlOptions& options, const QString& device, TCtlOu
     : m_options(options), m_output(output), m_programFolder(std::move(programFolder)),
       m_terminal(terminal), m_question(question), m_host(output, options.Verbose()),
       m_prompter(output, options.AssumeYes(), terminal, question), m_com(m_link, m_host),
-      m_view(device), m_connection(m_com, m_record, m_host, m_prompter, m_sound, m_view)
+      m_view(device), m_connection(m_com, m_record, m_host, m_prompter, m_sound, m_state, m_view)
 {
 }
 
@@ -209,8 +208,7 @@ TCtlExitCode TCtlRunner::Info()
 {
     if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
         return code;
-    TCtlIdentificationView view;
-    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    TIdentification identification(m_com, m_record, m_host, m_prompter, m_state);
     identification.ReadBoardInfo();
     if (m_host.CancelRequested())
         return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
@@ -226,7 +224,7 @@ TCtlExitCode TCtlRunner::Info()
     m_data.insert(QStringLiteral("fpgaConfigMissing"), identification.FpgaConfigMissing());
     m_data.insert(QStringLiteral("serialNumber"), m_record.SerialNumber);
     m_data.insert(QStringLiteral("owner"), m_record.Owner);
-    m_data.insert(QStringLiteral("scanCore"), view.ScanCore());
+    m_data.insert(QStringLiteral("scanCore"), m_record.DetectedScanCore);
     m_data.insert(QStringLiteral("scanVersion"), m_record.ScanVersion);
     return TCtlExitCode::Success;
 }

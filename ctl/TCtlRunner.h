@@ -2,6 +2,7 @@
 
 #include "SoundPlayer.h"
 #include "TAvrUpdate.h"
+#include "TBoardState.h"
 #include "TConnection.h"
 #include "TCtlConnectionView.h"
 #include "TCtlExitCode.h"
@@ -104,6 +105,7 @@ private:
     TLink m_link;
     TZr5Com m_com;
     TZR5Record m_record;
+    TBoardState m_state;
     TCtlConnectionView m_view;
     TConnection m_connection;
     QString m_reason;

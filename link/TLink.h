@@ -20,7 +20,6 @@ public:
 
     tftdichip* Ftdi() const { return m_ftdi.get(); }
     bool Connected() const { return m_connected; }
-    void setConnected(bool connected) { m_connected = connected; }
 
     quint32 DeviceCount() const { return m_deviceCount; }
     QString DeviceSerial(int i) const;
@@ -50,6 +49,12 @@ public:
     void setDeviceRoot(const QString& root) { m_devRoot = root; }
 
 private:
+    // The connection owns the connected state; tests stand in for it
+    // through TLinkTestAccess.
+    friend class TConnection;
+    friend struct TLinkTestAccess;
+    void setConnected(bool connected) { m_connected = connected; }
+
     std::unique_ptr<tftdichip> m_ftdi;
     bool m_connected = false;
     quint32 m_deviceCount = 0;

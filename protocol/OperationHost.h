@@ -16,6 +16,9 @@ public:
     virtual void FlashBusyLed() = 0;
 
     virtual void ConsoleLine(const QString& text) = 0;
+    // Removes every console line; a host without a console of its own keeps
+    // what it has written.
+    virtual void ClearConsole() {}
     virtual void VerboseLine(const QString& text) = 0;
     virtual void ReportDone() = 0;
     virtual void ReportCancelled() = 0;

@@ -1,10 +1,11 @@
 #include "TAvrUpdate.h"
 
-#include "TBoardCommand.h"
 #include "OperationHost.h"
 #include "SoundPlayer.h"
 #include "TBackupTransfer.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
+#include "TConnection.h"
 #include "TExternalTool.h"
 #include "TIdentification.h"
 #include "TIntelHexFile.h"
@@ -54,10 +55,11 @@ bool reportRestore(OperationHost& host, const TBackupTransfer::Result& sent, con
 } // namespace
 
 TAvrUpdate::TAvrUpdate(TZr5Com& com, TZR5Record& record, OperationHost& host, Prompter& prompter,
-                       SoundPlayer& sound, TIdentification& identification, TPageModel& pages,
-                       AvrUpdateView& view, Prompter::FileRequest& openDialog)
+                       SoundPlayer& sound, TConnection& connection, TIdentification& identification,
+                       TPageModel& pages, AvrUpdateView& view, Prompter::FileRequest& openDialog)
     : m_com(com), m_record(record), m_host(host), m_prompter(prompter), m_sound(sound),
-      m_identification(identification), m_pages(pages), m_view(view), m_openDialog(openDialog)
+      m_connection(connection), m_identification(identification), m_pages(pages), m_view(view),
+      m_openDialog(openDialog)
 {
     m_runner = [this](const QString& programPath, const QString& parameters,
                       const std::function<QString(const QString&)>& portMap) {
@@ -163,13 +165,7 @@ void TAvrUpdate::UpdateAVRClick()
     m_host.WaitMs(150);
 
     // The tool gets the cable's own device node, taken while it is open.
-    TLink& link = m_com.link();
-    const QString cablePath = link.Ftdi() ? link.Ftdi()->devicePath() : QString();
-    if (link.Ftdi() && link.Ftdi()->connected())
-        link.Ftdi()->closeDevice();
-    link.setConnected(false);
-    m_view.ShowDisconnectedState();
-    m_view.SetDeviceView(QStringLiteral("(in use by AVRdude)"));
+    const QString cablePath = m_connection.ReleaseForTool();
 
     m_host.ConsoleLine(QStringLiteral("Flash \u00b4file: ") + flashFile);
     m_host.ConsoleLine(QStringLiteral("EEPROM file: ") + eepromFile);
@@ -183,20 +179,14 @@ void TAvrUpdate::UpdateAVRClick()
     if (m_identification.FpgaConfigMissing())
         m_identification.PromptRemoveConfDis();
 
-    link.OpenDevice(m_record.Device);
-    if (link.Connected()) {
-        m_view.SetDeviceView(link.DeviceSerial(m_record.Device) + QStringLiteral(", ") +
-                             link.DeviceDescription(m_record.Device) + QStringLiteral(" on COM") +
-                             QString::number(m_record.ComPort));
-        m_host.FlashBusyLed();
-        // Also after a failed run, so that the update can be started again.
-        m_view.ShowConnectedState();
-    }
+    // Shown connected also after a failed run, so that the update can be
+    // started again.
+    const bool reopened = m_connection.TakeBackFromTool();
     if (!tool.Succeeded()) {
         ReportToolFailure(tool);
         return;
     }
-    if (!link.Connected()) {
+    if (!reopened) {
         m_host.ConsoleLine(
             QStringLiteral("##### Error: The device could not be opened again. Reconnect, then "
                            "restore the settings from the backup set ") +

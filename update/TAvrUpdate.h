@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AvrUpdateView.h"
 #include "Prompter.h"
 #include "TBackupSet.h"
 #include "TPageModel.h"
@@ -12,30 +13,10 @@
 
 class OperationHost;
 class SoundPlayer;
+class TConnection;
 class TIdentification;
 class TZr5Com;
 struct TZR5Record;
-
-// What the controller update needs of the main window.
-class AvrUpdateView
-{
-public:
-    virtual ~AvrUpdateView() = default;
-
-    virtual void ShowConnectedState() = 0;
-    virtual void ShowDisconnectedState() = 0;
-    virtual void SetDeviceView(const QString& text) = 0;
-    // Lets the window draw itself before the tool takes over.
-    virtual void Repaint() = 0;
-    // The organ and MIDI CC grids show their tables again.
-    virtual void ShowTables() = 0;
-    // The preset pages and tables, see TPresetPages.
-    virtual void StateToControls() = 0;
-    virtual void ControlsToState() = 0;
-    // Lets the user pick one of the backup sets (newest first); the index
-    // chosen, or -1 when the user cancels.
-    virtual int ChooseBackupSet(const QStringList& sets) = 0;
-};
 
 // Updates the controller's flash and EEPROM through its boot loader with the
 // programming tool. Before the board is touched, every value it holds is read
@@ -61,8 +42,8 @@ public:
                                   const std::function<QString(const QString& port)>& portMap)>;
 
     TAvrUpdate(TZr5Com& com, TZR5Record& record, OperationHost& host, Prompter& prompter,
-               SoundPlayer& sound, TIdentification& identification, TPageModel& pages,
-               AvrUpdateView& view, Prompter::FileRequest& openDialog);
+               SoundPlayer& sound, TConnection& connection, TIdentification& identification,
+               TPageModel& pages, AvrUpdateView& view, Prompter::FileRequest& openDialog);
 
     // programPath: the tool beside the program; fallback: the tool found on
     // the search path at start (empty when none).
@@ -112,6 +93,7 @@ private:
     OperationHost& m_host;
     Prompter& m_prompter;
     SoundPlayer& m_sound;
+    TConnection& m_connection;
     TIdentification& m_identification;
     TPageModel& m_pages;
     AvrUpdateView& m_view;

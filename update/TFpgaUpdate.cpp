@@ -1,10 +1,9 @@
 #include "TFpgaUpdate.h"
 
-#include "TBoardCommand.h"
 #include "Clock.h"
-#include "IdentificationView.h"
 #include "OperationHost.h"
 #include "TBlockTransfer.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
 #include "TDataFlashUploads.h"
 #include "TIdentification.h"
@@ -24,10 +23,9 @@ void ProcessPendingEvents()
 
 TFpgaUpdate::TFpgaUpdate(TBlockTransfer& transfer, TDataFlashUploads& uploads,
                          TIdentification& identification, TZr5Com& com, TZR5Record& record,
-                         OperationHost& host, Prompter& prompter, IdentificationView& view,
-                         Prompter::FileRequest& openDialog)
+                         OperationHost& host, Prompter& prompter, Prompter::FileRequest& openDialog)
     : m_transfer(transfer), m_uploads(uploads), m_identification(identification), m_com(com),
-      m_record(record), m_host(host), m_prompter(prompter), m_view(view), m_openDialog(openDialog)
+      m_record(record), m_host(host), m_prompter(prompter), m_openDialog(openDialog)
 {
 }
 
@@ -96,7 +94,7 @@ void TFpgaUpdate::ProductionFpgaUpdate()
     m_host.ConsoleLine(QStringLiteral("FPGA configuration date: ") + date);
 
     // Plain texts, letter case included: the board reports the date it carries.
-    if (date != m_view.FpgaVersionText()) {
+    if (date != m_record.FPGAversion) {
         m_host.ConsoleLine(QStringLiteral("Reading FPGA configuration..."));
         ProcessPendingEvents();
         polls.WaitForBoard();

@@ -2,7 +2,6 @@
 
 #include "Prompter.h"
 
-class IdentificationView;
 class OperationHost;
 class TBlockTransfer;
 class TDataFlashUploads;
@@ -17,8 +16,7 @@ class TFpgaUpdate
 public:
     TFpgaUpdate(TBlockTransfer& transfer, TDataFlashUploads& uploads,
                 TIdentification& identification, TZr5Com& com, TZR5Record& record,
-                OperationHost& host, Prompter& prompter, IdentificationView& view,
-                Prompter::FileRequest& openDialog);
+                OperationHost& host, Prompter& prompter, Prompter::FileRequest& openDialog);
 
     // The user's update ("Update FPGA").
     void UpdateFPGAClick();
@@ -42,6 +40,5 @@ private:
     TZR5Record& m_record;
     OperationHost& m_host;
     Prompter& m_prompter;
-    IdentificationView& m_view;
     Prompter::FileRequest& m_openDialog;
 };

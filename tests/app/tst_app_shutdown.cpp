@@ -5,6 +5,7 @@
 #include "SimBoardBackend.h"
 #include "TConsole.h"
 #include "TForm1.h"
+#include "TLinkTestAccess.h"
 #include "TMainMenu.h"
 #include "TSession.h"
 #include "TTopStrip.h"
@@ -148,7 +149,7 @@ void TstAppShutdown::connectedStateClearsSwitchesOnTheBoard()
 
     // Back to disconnected: nothing more goes to the board.
     m_session->Link().Ftdi()->closeDevice();
-    m_session->Link().setConnected(false);
+    TLinkTestAccess::SetConnected(m_session->Link(), false);
     m_board->engine().clearReceived();
     m_form->ShowDisconnectedState();
     QVERIFY(m_form->TopStrip()->BtnClose()->isHidden());

@@ -9,6 +9,7 @@
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
 #include "SimBoardBackend.h"
+#include "TBoardState.h"
 #include "TConnection.h"
 #include "TLink.h"
 #include "TZR5Record.h"
@@ -28,7 +29,8 @@
 #include <unistd.h>
 
 namespace {
-// Records what the flows ask of the window, in order.
+// Records what the flows ask of the window, in order; the console clears and
+// the state procedures come in through the host and the board state.
 class RecordingView : public ConnectionView
 {
 public:
@@ -44,13 +46,9 @@ public:
         return choice;
     }
     void SetDeviceRefresh(std::function<QList<DeviceRow>()> again) override { refresh = again; }
-    void ClearConsole() override { calls << "clear"; }
-    void SetDeviceView(const QString& text) override { deviceView = text; }
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
     void ShowComPort(int port) override { calls << QString("com %1").arg(port); }
     void ShowFirstTab() override { calls << "first tab"; }
-    void ShowConnectedState() override { calls << "connected state"; }
-    void ShowDisconnectedState() override { calls << "disconnected state"; }
     void ReadBoardInfo() override { calls << "read info"; }
     void ShowBoardInfo() override { calls << "show info"; }
     void ReadDisplayedPage() override { calls << "read page"; }
@@ -87,6 +85,8 @@ private slots:
     void reopenLink_data();
     void reopenLink();
     void reopenAndCheckCancelled();
+    void cableGoesToTheToolAndBack_data();
+    void cableGoesToTheToolAndBack();
 
 private:
     void makeConnection();
@@ -97,6 +97,7 @@ private:
     std::unique_ptr<TLink> m_link;
     std::unique_ptr<RecordingHost> m_host;
     std::unique_ptr<TZr5Com> m_com;
+    std::unique_ptr<TBoardState> m_state;
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
@@ -124,8 +125,15 @@ void TestConnection::makeConnection()
     m_link->setDeviceRoot(QDir::tempPath() + "/zr5-no-ttys");
     m_host = std::make_unique<RecordingHost>();
     m_com = std::make_unique<TZr5Com>(*m_link, *m_host);
-    m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_host, m_prompter,
-                                                 m_sound, m_view);
+    m_host->onClearConsole = [this] { m_view.calls << "clear"; };
+    m_state = std::make_unique<TBoardState>();
+    connect(m_state.get(), &TBoardState::Shown, this, [this](bool connected) {
+        m_view.calls << (connected ? "connected state" : "disconnected state");
+    });
+    connect(m_state.get(), &TBoardState::Changed, this,
+            [this] { m_view.deviceView = m_state->DeviceText(); });
+    m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_host, m_prompter, m_sound,
+                                                 *m_state, m_view);
 }
 
 void TestConnection::cleanup()
@@ -143,7 +151,8 @@ void TestConnection::noDeviceFound()
     m_connection->BtnRescanClick();
     QCOMPARE(m_sound.played, QStringList{"ding.wav"});
     QCOMPARE(m_prompter.messages.size(), 1);
-    QCOMPARE(m_prompter.messages[0].text, QStringLiteral("No FTDI cable or ZR5 USB extension found!"));
+    QCOMPARE(m_prompter.messages[0].text,
+             QStringLiteral("No FTDI cable or ZR5 USB extension found!"));
     QCOMPARE(m_prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(m_view.calls.isEmpty());
     QCOMPARE(m_host->lines, QStringList{"Open FTDI device..."});
@@ -161,10 +170,10 @@ void TestConnection::connectsToTheChosenDevice()
     QCOMPARE(m_view.rows.size(), 1);
     QCOMPARE(m_view.rows[0].caption, QStringLiteral("Device 0"));
     QCOMPARE(m_view.rows[0].serial, QString(SimBoardBackend::kSerial));
-    QCOMPARE(m_view.calls,
-             (QStringList{"dialog", "clear", "device 0", "com 4", "first tab", "connected state",
-                          "read info", "show info", "read page"}));
-    QCOMPARE(m_host->lines, (QStringList{"Open FTDI device...", "Using FTDI Device #0 on COM port #4", ""}));
+    QCOMPARE(m_view.calls, (QStringList{"dialog", "clear", "device 0", "com 4", "first tab",
+                                        "connected state", "read info", "show info", "read page"}));
+    QCOMPARE(m_host->lines,
+             (QStringList{"Open FTDI device...", "Using FTDI Device #0 on COM port #4", ""}));
     QCOMPARE(m_view.deviceView, QStringLiteral("ZR5SIM01 - ZR5 simulated board on COM4"));
     QVERIFY(m_sound.played.isEmpty());
 }
@@ -173,7 +182,8 @@ void TestConnection::twoDevicesListedAndTheSecondChosen()
 {
     auto other = std::make_shared<ScriptedDevice>();
     D2xxLibrary::instance().clearBackends();
-    D2xxLibrary::instance().addBackend(std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<ScriptedBackend>(other, "A50285BI", "FT232R USB UART"));
     D2xxLibrary::instance().addBackend(m_sim);
     m_view.choice = 1;
     m_connection->BtnRescanClick();
@@ -298,7 +308,8 @@ void TestConnection::comPortFoundByTheProbe()
     timer.write("16\n");
     timer.close();
     D2xxLibrary::instance().clearBackends();
-    D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
     m_link->setDeviceRoot(dev);
 
     // A real tty lives on real time; a small board on the far end answers
@@ -409,6 +420,41 @@ void TestConnection::reopenAndCheckCancelled()
     m_host->onWait = [this](int) { m_host->cancelFlag = 1; };
     QVERIFY(!m_connection->ReopenAndCheck(true));
     QVERIFY(m_link->Connected()); // the board did answer
+}
+
+void TestConnection::cableGoesToTheToolAndBack_data()
+{
+    QTest::addColumn<bool>("plugged");
+    QTest::newRow("cable still there") << true;
+    QTest::newRow("cable pulled while the tool ran") << false;
+}
+
+void TestConnection::cableGoesToTheToolAndBack()
+{
+    QFETCH(bool, plugged);
+    m_record.ComPort = 5;
+    m_connection->BtnRescanClick();
+    QVERIFY(m_link->Connected());
+    m_view.calls.clear();
+    m_host->lines.clear();
+
+    m_connection->ReleaseForTool();
+    QVERIFY(!m_link->Connected());
+    QVERIFY(!m_sim->isOpen());
+    QCOMPARE(m_view.deviceView, QStringLiteral("(in use by AVRdude)"));
+    QCOMPARE(m_view.calls, QStringList{"disconnected state"});
+
+    m_sim->setPlugged(plugged);
+    QCOMPARE(m_connection->TakeBackFromTool(), plugged);
+    QCOMPARE(m_link->Connected(), plugged);
+    QCOMPARE(m_sim->isOpen(), plugged);
+    // Taken back from the list of the connect, without a dialog or a
+    // console line; a cable that did not come back stays in the tool's name.
+    QCOMPARE(m_view.calls.contains("dialog"), false);
+    QVERIFY(m_host->lines.isEmpty());
+    QCOMPARE(m_view.calls.contains("connected state"), plugged);
+    QCOMPARE(m_view.deviceView, plugged ? QStringLiteral("ZR5SIM01, ZR5 simulated board on COM5")
+                                        : QStringLiteral("(in use by AVRdude)"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -2,49 +2,20 @@
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
-#include "TestLink.h"
-#include "IdentificationView.h"
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TBoardState.h"
 #include "TIdentification.h"
 #include "TLink.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
+#include "TestLink.h"
 
 #include <QMap>
 #include <QTest>
-
-namespace {
-class RecordingInfoView : public IdentificationView
-{
-public:
-    void ShowFpgaVersion(const QString& text) override { fpga = text; }
-    void ShowFirmwareVersion(const QString& text) override { firmware = text; }
-    void ShowSerialNumber(const QString& text) override { serial = text; }
-    void ShowOwner(const QString& text) override { owner = text; }
-    void ShowScanCore(int index) override { scanCore = index >= 0 && index < 10 ? index : -1; }
-    void SetOrganValueOf(int number, int value) override { organ[number] = value; }
-    void PlaceEditors() override { ++placed; }
-    void SetUploadButtonsEnabled(bool enabled) override { uploads = enabled ? 1 : 0; }
-    QString OwnerText() const override { return owner; }
-    QString SerialNumberText() const override { return serial; }
-    QString FirmwareVersionText() const override { return firmware; }
-    QString FpgaVersionText() const override { return fpga; }
-    QString ScanCoreText() const override
-    {
-        return scanCore >= 0 ? QString(BoardEngine::scanCoreName(scanCore)) : QString();
-    }
-
-    QString fpga, firmware, serial, owner;
-    int scanCore = 1;
-    QMap<int, int> organ;
-    int placed = 0;
-    int uploads = -1;
-};
-} // namespace
 
 // Identification against the in-process simulated board on simulated time.
 class TestIdentification : public QObject
@@ -69,7 +40,10 @@ private:
     std::shared_ptr<BoardEngine> m_engine;
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
-    RecordingInfoView m_view;
+    std::unique_ptr<TBoardState> m_state;
+    // What went to the organ page, and how often the readouts were told.
+    QMap<int, int> m_organ;
+    int m_identified = 0;
     std::unique_ptr<TIdentification> m_id;
 };
 
@@ -79,15 +53,20 @@ void TestIdentification::init()
     m_record = TZR5Record();
     m_record.SerialNumber = 1234; // the previous identification's
     m_prompter = ScriptedPrompter();
-    m_view = RecordingInfoView();
+    m_organ.clear();
+    m_identified = 0;
+    m_state = std::make_unique<TBoardState>();
+    connect(m_state.get(), &TBoardState::Identified, this, [this] { ++m_identified; });
     m_t = std::make_unique<TestLink>(std::make_shared<SimBoardBackend>(m_engine));
-    m_id = std::make_unique<TIdentification>(*m_t->com, m_record, m_t->host, m_prompter, m_view);
+    m_id = std::make_unique<TIdentification>(*m_t->com, m_record, m_t->host, m_prompter, *m_state);
+    m_id->SetOrganValueSink([this](int number, int value) { m_organ[number] = value; });
     QVERIFY(m_t->open());
 }
 
 void TestIdentification::cleanup()
 {
     m_id.reset();
+    m_state.reset();
     m_t.reset();
 }
 
@@ -100,7 +79,8 @@ void TestIdentification::identifies_data()
     QTest::addColumn<bool>("oldWarning");
     QTest::addColumn<bool>("missing");
     QTest::newRow("current board") << 3.74 << "24061201" << 1234 << 1 << false << false;
-    QTest::newRow("firmware 3.56 is recent enough") << 3.56 << "24061201" << 7 << 0 << false << false;
+    QTest::newRow("firmware 3.56 is recent enough")
+        << 3.56 << "24061201" << 7 << 0 << false << false;
     QTest::newRow("firmware 3.55 is old") << 3.55 << "24061201" << 7 << 2 << true << false;
     QTest::newRow("no configuration") << 3.74 << "00000000" << 1234 << 1 << false << true;
     QTest::newRow("erased configuration") << 3.74 << "FFFFFFFF" << 1234 << 1 << false << true;
@@ -127,15 +107,14 @@ void TestIdentification::identifies()
     m_id->ReadBoardInfo();
     QCOMPARE(m_record.FirmwareVersion, firmware);
     QCOMPARE(m_record.FirmwareString, QStringLiteral("ZR5 Firmware"));
-    QCOMPARE(m_view.firmware, QString::number(firmware, 'g', 15));
+    QCOMPARE(TIdentification::FirmwareVersionText(m_record), QString::number(firmware, 'g', 15));
     QCOMPARE(m_record.FPGAversion, fpga);
-    QCOMPARE(m_view.fpga, fpga);
     QCOMPARE(m_record.SerialNumber, serial);
-    QCOMPARE(m_view.serial, QString::number(serial));
+    QCOMPARE(TIdentification::SerialNumberText(m_record), QString::number(serial));
     QCOMPARE(m_record.Owner, QStringLiteral("Brackwell"));
-    QCOMPARE(m_view.scanCore, scanCore);
-    QCOMPARE(m_view.organ.value(477, -1), scanCore);
-    QCOMPARE(m_view.placed, 1);
+    QCOMPARE(m_record.DetectedScanCore, scanCore);
+    QCOMPARE(m_organ.value(477, -1), scanCore);
+    QVERIFY(m_identified > 0);
     QCOMPARE(m_record.ScanVersion, QStringLiteral("23"));
 
     QStringList expected{"Read info from ZR5...", "Found Firmware \"ZR5 Firmware\" on ZR5"};
@@ -147,11 +126,11 @@ void TestIdentification::identifies()
     if (missing)
         expected << "##### Warning: Update FPGA first and insert CONF_DIS JP if requested";
     QCOMPARE(m_t->host.lines, expected);
-    QCOMPARE(m_view.uploads, missing ? 0 : 1);
-    QCOMPARE(m_view.organ.contains(481), !missing);
+    QCOMPARE(m_state->FpgaUsable(), !missing);
+    QCOMPARE(m_organ.contains(481), !missing);
     if (!missing) {
-        QCOMPARE(m_view.organ.value(481), 165);
-        QCOMPARE(m_view.organ.value(492), 3);
+        QCOMPARE(m_organ.value(481), 165);
+        QCOMPARE(m_organ.value(492), 3);
     }
 }
 
@@ -170,11 +149,10 @@ void TestIdentification::showBoardInfo()
 void TestIdentification::negativeScanCoreLeavesTheReadout()
 {
     m_engine->setValue(477, -1, false);
-    m_view.scanCore = 4;
+    m_record.DetectedScanCore = 4;
     m_id->ReadBoardInfo();
-    QCOMPARE(m_view.scanCore, 4);
-    QVERIFY(!m_view.organ.contains(477));
-    QCOMPARE(m_view.placed, 0);
+    QCOMPARE(m_record.DetectedScanCore, 4);
+    QVERIFY(!m_organ.contains(477));
     QCOMPARE(m_record.ScanVersion, QStringLiteral("23"));
 }
 
@@ -183,11 +161,12 @@ void TestIdentification::silentBoard()
     m_engine->options().fault = BoardOptions::Fault::Silent;
     m_id->ReadBoardInfo();
     // Every query still runs and its missing reply is parsed like any other.
-    QCOMPARE(m_t->host.lines.first(), QStringLiteral("##### Warning: No response or process timed out"));
+    QCOMPARE(m_t->host.lines.first(),
+             QStringLiteral("##### Warning: No response or process timed out"));
     QCOMPARE(m_record.FirmwareVersion, -999.0);
     QCOMPARE(m_record.FPGAversion, QStringLiteral("999"));
     QCOMPARE(m_record.SerialNumber, -999);
-    QCOMPARE(m_view.uploads, 0);
+    QVERIFY(!m_state->FpgaUsable());
 }
 
 void TestIdentification::cancelStopsAtTheNextCheckPoint()
@@ -199,8 +178,9 @@ void TestIdentification::cancelStopsAtTheNextCheckPoint()
     };
     m_id->ReadBoardInfo();
     QCOMPARE(m_record.FPGAversion, QStringLiteral("24061201"));
-    QCOMPARE(m_view.serial, QString());
-    QCOMPARE(m_view.owner, QString());
+    // The previous identification's serial number stays.
+    QCOMPARE(m_record.SerialNumber, 1234);
+    QCOMPARE(m_record.Owner, QString());
     bool asked9952 = false;
     for (const auto& line : m_engine->receivedLines())
         asked9952 = asked9952 || line.text == "9952?";

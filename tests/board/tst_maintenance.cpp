@@ -1,11 +1,11 @@
 #include "BoardEngine.h"
-#include "IdentificationView.h"
-#include "QuietIdentificationView.h"
 #include "RecordingHost.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TBoardState.h"
 #include "TIdentification.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TMaintenance.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
@@ -14,23 +14,12 @@
 #include <QTest>
 
 namespace {
-// Clearing the console empties the host's record, as the window's would.
 class RecordingMaintenanceView : public MaintenanceView
 {
 public:
-    explicit RecordingMaintenanceView(RecordingHost& host) : m_host(host) {}
-    void ClearConsole() override
-    {
-        m_host.lines.clear();
-        ++cleared;
-    }
     void ClearSwitches() override { ++switchesCleared; }
 
-    int cleared = 0;
     int switchesCleared = 0;
-
-private:
-    RecordingHost& m_host;
 };
 
 const QString kDone = QStringLiteral("Done.");
@@ -71,7 +60,7 @@ private:
     RecordingHost* m_host = nullptr;
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
-    QuietIdentificationView m_infoView;
+    TBoardState m_state;
     std::unique_ptr<RecordingMaintenanceView> m_view;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TMaintenance> m_maintenance;
@@ -84,9 +73,11 @@ void TestMaintenance::init()
     m_host = &m_t->host;
     m_record = TZR5Record();
     m_record.FirmwareVersion = 3.81;
-    m_view = std::make_unique<RecordingMaintenanceView>(*m_host);
+    m_view = std::make_unique<RecordingMaintenanceView>();
+    // Clearing the console empties the host's record, as the window's would.
+    m_host->onClearConsole = [this] { m_host->lines.clear(); };
     m_identification =
-        std::make_unique<TIdentification>(*m_t->com, m_record, *m_host, m_prompter, m_infoView);
+        std::make_unique<TIdentification>(*m_t->com, m_record, *m_host, m_prompter, m_state);
     m_maintenance =
         std::make_unique<TMaintenance>(*m_t->com, m_record, *m_host, *m_identification, *m_view);
     QVERIFY(m_t->open());
@@ -152,7 +143,7 @@ void TestMaintenance::factoryDefaults()
 void TestMaintenance::factoryDefaultsWithoutBoard()
 {
     m_t->link->Ftdi()->closeDevice();
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     m_maintenance->BtnSaveFactoryClick();
     m_maintenance->BtnRestoreFactoryClick();
     QCOMPARE(m_host->lines,
@@ -243,7 +234,7 @@ void TestMaintenance::reloadButtons()
 void TestMaintenance::reloadButtonsWithoutBoard()
 {
     m_t->link->Ftdi()->closeDevice();
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     m_maintenance->BitBtn1Click();
     m_maintenance->BitBtn2Click();
     m_maintenance->BitBtn3Click();
@@ -256,7 +247,7 @@ void TestMaintenance::resetClearsFirstAndIdentifies()
     m_host->lines << "earlier line";
     m_engine->setValue(431, 7, false);
     m_maintenance->BtnResetClick();
-    QCOMPARE(m_view->cleared, 1);
+    QCOMPARE(m_host->consoleClears, 1);
     QCOMPARE(m_view->switchesCleared, 1);
     QCOMPARE(m_host->lines.value(0), QStringLiteral("Read info from ZR5..."));
     QCOMPARE(m_host->lines.mid(m_host->lines.size() - 3),
@@ -287,7 +278,7 @@ void TestMaintenance::testerWrites()
     QFETCH(QString, sent);
     if (!connected) {
         m_t->link->Ftdi()->closeDevice();
-        m_t->link->setConnected(false);
+        TLinkTestAccess::SetConnected(*m_t->link, false);
     }
     m_maintenance->ScrollBarTestParamChange(param, position);
     QCOMPARE(sentLines(), sent.isEmpty() ? QStringList() : QStringList{sent});

@@ -4,6 +4,7 @@
 #include "ScriptedDevice.h"
 #include "SerialPortBackend.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ void TestTLink::buildDeviceListFillsSlots()
     addScripted("A50285BI", "FT232R USB UART");
     addScripted("B1", "ZR5 USB Extension");
     TLink link;
-    link.setConnected(true);
+    TLinkTestAccess::SetConnected(link, true);
     link.BuildDeviceList();
     QVERIFY(!link.Connected());
     QVERIFY(link.Ftdi());

@@ -1,14 +1,15 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestLink.h"
 #include "RecordingHost.h"
 #include "SimBoardBackend.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TPageTable.h"
 #include "TPageTransfer.h"
 #include "TPresetTable.h"
 #include "TZr5Com.h"
+#include "TestLink.h"
 
 #include <QTest>
 
@@ -327,7 +328,7 @@ void TestPageTransfer::silentBoardStopsThePage()
 
 void TestPageTransfer::nothingWithoutALink()
 {
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     TPageTransfer transfer(*m_t->com, m_t->host);
     QVERIFY(!transfer.ReadTable(m_page, "Organ"));
     QVERIFY(!transfer.SendPresets(m_presets));

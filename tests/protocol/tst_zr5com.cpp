@@ -5,6 +5,7 @@
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TReplySlices.h"
 #include "TZr5Com.h"
 #include "TestLink.h"
@@ -182,7 +183,7 @@ void TestZr5Com::setParamBytesOnTheWire()
 
 void TestZr5Com::setParamWhileDisconnectedSendsNothing()
 {
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     QString reply = QStringLiteral("unchanged");
     m_t->com->SetParam(477, 2, true, reply);
     m_t->com->SendLine(QStringLiteral("DFS=1!"));
@@ -343,7 +344,7 @@ void TestZr5Com::singleWriteShowsItsReplyOnce()
     QVERIFY(m_t->host.lines.isEmpty());
 
     // Nothing is sent while disconnected, so there is nothing to show.
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     m_t->com->SetParam(403, 1, false);
     QVERIFY(m_t->host.lines.isEmpty());
 }

@@ -20,6 +20,14 @@ public:
             onFlash();
     }
     void ConsoleLine(const QString& text) override { lines.append(text); }
+    // Counted; the lines stay, so that a test sees what came before, unless
+    // onClearConsole empties them as the window would.
+    void ClearConsole() override
+    {
+        ++consoleClears;
+        if (onClearConsole)
+            onClearConsole();
+    }
     void VerboseLine(const QString& text) override
     {
         if (verbose)
@@ -48,11 +56,13 @@ public:
     QList<int> waits;
     bool verbose = false;
     int busyFlashes = 0;
+    int consoleClears = 0;
     int cancelFlag = 0;
     int progress = 0;
     int progressMax = 128;
     // Runs at the start of every wait; lets a test act "while the window is live".
     std::function<void(int ms)> onWait;
+    std::function<void()> onClearConsole;
     // Runs at every busy flash, where the window handles the user's clicks.
     std::function<void()> onFlash;
 

@@ -1,6 +1,5 @@
 #include "BoardEngine.h"
-#include "IdentificationView.h"
-#include "QuietIdentificationView.h"
+#include "QuietConnectionView.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -8,8 +7,11 @@
 #include "SimFirmwareImage.h"
 #include "TAvrUpdate.h"
 #include "TBackupSet.h"
+#include "TBoardState.h"
+#include "TConnection.h"
 #include "TIdentification.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TPageModel.h"
 #include "TPageTableFile.h"
 #include "TPresetFile.h"
@@ -27,9 +29,6 @@ namespace {
 class RecordingAvrView : public AvrUpdateView
 {
 public:
-    void ShowConnectedState() override { states << "connected"; }
-    void ShowDisconnectedState() override { states << "disconnected"; }
-    void SetDeviceView(const QString& text) override { deviceViews << text; }
     void Repaint() override {}
     void ShowTables() override { ++tablesShown; }
     void StateToControls() override { states << "state to controls"; }
@@ -115,8 +114,10 @@ private:
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
-    QuietIdentificationView m_infoView;
     RecordingAvrView m_view;
+    QuietConnectionView m_connectionView;
+    std::unique_ptr<TBoardState> m_state;
+    std::unique_ptr<TConnection> m_connection;
     TPageModel m_pages;
     Prompter::FileRequest m_openDialog;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -202,10 +203,25 @@ void TestAvrUpdate::init()
     m_openDialog.filters =
         QStringList{"FPGA Sound Engine BIT (fpga*.bit)", "Firmware HEX (zr*.hex)"};
 
+    // The window's view of the connection: the state procedures and the
+    // device texts, in order.
+    m_state = std::make_unique<TBoardState>();
     m_identification =
-        std::make_unique<TIdentification>(*m_t->com, m_record, *m_host, m_prompter, m_infoView);
+        std::make_unique<TIdentification>(*m_t->com, m_record, *m_host, m_prompter, *m_state);
+    connect(m_state.get(), &TBoardState::Shown, this, [this](bool connected) {
+        m_view.states << (connected ? "connected" : "disconnected");
+    });
+    connect(m_state.get(), &TBoardState::Changed, this, [this] {
+        const QString& text = m_state->DeviceText();
+        if (text != (m_view.deviceViews.isEmpty() ? TBoardState::NotSelectedText()
+                                                  : m_view.deviceViews.constLast()))
+            m_view.deviceViews << text;
+    });
+    m_connection = std::make_unique<TConnection>(*m_t->com, m_record, *m_host, m_prompter, m_sound,
+                                                 *m_state, m_connectionView);
     m_update = std::make_unique<TAvrUpdate>(*m_t->com, m_record, *m_host, m_prompter, m_sound,
-                                            *m_identification, m_pages, m_view, m_openDialog);
+                                            *m_connection, *m_identification, m_pages, m_view,
+                                            m_openDialog);
     // The tool "exists" as this test's program file; the runner is the test.
     m_update->SetToolPaths(QCoreApplication::applicationFilePath(), QString());
     m_update->SetBackupFolder(m_dir->filePath("backup"));
@@ -239,6 +255,7 @@ void TestAvrUpdate::identify()
 void TestAvrUpdate::cleanup()
 {
     m_update.reset();
+    m_connection.reset();
     m_identification.reset();
     m_t.reset();
     m_dir.reset();
@@ -475,7 +492,7 @@ void TestAvrUpdate::toolMissing()
 void TestAvrUpdate::notConnected()
 {
     m_t->link->Ftdi()->closeDevice();
-    m_t->link->setConnected(false);
+    TLinkTestAccess::SetConnected(*m_t->link, false);
     m_update->UpdateAVRClick();
     QCOMPARE(m_host->lines, QStringList{"Processing AVR update..."});
     QVERIFY(m_prompter.fileAsks.isEmpty());
@@ -765,8 +782,8 @@ void TestAvrUpdate::runsTheToolBesideTheProgram()
         QVERIFY(conf.open(QIODevice::WriteOnly));
     }
 
-    TAvrUpdate update(*m_t->com, m_record, *m_host, m_prompter, m_sound, *m_identification, m_pages,
-                      m_view, m_openDialog);
+    TAvrUpdate update(*m_t->com, m_record, *m_host, m_prompter, m_sound, *m_connection,
+                      *m_identification, m_pages, m_view, m_openDialog);
     update.SetToolPaths(tool, QString());
     update.SetBackupFolder(m_dir->filePath("backup"));
     boxes(false, false, false);

@@ -1,6 +1,5 @@
 #include "D2xxLibrary.h"
-#include "IdentificationView.h"
-#include "QuietIdentificationView.h"
+#include "QuietConnectionView.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -8,6 +7,8 @@
 #include "SimFirmwareImage.h"
 #include "TAvrUpdate.h"
 #include "TBackupSet.h"
+#include "TBoardState.h"
+#include "TConnection.h"
 #include "TIdentification.h"
 #include "TLink.h"
 #include "TPageModel.h"
@@ -31,9 +32,6 @@ namespace {
 class QuietAvrView : public AvrUpdateView
 {
 public:
-    void ShowConnectedState() override {}
-    void ShowDisconnectedState() override {}
-    void SetDeviceView(const QString&) override {}
     void Repaint() override {}
     void ShowTables() override {}
     void StateToControls() override {}
@@ -149,7 +147,7 @@ void TestAvrUpdateAvrdude::update()
     record.RestorePresets = false;
     ScriptedPrompter prompter;
     RecordingSound sound;
-    QuietIdentificationView infoView;
+    TBoardState state;
     QuietAvrView view;
     // Small pages keep the backup short; every preset is read all the same.
     TPageModel pages;
@@ -161,8 +159,11 @@ void TestAvrUpdateAvrdude::update()
     pages.midiCC().setRowCells(0, {"Nr", "Name", "Value"});
     pages.midiCC().setRowCells(1, {"3005", "CC", "0"});
     Prompter::FileRequest openDialog;
-    TIdentification identification(com, record, host, prompter, infoView);
-    TAvrUpdate update(com, record, host, prompter, sound, identification, pages, view, openDialog);
+    TIdentification identification(com, record, host, prompter, state);
+    QuietConnectionView connectionView;
+    TConnection connection(com, record, host, prompter, sound, state, connectionView);
+    TAvrUpdate update(com, record, host, prompter, sound, connection, identification, pages, view,
+                      openDialog);
     // Nothing beside the "program": the tool found on the path runs.
     update.SetToolPaths(m_dir->filePath(QStringLiteral("avrdude")), m_avrdude);
     update.SetBackupFolder(m_dir->filePath(QStringLiteral("backup")));

@@ -1,10 +1,11 @@
-#include "ConnectionView.h"
 #include "D2xxLibrary.h"
+#include "QuietConnectionView.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
 #include "TBlockTransfer.h"
+#include "TBoardState.h"
 #include "TConnection.h"
 #include "TDataFlashUploads.h"
 #include "TFileBuffer.h"
@@ -29,22 +30,6 @@
 #include <memory>
 
 namespace {
-class QuietView : public ConnectionView
-{
-public:
-    int ChooseDevice(const QList<DeviceRow>&) override { return 0; }
-    void ClearConsole() override {}
-    void SetDeviceView(const QString&) override {}
-    void ShowDevice(int) override {}
-    void ShowComPort(int) override {}
-    void ShowFirstTab() override {}
-    void ShowConnectedState() override {}
-    void ShowDisconnectedState() override { ++disconnectedShown; }
-    void ReadBoardInfo() override {}
-    void ShowBoardInfo() override {}
-    void ReadDisplayedPage() override {}
-    int disconnectedShown = 0;
-};
 
 QByteArray image(int n)
 {
@@ -81,7 +66,9 @@ private:
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
     TZR5Record m_record;
-    QuietView m_view;
+    QuietConnectionView m_view;
+    std::unique_ptr<TBoardState> m_state;
+    int m_disconnectedShown = 0;
     std::unique_ptr<TZr5Com> m_com;
     std::unique_ptr<TConnection> m_connection;
     std::unique_ptr<TFileBuffer> m_buffer;
@@ -96,7 +83,7 @@ void TestUploadPty::init()
     QVERIFY(m_dir->isValid());
     m_host = RecordingHost();
     m_prompter = ScriptedPrompter();
-    m_view = QuietView();
+    m_view = QuietConnectionView();
 }
 
 void TestUploadPty::cleanup()
@@ -148,8 +135,14 @@ void TestUploadPty::openLink()
     m_link->OpenDevice(0);
     QVERIFY(m_link->Connected());
     m_com = std::make_unique<TZr5Com>(*m_link, m_host);
-    m_connection =
-        std::make_unique<TConnection>(*m_com, m_record, m_host, m_prompter, m_sound, m_view);
+    m_state = std::make_unique<TBoardState>();
+    m_disconnectedShown = 0;
+    m_connection = std::make_unique<TConnection>(*m_com, m_record, m_host, m_prompter, m_sound,
+                                                 *m_state, m_view);
+    connect(m_state.get(), &TBoardState::Shown, this, [this](bool connected) {
+        if (!connected)
+            ++m_disconnectedShown;
+    });
     m_buffer = std::make_unique<TFileBuffer>();
     m_transfer = std::make_unique<TBlockTransfer>(*m_com, m_host, m_prompter, *m_buffer);
     m_transfer->SetLinkLostHandler([this] { m_connection->LinkLost(); });
@@ -209,7 +202,7 @@ void TestUploadPty::lineCutMidTransfer()
     QCOMPARE(m_prompter.messages.size(), 1);
     QVERIFY(m_prompter.messages[0].text.startsWith("No response from FTDI cable"));
     QVERIFY(!m_link->Connected());
-    QCOMPARE(m_view.disconnectedShown, 1);
+    QCOMPARE(m_disconnectedShown, 1);
     QCOMPARE(m_com->ErrorKind(), TErrorKind::ComErr);
 
     // The simulator ended as a pulled cable does, and said why.

@@ -1,17 +1,18 @@
 #include "BoardEngine.h"
 #include "EZr5Error.h"
-#include "IdentificationView.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
 #include "TBlockTransfer.h"
+#include "TBoardState.h"
 #include "TDataFlashUploads.h"
 #include "TDspUpdate.h"
 #include "TFileBuffer.h"
 #include "TFpgaUpdate.h"
 #include "TIdentification.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 #include "TestBoard.h"
@@ -29,28 +30,6 @@ using State = SimDataFlash::State;
 
 namespace {
 const QString kCancelled = QStringLiteral("##### Warning: Process cancelled by user");
-
-class InfoView : public IdentificationView
-{
-public:
-    void ShowFpgaVersion(const QString& text) override { fpga = text; }
-    void ShowFirmwareVersion(const QString& text) override { firmware = text; }
-    void ShowSerialNumber(const QString& text) override { serial = text; }
-    void ShowOwner(const QString& text) override { owner = text; }
-    void ShowScanCore(int index) override { scanCore = index; }
-    void SetOrganValueOf(int, int) override {}
-    void PlaceEditors() override {}
-    void SetUploadButtonsEnabled(bool enabled) override { uploadsEnabled = enabled; }
-    QString OwnerText() const override { return owner; }
-    QString SerialNumberText() const override { return serial; }
-    QString FirmwareVersionText() const override { return firmware; }
-    QString FpgaVersionText() const override { return fpga; }
-    QString ScanCoreText() const override { return QString::number(scanCore); }
-
-    QString fpga, firmware, serial, owner;
-    int scanCore = 1;
-    bool uploadsEnabled = true;
-};
 
 // An image of n bytes that differs from block to block.
 QByteArray image(int n, char seed = 1)
@@ -150,7 +129,7 @@ private:
     std::unique_ptr<TFileBuffer> m_buffer;
     std::unique_ptr<TBlockTransfer> m_transfer;
     TZR5Record m_record;
-    InfoView m_view;
+    std::unique_ptr<TBoardState> m_state;
     std::unique_ptr<TIdentification> m_identification;
     Prompter::FileRequest m_dialog;
     std::unique_ptr<TDataFlashUploads> m_uploads;
@@ -172,15 +151,15 @@ void TestUploads::init()
     m_buffer = std::make_unique<TFileBuffer>();
     m_transfer = std::make_unique<TBlockTransfer>(*m_com, m_host, m_prompter, *m_buffer);
     m_record = TZR5Record();
-    m_view = InfoView();
+    m_state = std::make_unique<TBoardState>();
     m_identification =
-        std::make_unique<TIdentification>(*m_com, m_record, m_host, m_prompter, m_view);
+        std::make_unique<TIdentification>(*m_com, m_record, m_host, m_prompter, *m_state);
     m_dialog = Prompter::FileRequest();
     m_dialog.filters = QStringList{"FPGA Sound Engine BIT (fpga*.bit)", "ScanCore DAT (zr*.dat)"};
     m_uploads =
         std::make_unique<TDataFlashUploads>(*m_transfer, *m_com, m_host, m_prompter, m_dialog);
     m_fpga = std::make_unique<TFpgaUpdate>(*m_transfer, *m_uploads, *m_identification, *m_com,
-                                           m_record, m_host, m_prompter, m_view, m_dialog);
+                                           m_record, m_host, m_prompter, m_dialog);
     m_dsp =
         std::make_unique<TDspUpdate>(*m_transfer, *m_com, m_host, m_prompter, m_sound, m_dialog);
     m_oldCurrent = QDir::currentPath();
@@ -543,7 +522,7 @@ void TestUploads::productionFpga()
     QFETCH(bool, corrupted);
     board().options().fpgaVersion = boardFpga;
     m_identification->ReadBoardInfo();
-    QCOMPARE(m_view.fpga, boardFpga);
+    QCOMPARE(m_record.FPGAversion, boardFpga);
     // Production takes the images from the working folder.
     write(fileName, config, "production");
     const QByteArray core = image(200, 7);
@@ -673,7 +652,7 @@ void TestUploads::cablePulledMidTransfer()
     int lost = 0;
     m_transfer->SetLinkLostHandler([&] {
         ++lost;
-        m_link->setConnected(false);
+        TLinkTestAccess::SetConnected(*m_link, false);
         m_com->SetError(TErrorKind::ComErr);
     });
     write("zr_chain.dat", image(128 * 20), "set");
@@ -776,7 +755,7 @@ void TestUploads::cableLostDuringATableIsNotDone()
 {
     board().options().hangUpAfterPacket = 5;
     board().dataFlash().onHangUp = [this] { m_sim->board->setPlugged(false); };
-    m_transfer->SetLinkLostHandler([this] { m_link->setConnected(false); });
+    m_transfer->SetLinkLostHandler([this] { TLinkTestAccess::SetConnected(*m_link, false); });
     m_prompter.fileNames << write("taper_levels2.dat", image(128 * 20));
 
     m_uploads->BtnTaperClick(2);
@@ -813,7 +792,7 @@ void TestUploads::productionFpgaThatFailsIsSevere()
 
     m_fpga->ProductionFpgaUpdate();
 
-    QCOMPARE(m_view.fpga, QStringLiteral("24070101"));
+    QCOMPARE(m_record.FPGAversion, QStringLiteral("24070101"));
     QVERIFY(!m_host.lines.contains("##### Error: FPGA corrupted. Try again"));
     QCOMPARE(m_com->ErrorKind(), TErrorKind::FlashErr);
     QVERIFY(m_host.lines.contains(
