@@ -161,7 +161,13 @@ QPushButton* TFactoryPage::BitBtn(int n) const
 
 void TFactoryPage::EditDiamexChange()
 {
-    const bool usable = TDecimal::parse(m_editDiamex->text()).value_or(-1) >= 0;
+    // A COM number, or on systems with device files the programmer's device
+    // itself, as "AVR only" and "Repair Fuses" take it.
+    const QString port = m_editDiamex->text().trimmed();
+    bool usable = TDecimal::parse(port).value_or(-1) >= 0;
+#ifndef Q_OS_WIN
+    usable = usable || port.startsWith(QLatin1Char('/'));
+#endif
     m_prodProg->setEnabled(usable);
     m_ddFirmwareType->setEnabled(usable);
 }

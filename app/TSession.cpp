@@ -31,13 +31,3 @@ TZr5Com& TSession::Com() const
     Q_ASSERT(m_com);
     return *m_com;
 }
-
-void TSession::CloseLink()
-{
-    // The wrapper raises on closing a device it does not hold open; here,
-    // on the way out, that must not happen, so its own state is asked too.
-    if (m_link.Connected() && m_link.Ftdi() && m_link.Ftdi()->connected())
-        m_link.Ftdi()->closeDevice();
-    m_link.setConnected(false);
-    m_link.ReleaseFtdi();
-}

@@ -46,9 +46,6 @@ public:
     void DetachHost();
     TZr5Com& Com() const;
 
-    // On the way out: the device is closed and the wrapper released.
-    void CloseLink();
-
 private:
     TAppEnvironment m_environment;
     QString m_appPath;

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "TAvrUpdate.h"
+#include "AvrUpdateView.h"
 
 // The controller update without a window: there are no pages or states to
 // show, and a set to restore is named on the command line, never chosen.
 class TCtlAvrUpdateView : public AvrUpdateView
 {
 public:
-    void ShowConnectedState() override {}
-    void ShowDisconnectedState() override {}
-    void SetDeviceView(const QString&) override {}
     void Repaint() override {}
     void ShowTables() override {}
     void StateToControls() override {}

@@ -3,7 +3,6 @@
 #include "TBlockTransfer.h"
 #include "TConnection.h"
 #include "TCtlHost.h"
-#include "TCtlIdentificationView.h"
 #include "TCtlOperatorPrompter.h"
 #include "TCtlOptions.h"
 #include "TCtlOutput.h"
@@ -38,7 +37,6 @@ namespace {
 class NoMaintenanceView : public MaintenanceView
 {
 public:
-    void ClearConsole() override {}
     void ClearSwitches() override {}
 };
 
@@ -65,11 +63,10 @@ struct TCtlProductionFlows
         : console(parts.host, parts.output),
           prompter(parts.prompter, console, parts.options.AssumeYes(), parts.terminal,
                    parts.question),
-          identification(parts.com, parts.record, console, prompter, view),
+          identification(parts.com, parts.record, console, prompter, parts.state),
           buffer(std::make_unique<TFileBuffer>()), transfer(parts.com, console, prompter, *buffer),
           uploads(transfer, parts.com, console, prompter, dialog),
-          fpga(transfer, uploads, identification, parts.com, parts.record, console, prompter, view,
-               dialog),
+          fpga(transfer, uploads, identification, parts.com, parts.record, console, prompter, dialog),
           dsp(transfer, parts.com, console, prompter, parts.sound, dialog),
           maintenance(parts.com, parts.record, console, identification, maintenanceView),
           board(parts.com, console, parts.connection, identification, fpga, dsp, maintenance),
@@ -84,7 +81,6 @@ struct TCtlProductionFlows
 
     TCtlProductionConsole console;
     TCtlOperatorPrompter prompter;
-    TCtlIdentificationView view;
     TIdentification identification;
     Prompter::FileRequest dialog;
     std::unique_ptr<TFileBuffer> buffer;

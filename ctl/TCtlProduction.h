@@ -15,6 +15,7 @@ class TCtlOptions;
 class TCtlOutput;
 class TZr5Com;
 struct TZR5Record;
+class TBoardState;
 
 // zr5ctl's production commands over the window's production flows:
 // "production" (the ISP run with all its steps, one line in the production
@@ -31,6 +32,8 @@ public:
         Prompter& prompter;
         SoundPlayer& sound;
         TConnection& connection;
+        // What identification reports the board's verdicts to.
+        TBoardState& state;
         TCtlOutput& output;
         QIODevice* terminal;
         QIODevice& question;

@@ -457,7 +457,7 @@ TCtlExitCode TCtlRunner::ProductionCommand()
     if (m_options.Command() == QLatin1String("station"))
         return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
-                               m_connection, m_output, m_terminal, m_question, m_programFolder});
+                               m_connection, m_state, m_output, m_terminal, m_question, m_programFolder});
     return production.Run(m_reason, m_data);
 }
 
@@ -473,14 +473,13 @@ TCtlExitCode TCtlRunner::Unfinished(int doneBefore, const QString& what)
 
 TCtlExitCode TCtlRunner::Fpga()
 {
-    TCtlIdentificationView view;
-    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    TIdentification identification(m_com, m_record, m_host, m_prompter, m_state);
     int done = 0;
     const TCtlExitCode code = RunImageFlow(
         m_options.Arguments().at(0),
         [&](TBlockTransfer& transfer, TDataFlashUploads& uploads, Prompter::FileRequest& dialog) {
             TFpgaUpdate update(transfer, uploads, identification, m_com, m_record, m_host,
-                               m_prompter, view, dialog);
+                               m_prompter, dialog);
             // What the window knows from connecting: whether the jumper is
             // needed, which is then set by hand.
             identification.ReadBoardInfo();
@@ -745,13 +744,12 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
     m_record.RestoreOrgan = m_options.Restore().contains(QStringLiteral("organ"));
     m_record.RestoreMidi = m_options.Restore().contains(QStringLiteral("midicc"));
     m_record.RestorePresets = m_options.Restore().contains(QStringLiteral("presets"));
-    TCtlIdentificationView view;
-    TIdentification identification(m_com, m_record, m_host, m_prompter, view);
+    TIdentification identification(m_com, m_record, m_host, m_prompter, m_state);
     TCtlAvrUpdateView updateView;
     Prompter::FileRequest dialog;
     m_prompter.SetFileAnswer(flashFile);
-    TAvrUpdate update(m_com, m_record, m_host, m_prompter, m_sound, identification, pages,
-                      updateView, dialog);
+    TAvrUpdate update(m_com, m_record, m_host, m_prompter, m_sound, m_connection, identification,
+                      pages, updateView, dialog);
     // What the window knows from connecting: the firmware's way into its
     // boot loader, and whether the CONF_DIS jumper is needed.
     identification.ReadBoardInfo();

@@ -369,7 +369,7 @@ void TstAppGrids::editorCloseDecidesWhatTheTableKeeps()
     copyShippedFiles();
     makeForm();
     TStringGrid* organ = grid("StringGrid1");
-    const TPageTable& table = m_form->Pages().organ();
+    const TPageTable& table = m_session->Pages().organ();
     const QString before = table.cell(5, 3);
     QSignalSpy closed(organ, &TStringGrid::EditorClosed);
     organ->setCurrentIndex(organ->model()->index(2, 5));
@@ -405,7 +405,7 @@ void TstAppGrids::tableChangesAreShownWithoutCopy()
     copyShippedFiles();
     makeForm();
     TStringGrid* organ = grid("StringGrid1");
-    TPageTable& table = m_form->Pages().organ();
+    TPageTable& table = m_session->Pages().organ();
     organ->setCurrentIndex(organ->model()->index(4, 3));
     QSignalSpy moved(organ, &TStringGrid::currentCellChanged);
 

@@ -6,6 +6,7 @@
 #include "SimFirmwareImage.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
+#include "TSession.h"
 #include "TProduction.h"
 #include "TSimulatorProcess.h"
 #include "TestBoard.h"
@@ -79,13 +80,15 @@ void TstAppProductionRealIsp::productionRunWithTheRealTool()
 
     ScriptedPrompter prompter;
     RecordingSound sound;
-    std::unique_ptr<TForm1> form = MakeBoardWindow(board.dir, prompter, sound);
-    form->findChild<QLineEdit*>("EditDiamex")->setText(QStringLiteral("0"));
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TForm1> form = MakeBoardWindow(session, board.dir, prompter, sound);
+    // The programmer's terminal typed as its device, where a COM number
+    // would name /dev/ttyACM<n>.
+    form->findChild<QLineEdit*>("EditDiamex")->setText(isp);
     QCOMPARE(form->findChild<QComboBox*>("dd_FirmwareType")->currentText(), firmware);
-
-    // The button takes a COM number, which names /dev/ttyACM<n> here; the
-    // programmer's terminal goes to the button's own entry point by its path.
-    form->Production().ProdProgClick(firmware, isp);
+    QPushButton* program = form->findChild<QPushButton*>("ProdProg");
+    QVERIFY(program->isEnabled());
+    program->click();
 
     const QStringList lines = form->ConsoleBox()->Lines();
     QVERIFY2(!prompter.messages.isEmpty() && prompter.messages.last().text == kSuccessBox,

@@ -133,8 +133,8 @@ void TstProductionRealIsp::productionRun()
     record.Device = 0;
     record.ComPort = 3;
     TOperationGuard guard;
-    TProduction production(*link.com, record, pages, link.host, prompter, sound, steps,
-                           work.filePath(QStringLiteral("avrdude")), guard);
+    TProduction production(*link.com, record, pages, link.host, prompter, sound, steps, steps,
+                           steps, work.filePath(QStringLiteral("avrdude")), guard);
 
     // The operator types the programmer's device where a COM number would go.
     production.ProdProgClick(kFirmware, isp);
