@@ -280,8 +280,11 @@ void TForm1::FormDestroy()
 
 void TForm1::BuildConnection()
 {
-    m_connectionView =
-        std::make_unique<TConnectionView>(*this, m_record, m_session.Environment().chooseDevice);
+    m_connectionView = std::make_unique<TConnectionView>(
+        *m_pageArea, [this] { return m_deviceSelectBox; },
+        TConnectionView::BoardSteps{[this] { ReadBoardInfo(); }, [this] { ShowBoardInfo(); },
+                                    [this] { ReadAllClick(); }},
+        m_record, m_session.Environment().chooseDevice);
     m_connection = std::make_unique<TConnection>(*m_com, m_record, *m_console, *m_prompter,
                                                  *m_sound, m_boardState, *m_connectionView);
     m_operationGuard.SetState(&m_boardState);
@@ -491,10 +494,11 @@ void TForm1::BuildUploads()
 
 void TForm1::BuildMaintenance()
 {
-    m_maintenanceView = std::make_unique<TMaintenanceView>(*this);
+    m_maintenanceView = std::make_unique<TMaintenanceView>([this] { ClearSwitches(); });
     m_maintenance = std::make_unique<TMaintenance>(*m_com, m_record, *m_console, *m_identification,
                                                    *m_maintenanceView);
-    m_avrUpdateView = std::make_unique<TAvrUpdateView>(*this);
+    m_avrUpdateView = std::make_unique<TAvrUpdateView>(
+        *this, *m_pageArea, [this] { StateToControls(); }, [this] { ControlsToState(); });
     m_avrUpdate = std::make_unique<TAvrUpdate>(
         *m_com, m_record, *m_console, *m_prompter, *m_sound, *m_connection, *m_identification,
         m_pages, *m_avrUpdateView, m_fileDialogs.UpdateDialog());
@@ -538,7 +542,9 @@ void TForm1::BuildMaintenance()
 void TForm1::BuildProduction()
 {
     m_productionView = std::make_unique<TProductionView>(
-        *this, *m_com, *m_prompter, *m_connection, *m_identification, *m_fpgaUpdate, *m_dspUpdate,
+        TProductionView::Window{*m_console, *m_consoleBox, AppPath(), [this] { return m_avrdudePath; },
+                                [this] { ShowConnectedState(); }},
+        *m_com, *m_prompter, *m_connection, *m_identification, *m_fpgaUpdate, *m_dspUpdate,
         *m_maintenance);
     m_production = std::make_unique<TProduction>(
         *m_com, m_record, m_pages, *m_console, *m_prompter, *m_sound, *m_productionView,

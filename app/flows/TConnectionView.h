@@ -4,7 +4,8 @@
 
 #include <functional>
 
-class TForm1;
+class TPageArea;
+class Tdeviceselectbox;
 struct TZR5Record;
 
 // The main window as the connect and disconnect flows see it: the device
@@ -16,9 +17,20 @@ public:
     // Answers the device choice instead of the dialog: the chosen row, or -1.
     using Chooser = std::function<int(const QList<DeviceRow>& rows)>;
 
-    // Without a chooser the dialog asks; without the dialog as well, the
+    // The window's steps after a board answered: identification, its lines,
+    // and the read of the page shown.
+    struct BoardSteps
+    {
+        std::function<void()> readBoardInfo;
+        std::function<void()> showBoardInfo;
+        std::function<void()> readDisplayedPage;
+    };
+
+    // Without a chooser the dialog asks (the window hands the dialog over
+    // once it exists, hence the getter); without the dialog as well, the
     // choice counts as cancelled.
-    TConnectionView(TForm1& form, const TZR5Record& record, Chooser chooser);
+    TConnectionView(TPageArea& pageArea, std::function<Tdeviceselectbox*()> deviceDialog,
+                    BoardSteps steps, const TZR5Record& record, Chooser chooser);
 
     // While set, the remembered device is taken (or the first one when it is
     // not in the list), without asking anybody.
@@ -42,7 +54,9 @@ public:
 private:
     int AskWithDialog(const QList<DeviceRow>& rows);
 
-    TForm1& m_form;
+    TPageArea& m_pageArea;
+    std::function<Tdeviceselectbox*()> m_deviceDialog;
+    BoardSteps m_steps;
     const TZR5Record& m_record;
     Chooser m_chooser;
     bool m_automatic = false;

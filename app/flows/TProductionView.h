@@ -5,10 +5,15 @@
 #include "TProductionLog.h"
 #include "TProductionTool.h"
 
+#include <QString>
+
+#include <functional>
+
 class Prompter;
 class TConnection;
 class TDspUpdate;
-class TForm1;
+class TConsole;
+class TConsoleBox;
 class TFpgaUpdate;
 class TIdentification;
 class TMaintenance;
@@ -21,7 +26,18 @@ class TZr5Com;
 class TProductionView : public ProductionWindow
 {
 public:
-    TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter, TConnection& connection,
+    // The window's side: its console and console box, the program folder
+    // (ending in "/"), the tool found at start, and its connected state.
+    struct Window
+    {
+        TConsole& console;
+        TConsoleBox& consoleBox;
+        QString appPath;
+        std::function<QString()> foundTool;
+        std::function<void()> showConnectedState;
+    };
+
+    TProductionView(Window window, TZr5Com& com, Prompter& prompter, TConnection& connection,
                     TIdentification& identification, TFpgaUpdate& fpgaUpdate,
                     TDspUpdate& dspUpdate, TMaintenance& maintenance);
 
@@ -38,7 +54,7 @@ public:
     void ShowConnectedState() override;
 
 private:
-    TForm1& m_form;
+    Window m_window;
     TProductionTool m_tool;
     TProductionBoard m_board;
     TProductionLog m_log;

@@ -2,20 +2,20 @@
 
 #include "TConsole.h"
 #include "TConsoleBox.h"
-#include "TForm1.h"
 #include "TToolLocator.h"
 
 #include <QCoreApplication>
 
-TProductionView::TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter,
+TProductionView::TProductionView(Window window, TZr5Com& com, Prompter& prompter,
                                  TConnection& connection, TIdentification& identification,
                                  TFpgaUpdate& fpgaUpdate, TDspUpdate& dspUpdate,
                                  TMaintenance& maintenance)
-    : m_form(form),
-      m_tool(form.Console(),
-             form.AppPath() + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
-             [&form] { return form.AvrdudePath(); }),
-      m_board(com, form.Console(), connection, identification, fpgaUpdate, dspUpdate, maintenance),
+    : m_window(std::move(window)),
+      m_tool(m_window.console,
+             m_window.appPath + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
+             m_window.foundTool),
+      m_board(com, m_window.console, connection, identification, fpgaUpdate, dspUpdate,
+              maintenance),
       m_log(TProductionLog::DefaultFolder())
 {
     m_tool.SetPrompter(&prompter);
@@ -23,22 +23,22 @@ TProductionView::TProductionView(TForm1& form, TZr5Com& com, Prompter& prompter,
 
 QString TProductionView::ToolProgramPath() const
 {
-    return m_form.AppPath() + TToolLocator::ProgramFileName(QStringLiteral("avrdude"));
+    return m_window.appPath + TToolLocator::ProgramFileName(QStringLiteral("avrdude"));
 }
 
 void TProductionView::ClearConsole()
 {
-    m_form.Console().ClearConsole();
+    m_window.console.ClearConsole();
 }
 
 void TProductionView::ReplaceConsole(const QStringList& lines)
 {
-    m_form.ConsoleBox()->SetLines(lines);
+    m_window.consoleBox.SetLines(lines);
 }
 
 QString TProductionView::ConsoleText() const
 {
-    return m_form.ConsoleBox()->Lines().join(QLatin1Char('\n'));
+    return m_window.consoleBox.Lines().join(QLatin1Char('\n'));
 }
 
 void TProductionView::ProcessMessages()
@@ -48,5 +48,5 @@ void TProductionView::ProcessMessages()
 
 void TProductionView::ShowConnectedState()
 {
-    m_form.ShowConnectedState();
+    m_window.showConnectedState();
 }

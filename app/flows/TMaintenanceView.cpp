@@ -1,8 +1,7 @@
 #include "TMaintenanceView.h"
 
-#include "TForm1.h"
 
 void TMaintenanceView::ClearSwitches()
 {
-    m_form.ClearSwitches();
+    m_clearSwitches();
 }

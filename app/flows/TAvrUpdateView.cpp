@@ -1,6 +1,5 @@
 #include "TAvrUpdateView.h"
 
-#include "TForm1.h"
 #include "TMidiCCPage.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
@@ -8,34 +7,35 @@
 #include "TStringGrid.h"
 
 #include <QInputDialog>
+#include <QWidget>
 
 void TAvrUpdateView::Repaint()
 {
-    m_form.repaint();
+    m_window.repaint();
 }
 
 void TAvrUpdateView::ShowTables()
 {
-    m_form.PageArea()->OrganPage()->StringGrid1()->ShowTable();
-    m_form.PageArea()->MidiCCPage()->StringGrid3()->ShowTable();
-    m_form.PageArea()->RotaryPage()->StringGrid2()->ShowTable();
+    m_pageArea.OrganPage()->StringGrid1()->ShowTable();
+    m_pageArea.MidiCCPage()->StringGrid3()->ShowTable();
+    m_pageArea.RotaryPage()->StringGrid2()->ShowTable();
 }
 
 void TAvrUpdateView::StateToControls()
 {
-    m_form.StateToControls();
+    m_stateToControls();
 }
 
 void TAvrUpdateView::ControlsToState()
 {
-    m_form.ControlsToState();
+    m_controlsToState();
 }
 
 int TAvrUpdateView::ChooseBackupSet(const QStringList& sets)
 {
     bool ok = false;
     const QString chosen = QInputDialog::getItem(
-        &m_form, QStringLiteral("Restore from Backup"),
+        &m_window, QStringLiteral("Restore from Backup"),
         QStringLiteral("Backup sets, newest first. The chosen set replaces the board's settings:"),
         sets, 0, false, &ok);
     return ok ? int(sets.indexOf(chosen)) : -1;

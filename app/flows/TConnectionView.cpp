@@ -1,7 +1,6 @@
 #include "TConnectionView.h"
 
 #include "TFactoryPage.h"
-#include "TForm1.h"
 #include "TPageArea.h"
 #include "TTopStrip.h"
 #include "TZR5Record.h"
@@ -10,8 +9,11 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-TConnectionView::TConnectionView(TForm1& form, const TZR5Record& record, Chooser chooser)
-    : m_form(form), m_record(record), m_chooser(std::move(chooser))
+TConnectionView::TConnectionView(TPageArea& pageArea,
+                                 std::function<Tdeviceselectbox*()> deviceDialog, BoardSteps steps,
+                                 const TZR5Record& record, Chooser chooser)
+    : m_pageArea(pageArea), m_deviceDialog(std::move(deviceDialog)), m_steps(std::move(steps)),
+      m_record(record), m_chooser(std::move(chooser))
 {
 }
 
@@ -33,7 +35,7 @@ int TConnectionView::ChooseDevice(const QList<DeviceRow>& rows)
 
 int TConnectionView::AskWithDialog(const QList<DeviceRow>& rows)
 {
-    Tdeviceselectbox* box = m_form.DeviceSelectBox();
+    Tdeviceselectbox* box = m_deviceDialog ? m_deviceDialog() : nullptr;
     if (!box)
         return -1;
     const auto fill = [box](const QList<DeviceRow>& shown) {
@@ -54,30 +56,30 @@ int TConnectionView::AskWithDialog(const QList<DeviceRow>& rows)
 
 void TConnectionView::ShowDevice(int device)
 {
-    m_form.PageArea()->FactoryPage()->EditFTDIdevice()->setText(QString::number(device));
+    m_pageArea.FactoryPage()->EditFTDIdevice()->setText(QString::number(device));
 }
 
 void TConnectionView::ShowComPort(int comPort)
 {
-    m_form.PageArea()->FactoryPage()->EditFTDIcom()->setText(QString::number(comPort));
+    m_pageArea.FactoryPage()->EditFTDIcom()->setText(QString::number(comPort));
 }
 
 void TConnectionView::ShowFirstTab()
 {
-    m_form.PageArea()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
+    m_pageArea.PageControl1()->setCurrentIndex(TPageArea::OrganTab);
 }
 
 void TConnectionView::ReadBoardInfo()
 {
-    m_form.ReadBoardInfo();
+    m_steps.readBoardInfo();
 }
 
 void TConnectionView::ShowBoardInfo()
 {
-    m_form.ShowBoardInfo();
+    m_steps.showBoardInfo();
 }
 
 void TConnectionView::ReadDisplayedPage()
 {
-    m_form.ReadAllClick();
+    m_steps.readDisplayedPage();
 }
