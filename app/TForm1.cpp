@@ -71,8 +71,7 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_link(session.Link()),
       m_record(session.ZR5Record()), m_pages(session.Pages()),
       m_operationGuard(session.OperationGuard()), m_boardState(session.BoardState()),
-      m_fileDialogs(session.DocumentsPath()),
-      m_connectAtStart(session.Environment().connectAtStart)
+      m_fileDialogs(session.DocumentsPath()), m_connectAtStart(session.Environment().connectAtStart)
 {
     const TAppEnvironment& environment = session.Environment();
     if (environment.prompter) {
@@ -429,8 +428,8 @@ void TForm1::RestFileInfoBtnClick()
 
 void TForm1::BuildBoardCommands()
 {
-    m_identification = std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter,
-                                                         m_boardState);
+    m_identification =
+        std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter, m_boardState);
     // Each organ value read goes into the page model, and the in-grid
     // editors show it.
     m_identification->SetOrganValueSink([this](int number, int value) {
@@ -499,9 +498,9 @@ void TForm1::BuildMaintenance()
                                                    *m_maintenanceView);
     m_avrUpdateView = std::make_unique<TAvrUpdateView>(
         *this, *m_pageArea, [this] { StateToControls(); }, [this] { ControlsToState(); });
-    m_avrUpdate = std::make_unique<TAvrUpdate>(
-        *m_com, m_record, *m_console, *m_prompter, *m_sound, *m_connection, *m_identification,
-        m_pages, *m_avrUpdateView, m_fileDialogs.UpdateDialog());
+    m_avrUpdate = std::make_unique<TAvrUpdate>(*m_com, m_record, *m_console, *m_prompter, *m_sound,
+                                               *m_connection, *m_identification, m_pages,
+                                               *m_avrUpdateView, m_fileDialogs.UpdateDialog());
     m_avrUpdate->SetBackupFolder(m_session.Environment().backupDir);
 
     const auto guard = [this](const std::function<void()>& body) {
@@ -542,8 +541,8 @@ void TForm1::BuildMaintenance()
 void TForm1::BuildProduction()
 {
     m_productionView = std::make_unique<TProductionView>(
-        TProductionView::Window{*m_console, *m_consoleBox, AppPath(), [this] { return m_avrdudePath; },
-                                [this] { ShowConnectedState(); }},
+        TProductionView::Window{*m_console, *m_consoleBox, AppPath(),
+                                [this] { return m_avrdudePath; }, [this] { ShowConnectedState(); }},
         *m_com, *m_prompter, *m_connection, *m_identification, *m_fpgaUpdate, *m_dspUpdate,
         *m_maintenance);
     m_production = std::make_unique<TProduction>(

@@ -58,8 +58,8 @@ int fail(const QString& text)
 // with the value after an "=".
 bool isRealReply(const QString& reply)
 {
-    return reply != TZr5Com::NoReply && reply.endsWith(QLatin1Char('\r'))
-           && reply.contains(QLatin1Char('='));
+    return reply != TZr5Com::NoReply && reply.endsWith(QLatin1Char('\r')) &&
+           reply.contains(QLatin1Char('='));
 }
 
 QString printable(QString text)
@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
 
-    QString simPath = QDir(QCoreApplication::applicationDirPath())
-                          .filePath(QStringLiteral("zr5-board-sim"));
+    QString simPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zr5-board-sim"));
     // The upper preset table, parameters 1000 to 1255: one page read of the program.
     int first = 1000;
     int count = 256;
@@ -96,9 +96,8 @@ int main(int argc, char** argv)
             simArgs += args.mid(i + 1);
             break;
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_replywait [--sim PATH] [--first N] [--count N]"
-                         " [-- SIMULATOR-OPTIONS...]\n");
+            std::fprintf(stderr, "usage: bench_replywait [--sim PATH] [--first N] [--count N]"
+                                 " [-- SIMULATOR-OPTIONS...]\n");
             return 2;
         }
     }

@@ -11,10 +11,10 @@ struct CommandShape
     int arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"ports", 0},      {"info", 0},           {"get", 1},        {"send", 2},
-    {"set", 1},        {"upload", 2},         {"fpga", 1},       {"dsp", 1},
-    {"backup", 1},     {"restore", 1},        {"compare", 2},    {"update-firmware", 1},
-    {"production", 0}, {"fuses", 0},          {"finalize", 0},   {"station", 0},
+    {"ports", 0},      {"info", 0},    {"get", 1},      {"send", 2},
+    {"set", 1},        {"upload", 2},  {"fpga", 1},     {"dsp", 1},
+    {"backup", 1},     {"restore", 1}, {"compare", 2},  {"update-firmware", 1},
+    {"production", 0}, {"fuses", 0},   {"finalize", 0}, {"station", 0},
 };
 
 // The pages update-firmware can put back after the update.

@@ -8,9 +8,9 @@
 #include "TCtlAvrUpdateView.h"
 #include "TCtlOutput.h"
 #include "TCtlProduction.h"
+#include "TCtlSignals.h"
 #include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
-#include "TCtlSignals.h"
 #include "TDataFlashUploads.h"
 #include "TDspUpdate.h"
 #include "TExternalTool.h"
@@ -457,7 +457,8 @@ TCtlExitCode TCtlRunner::ProductionCommand()
     if (m_options.Command() == QLatin1String("station"))
         return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
-                               m_connection, m_state, m_output, m_terminal, m_question, m_programFolder});
+                               m_connection, m_state, m_output, m_terminal, m_question,
+                               m_programFolder});
     return production.Run(m_reason, m_data);
 }
 

@@ -59,8 +59,7 @@ Status D2xxLibrary::getDeviceInfoList(ftdiDeviceNode* list, quint32* count)
         node.locid = info.locId;
         std::strncpy(node.serialNumber, info.serialNumber.constData(),
                      sizeof node.serialNumber - 1);
-        std::strncpy(node.description, info.description.constData(),
-                     sizeof node.description - 1);
+        std::strncpy(node.description, info.description.constData(), sizeof node.description - 1);
         node.ftHandle = 0;
         for (const auto& [handle, serial] : m_openSerials) {
             if (serial == info.serialNumber)

@@ -30,11 +30,10 @@ public:
     d2xx::Status close(d2xx::Handle handle);
     d2xx::Status resetDevice(d2xx::Handle handle);
     d2xx::Status setBaudRate(d2xx::Handle handle, quint32 baud);
-    d2xx::Status setDataCharacteristics(d2xx::Handle handle, quint8 wordLength,
-                                        quint8 stopBits, quint8 parity);
+    d2xx::Status setDataCharacteristics(d2xx::Handle handle, quint8 wordLength, quint8 stopBits,
+                                        quint8 parity);
     d2xx::Status setFlowControl(d2xx::Handle handle, quint16 mode, quint8 xon, quint8 xoff);
-    d2xx::Status read(d2xx::Handle handle, void* buffer, quint32 bytesToRead,
-                      quint32* bytesRead);
+    d2xx::Status read(d2xx::Handle handle, void* buffer, quint32 bytesToRead, quint32* bytesRead);
     d2xx::Status write(d2xx::Handle handle, const void* buffer, quint32 bytesToWrite,
                        quint32* bytesWritten);
     d2xx::Status getQueueStatus(d2xx::Handle handle, quint32* bytesWaiting);

@@ -14,8 +14,7 @@ public:
                                                 quint8 parity) = 0;
     virtual d2xx::Status setFlowControl(quint16 mode, quint8 xon, quint8 xoff) = 0;
     virtual d2xx::Status read(void* buffer, quint32 bytesToRead, quint32* bytesRead) = 0;
-    virtual d2xx::Status write(const void* buffer, quint32 bytesToWrite,
-                               quint32* bytesWritten) = 0;
+    virtual d2xx::Status write(const void* buffer, quint32 bytesToWrite, quint32* bytesWritten) = 0;
     virtual d2xx::Status queueStatus(quint32* bytesWaiting) = 0;
     virtual d2xx::Status purge(quint32 mask) = 0;
 

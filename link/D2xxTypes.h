@@ -46,7 +46,8 @@ constexpr quint32 DeviceTypeUnknown = 3;
 constexpr quint32 DeviceType232R = 5;
 
 // What a back end knows of one attached device.
-struct DeviceInfo {
+struct DeviceInfo
+{
     quint32 flags = 0;
     quint32 deviceType = DeviceTypeUnknown;
     quint32 id = 0; // vendor id in the high, product id in the low 16 bits

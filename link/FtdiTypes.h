@@ -5,7 +5,8 @@
 // Line settings and queue selectors of the device wrapper, in the ordinal order
 // the program uses. Each maps to one value of the D2XX-shaped layer.
 
-enum fBaudRate {
+enum fBaudRate
+{
     fBaud300,
     fBaud600,
     fBaud1200,
@@ -22,20 +23,47 @@ enum fBaudRate {
     fBaud921600
 };
 
-enum fWordLength { fBits8, fBits7 };
+enum fWordLength
+{
+    fBits8,
+    fBits7
+};
 
-enum fStopBits { fStopBits1, fStopBits2 };
+enum fStopBits
+{
+    fStopBits1,
+    fStopBits2
+};
 
-enum fParity { fParityNone, fParityOdd, fParityEven, fParityMark, fParitySpace };
+enum fParity
+{
+    fParityNone,
+    fParityOdd,
+    fParityEven,
+    fParityMark,
+    fParitySpace
+};
 
-enum fFlowControl { fFlowNone, fFlowRTSCTS, fFlowDTRDSR, fFlowXONXOFF };
+enum fFlowControl
+{
+    fFlowNone,
+    fFlowRTSCTS,
+    fFlowDTRDSR,
+    fFlowXONXOFF
+};
 
-enum fQueue { fSendQueue, fReceiveQueue, fAll };
+enum fQueue
+{
+    fSendQueue,
+    fReceiveQueue,
+    fAll
+};
 
 // One entry of the device list, 100 bytes, laid out as the driver's own list
 // entry so the list can be handed over as one block.
 #pragma pack(push, 4)
-struct ftdiDeviceNode {
+struct ftdiDeviceNode
+{
     quint32 flags;
     quint32 deviceType;
     quint32 id;

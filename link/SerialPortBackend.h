@@ -16,8 +16,7 @@ public:
                                QString devRoot = "/dev");
 
     QList<d2xx::DeviceInfo> devices() override;
-    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber,
-                                   d2xx::Status* status) override;
+    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber, d2xx::Status* status) override;
 
     // With low (the default), opening a USB-serial cable lowers the driver's
     // latency timer; without, the driver's default stays.

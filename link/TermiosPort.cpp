@@ -22,20 +22,35 @@ speed_t speedFor(quint32 baud, bool* ok)
 {
     *ok = true;
     switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: *ok = false; return B0;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        *ok = false;
+        return B0;
     }
 }
 } // namespace
@@ -126,22 +141,41 @@ Status TermiosPort::applyDataCharacteristics(termios& tio, quint8 wordLength, qu
 {
     tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
     switch (wordLength) {
-    case Bits8: tio.c_cflag |= CS8; break;
-    case Bits7: tio.c_cflag |= CS7; break;
-    default: return InvalidParameter;
+    case Bits8:
+        tio.c_cflag |= CS8;
+        break;
+    case Bits7:
+        tio.c_cflag |= CS7;
+        break;
+    default:
+        return InvalidParameter;
     }
     switch (stopBits) {
-    case StopBits1: break;
-    case StopBits2: tio.c_cflag |= CSTOPB; break;
-    default: return InvalidParameter;
+    case StopBits1:
+        break;
+    case StopBits2:
+        tio.c_cflag |= CSTOPB;
+        break;
+    default:
+        return InvalidParameter;
     }
     switch (parity) {
-    case ParityNone: break;
-    case ParityOdd: tio.c_cflag |= PARENB | PARODD; break;
-    case ParityEven: tio.c_cflag |= PARENB; break;
-    case ParityMark: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case ParitySpace: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: return InvalidParameter;
+    case ParityNone:
+        break;
+    case ParityOdd:
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case ParityEven:
+        tio.c_cflag |= PARENB;
+        break;
+    case ParityMark:
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case ParitySpace:
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        return InvalidParameter;
     }
     return Ok;
 }
@@ -154,15 +188,20 @@ Status TermiosPort::setFlowControl(quint16 mode, quint8 xon, quint8 xoff)
     tio.c_cflag &= ~CRTSCTS;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     switch (mode) {
-    case FlowNone: break;
-    case FlowRtsCts: tio.c_cflag |= CRTSCTS; break;
-    case FlowDtrDsr: break; // termios has no DTR/DSR handshake; the line runs without one
+    case FlowNone:
+        break;
+    case FlowRtsCts:
+        tio.c_cflag |= CRTSCTS;
+        break;
+    case FlowDtrDsr:
+        break; // termios has no DTR/DSR handshake; the line runs without one
     case FlowXonXoff:
         tio.c_iflag |= IXON | IXOFF;
         tio.c_cc[VSTART] = xon;
         tio.c_cc[VSTOP] = xoff;
         break;
-    default: return InvalidParameter;
+    default:
+        return InvalidParameter;
     }
     return ::tcsetattr(m_fd, TCSANOW, &tio) == 0 ? Ok : IoError;
 }

@@ -84,7 +84,7 @@ bool tftdichip::resetDevice()
 
 bool tftdichip::setBaudRate(fBaudRate baudrate)
 {
-    static const quint32 rates[] = {300,   600,   1200,   2400,   4800,   9600,   14400,
+    static const quint32 rates[] = {300,   600,   1200,  2400,   4800,   9600,   14400,
                                     19200, 38400, 57600, 115200, 230400, 460800, 921600};
     const int index = static_cast<int>(baudrate);
     if (index < 0 || index >= int(std::size(rates)))
@@ -92,31 +92,47 @@ bool tftdichip::setBaudRate(fBaudRate baudrate)
     return lib().setBaudRate(fhandle, rates[index]) == Ok;
 }
 
-bool tftdichip::setDataCharacteristics(fWordLength wordLength, fStopBits stopBits,
-                                       fParity parity)
+bool tftdichip::setDataCharacteristics(fWordLength wordLength, fStopBits stopBits, fParity parity)
 {
     quint8 bits = 0;
     switch (wordLength) {
-    case fBits8: bits = Bits8; break;
-    case fBits7: bits = Bits7; break;
+    case fBits8:
+        bits = Bits8;
+        break;
+    case fBits7:
+        bits = Bits7;
+        break;
     default:
-        throw EZr5Error(
-            QStringLiteral("tftdichip.setDataCharacteristics: Invalid wordLength"));
+        throw EZr5Error(QStringLiteral("tftdichip.setDataCharacteristics: Invalid wordLength"));
     }
     quint8 stop = 0;
     switch (stopBits) {
-    case fStopBits1: stop = StopBits1; break;
-    case fStopBits2: stop = StopBits2; break;
+    case fStopBits1:
+        stop = StopBits1;
+        break;
+    case fStopBits2:
+        stop = StopBits2;
+        break;
     default:
         throw EZr5Error(QStringLiteral("tftdichip.setDataCharacteristics: Invalid stopBits"));
     }
     quint8 par = 0;
     switch (parity) {
-    case fParityNone: par = ParityNone; break;
-    case fParityOdd: par = ParityOdd; break;
-    case fParityEven: par = ParityEven; break;
-    case fParityMark: par = ParityMark; break;
-    case fParitySpace: par = ParitySpace; break;
+    case fParityNone:
+        par = ParityNone;
+        break;
+    case fParityOdd:
+        par = ParityOdd;
+        break;
+    case fParityEven:
+        par = ParityEven;
+        break;
+    case fParityMark:
+        par = ParityMark;
+        break;
+    case fParitySpace:
+        par = ParitySpace;
+        break;
     default:
         throw EZr5Error(QStringLiteral("tftdichip.setDataCharacteristics: Invalid parity"));
     }
@@ -127,11 +143,20 @@ bool tftdichip::setFlowControl(fFlowControl flowcontrol, quint8 xonChar, quint8 
 {
     quint16 mode = 0;
     switch (flowcontrol) {
-    case fFlowNone: mode = FlowNone; break;
-    case fFlowRTSCTS: mode = FlowRtsCts; break;
-    case fFlowDTRDSR: mode = FlowDtrDsr; break;
-    case fFlowXONXOFF: mode = FlowXonXoff; break;
-    default: throw EZr5Error(QStringLiteral("tftdichip.setFlowControl: Invalid flowcontrol"));
+    case fFlowNone:
+        mode = FlowNone;
+        break;
+    case fFlowRTSCTS:
+        mode = FlowRtsCts;
+        break;
+    case fFlowDTRDSR:
+        mode = FlowDtrDsr;
+        break;
+    case fFlowXONXOFF:
+        mode = FlowXonXoff;
+        break;
+    default:
+        throw EZr5Error(QStringLiteral("tftdichip.setFlowControl: Invalid flowcontrol"));
     }
     return lib().setFlowControl(fhandle, mode, xonChar, xoffChar) == Ok;
 }
@@ -155,10 +180,17 @@ bool tftdichip::purgeQueue(fQueue queue)
 {
     quint32 mask = 0;
     switch (queue) {
-    case fSendQueue: mask = PurgeTx; break;
-    case fReceiveQueue: mask = PurgeRx; break;
-    case fAll: mask = PurgeRx | PurgeTx; break;
-    default: throw EZr5Error(QStringLiteral("tftdichip.purgeQueue: Invalid queue"));
+    case fSendQueue:
+        mask = PurgeTx;
+        break;
+    case fReceiveQueue:
+        mask = PurgeRx;
+        break;
+    case fAll:
+        mask = PurgeRx | PurgeTx;
+        break;
+    default:
+        throw EZr5Error(QStringLiteral("tftdichip.purgeQueue: Invalid queue"));
     }
     return lib().purge(fhandle, mask) == Ok;
 }

@@ -8,11 +8,25 @@
 class Prompter
 {
 public:
-    enum class Icon { Information, Warning, Error };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Icon
+    {
+        Information,
+        Warning,
+        Error
+    };
+    enum class Buttons
+    {
+        Ok,
+        OkCancel
+    };
+    enum class Answer
+    {
+        Ok,
+        Cancel
+    };
 
-    struct FileRequest {
+    struct FileRequest
+    {
         QString title;
         QString initialDir;
         // "Caption (pattern)" entries, as a file dialog lists them.

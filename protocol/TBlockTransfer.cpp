@@ -97,13 +97,17 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
         m_host.WaitMs(100);
         m_host.FlashBusyLed();
         if (slot < 0) {
-            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::EraseFpgaArea(), TBoardCommand::kEraseFpgaWaitMs));
+            m_host.VerboseLine(
+                m_com.SendCommand(TBoardCommand::EraseFpgaArea(), TBoardCommand::kEraseFpgaWaitMs));
             polls.WaitForBoard();
-            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::StreamFpgaArea(), TBoardCommand::kStreamWaitMs));
+            m_host.VerboseLine(
+                m_com.SendCommand(TBoardCommand::StreamFpgaArea(), TBoardCommand::kStreamWaitMs));
         } else {
-            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::EraseSlot(slot), TBoardCommand::kEraseSlotWaitMs));
+            m_host.VerboseLine(
+                m_com.SendCommand(TBoardCommand::EraseSlot(slot), TBoardCommand::kEraseSlotWaitMs));
             polls.WaitForBoard();
-            m_host.VerboseLine(m_com.SendCommand(TBoardCommand::StreamSlot(slot), TBoardCommand::kStreamWaitMs));
+            m_host.VerboseLine(
+                m_com.SendCommand(TBoardCommand::StreamSlot(slot), TBoardCommand::kStreamWaitMs));
         }
         m_host.SetProgressUnit(QStringLiteral("blocks"), 128);
         m_host.SetProgressMax(last);

@@ -5,7 +5,8 @@
 
 // Kinds of counted board-side trouble. The order matters: the production run
 // treats every kind after SyncErr as severe.
-enum class TErrorKind : quint8 {
+enum class TErrorKind : quint8
+{
     noErr,
     SyncErr,
     TxErr,
@@ -18,8 +19,9 @@ enum class TErrorKind : quint8 {
 };
 
 // The kinds' names as they appear in messages.
-inline const char* const ErrorNames[] = {"noErr",  "SyncErr",  "TxErr",      "TimeOutErr", "FileErr",
-                                         "ComErr", "FlashErr", "VersionErr", "CancelErr"};
+inline const char* const ErrorNames[] = {"noErr",      "SyncErr",    "TxErr",
+                                         "TimeOutErr", "FileErr",    "ComErr",
+                                         "FlashErr",   "VersionErr", "CancelErr"};
 
 inline QString ErrorName(TErrorKind kind)
 {

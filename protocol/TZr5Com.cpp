@@ -3,9 +3,9 @@
 #include "Clock.h"
 #include "EZr5Error.h"
 #include "OperationHost.h"
+#include "TBoardCommand.h"
 #include "TDecimal.h"
 #include "TLink.h"
-#include "TBoardCommand.h"
 #include "TWin1252Codec.h"
 
 #include <QLocale>

@@ -18,8 +18,7 @@ public:
     explicit SimBoardBackend(std::shared_ptr<BoardEngine> engine);
 
     QList<d2xx::DeviceInfo> devices() override;
-    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber,
-                                   d2xx::Status* status) override;
+    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber, d2xx::Status* status) override;
 
     BoardEngine& engine() const { return *m_engine; }
     // Unplugs (false) or replugs (true) the simulated cable: an unplugged

@@ -9,8 +9,7 @@ using namespace d2xx;
 
 SimBoardPort::SimBoardPort(std::shared_ptr<BoardEngine> engine, std::shared_ptr<bool> plugged,
                            std::shared_ptr<int> openCount)
-    : m_engine(std::move(engine)), m_plugged(std::move(plugged)),
-      m_openCount(std::move(openCount))
+    : m_engine(std::move(engine)), m_plugged(std::move(plugged)), m_openCount(std::move(openCount))
 {
     ++*m_openCount;
 }

@@ -16,12 +16,10 @@ public:
 
     d2xx::Status reset() override;
     d2xx::Status setBaudRate(quint32 baud) override;
-    d2xx::Status setDataCharacteristics(quint8 wordLength, quint8 stopBits,
-                                        quint8 parity) override;
+    d2xx::Status setDataCharacteristics(quint8 wordLength, quint8 stopBits, quint8 parity) override;
     d2xx::Status setFlowControl(quint16 mode, quint8 xon, quint8 xoff) override;
     d2xx::Status read(void* buffer, quint32 bytesToRead, quint32* bytesRead) override;
-    d2xx::Status write(const void* buffer, quint32 bytesToWrite,
-                       quint32* bytesWritten) override;
+    d2xx::Status write(const void* buffer, quint32 bytesToWrite, quint32* bytesWritten) override;
     d2xx::Status queueStatus(quint32* bytesWaiting) override;
     d2xx::Status purge(quint32 mask) override;
     d2xx::Status waitForReceive(quint32 ms) override;

@@ -1,9 +1,9 @@
 #include "TDataFlashUploads.h"
 
-#include "TBoardCommand.h"
 #include "Clock.h"
 #include "OperationHost.h"
 #include "TBlockTransfer.h"
+#include "TBoardCommand.h"
 #include "TZr5Com.h"
 
 #include <QFileInfo>
@@ -83,7 +83,8 @@ QString TDataFlashUploads::ChooseFile(Prompter& prompter, Prompter::FileRequest&
 void TDataFlashUploads::EndSession(TZr5Com& com, OperationHost& host)
 {
     if (com.Connected())
-        host.VerboseLine(com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
+        host.VerboseLine(
+            com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
 }
 
 bool TDataFlashUploads::UploadFileSet(const QString& folder)

@@ -1,10 +1,10 @@
 #include "TDspUpdate.h"
 
-#include "TBoardCommand.h"
 #include "Clock.h"
 #include "OperationHost.h"
 #include "SoundPlayer.h"
 #include "TBlockTransfer.h"
+#include "TBoardCommand.h"
 #include "TBoardPolls.h"
 #include "TDataFlashUploads.h"
 #include "TZr5Com.h"
@@ -53,7 +53,8 @@ void TDspUpdate::BtnDSPClick()
     if (Stopped())
         return;
     m_host.SetProgress(0);
-    m_host.VerboseLine(m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
+    m_host.VerboseLine(
+        m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
     if (Stopped())
         return;
 
@@ -85,7 +86,8 @@ void TDspUpdate::BtnDSPClick()
 void TDspUpdate::ProductionDspTransfer()
 {
     m_host.ConsoleLine(QStringLiteral("Program transfer to Reverb DSP..."));
-    const QString reply = m_com.SendCommand(TBoardCommand::DspLoadChecked(), TBoardCommand::kDspLoadWaitMs);
+    const QString reply =
+        m_com.SendCommand(TBoardCommand::DspLoadChecked(), TBoardCommand::kDspLoadWaitMs);
     if (Stopped())
         return;
     if (DspReplyFailed(reply)) {

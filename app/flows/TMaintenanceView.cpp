@@ -1,6 +1,5 @@
 #include "TMaintenanceView.h"
 
-
 void TMaintenanceView::ClearSwitches()
 {
     m_clearSwitches();

@@ -38,8 +38,8 @@ public:
     };
 
     TProductionView(Window window, TZr5Com& com, Prompter& prompter, TConnection& connection,
-                    TIdentification& identification, TFpgaUpdate& fpgaUpdate,
-                    TDspUpdate& dspUpdate, TMaintenance& maintenance);
+                    TIdentification& identification, TFpgaUpdate& fpgaUpdate, TDspUpdate& dspUpdate,
+                    TMaintenance& maintenance);
 
     // The tool beside the program: "avrdude" (or "avrdude.exe") in AppPath.
     QString ToolProgramPath() const;

@@ -150,11 +150,10 @@ void TstAppConnect::addSilentCableFirst()
 
 namespace {
 // The buttons of commands that need a board.
-const QStringList kBoardCommands{"ReadAll",        "SendAll",          "UpdateFPGA",
-                                 "BtnRefresh",     "BtnScanCore",      "UpdateAVR",
-                                 "BtnWriteBasics", "BtnTaper1",        "BtnTaper2",
-                                 "BtnTaper3",      "BtnTaper4",        "BtnFIR",
-                                 "BtnSaveFactory", "BtnRestoreFactory", "BtnDSP"};
+const QStringList kBoardCommands{
+    "ReadAll",   "SendAll",        "UpdateFPGA",     "BtnRefresh",        "BtnScanCore",
+    "UpdateAVR", "BtnWriteBasics", "BtnTaper1",      "BtnTaper2",         "BtnTaper3",
+    "BtnTaper4", "BtnFIR",         "BtnSaveFactory", "BtnRestoreFactory", "BtnDSP"};
 } // namespace
 
 void TstAppConnect::verifyDisconnected() const

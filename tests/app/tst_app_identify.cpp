@@ -2,7 +2,6 @@
 #include "BoardWindow.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestBoard.h"
 #include "RecordingSound.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
@@ -17,6 +16,7 @@
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TStringGrid.h"
+#include "TestBoard.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "SimFirmwareImage.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
-#include "TSession.h"
 #include "TProduction.h"
+#include "TSession.h"
 #include "TSimulatorProcess.h"
 #include "TestBoard.h"
 

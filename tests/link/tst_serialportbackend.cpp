@@ -40,14 +40,15 @@ private slots:
     void latencyTimerOfUsbSerialCables();
 
 private:
-    struct Pty {
+    struct Pty
+    {
         int master = -1;
         QString slave;
     };
     static Pty openPty();
     static void makeUsbTty(const QString& sys, const QString& name, const QString& usbPath,
-                           const QByteArray& vid, const QByteArray& pid,
-                           const QByteArray& serial, const QByteArray& product);
+                           const QByteArray& vid, const QByteArray& pid, const QByteArray& serial,
+                           const QByteArray& product);
     QList<int> m_fds;
 };
 
@@ -84,7 +85,7 @@ void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
     makeUsbTty(sys, "ttyUSB10", "1-3", "0403", "6001", "A50285BI", "FT232R USB UART");
     makeUsbTty(sys, "ttyUSB2", "1-2", "0403", "6015", "DN0123XY", "ZR5 USB Extension");
     makeUsbTty(sys, "ttyUSB3", "1-4", "067b", "2303", QByteArray(), QByteArray());
-    QDir().mkpath(sys + "/class/tty/ttyS0"); // not a USB-serial tty
+    QDir().mkpath(sys + "/class/tty/ttyS0");   // not a USB-serial tty
     QDir().mkpath(sys + "/class/tty/ttyACM0"); // a modem-class device, not a cable
 
     SerialPortBackend backend({"/tmp/zr5", "/dev/ttyS4"}, sys, tmp.path() + "/dev");
@@ -145,8 +146,8 @@ void TestSerialPortBackend::lineSettingsReachTheTty_data()
     QTest::newRow("9600 2 stop bits, hardware flow")
         << int(fBaud9600) << int(B9600) << int(fStopBits2) << int(fFlowRTSCTS)
         << int(CSTOPB | CRTSCTS) << 0;
-    QTest::newRow("921600") << int(fBaud921600) << int(B921600) << int(fStopBits1)
-                            << int(fFlowNone) << 0 << int(CSTOPB);
+    QTest::newRow("921600") << int(fBaud921600) << int(B921600) << int(fStopBits1) << int(fFlowNone)
+                            << 0 << int(CSTOPB);
 }
 
 void TestSerialPortBackend::lineSettingsReachTheTty()
@@ -207,8 +208,7 @@ void TestSerialPortBackend::dataCharacteristicsFlags()
     const tcflag_t mask = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
     termios tio{};
     tio.c_cflag = mask | CREAD; // every old setting must go
-    QCOMPARE(TermiosPort::applyDataCharacteristics(tio, quint8(word), quint8(stop),
-                                                   quint8(parity)),
+    QCOMPARE(TermiosPort::applyDataCharacteristics(tio, quint8(word), quint8(stop), quint8(parity)),
              d2xx::Ok);
     QCOMPARE(int(tio.c_cflag & mask), flags);
     QVERIFY(tio.c_cflag & CREAD);

@@ -120,13 +120,27 @@ void TestTftdichip::misuseRaises()
     QString raised;
     try {
         switch (call) {
-        case 0: chip.closeDevice(); break;
-        case 1: chip.setBaudRate(static_cast<fBaudRate>(14)); break;
-        case 2: chip.setDataCharacteristics(static_cast<fWordLength>(2), fStopBits1, fParityNone); break;
-        case 3: chip.setDataCharacteristics(fBits8, static_cast<fStopBits>(-1), fParityNone); break;
-        case 4: chip.setDataCharacteristics(fBits8, fStopBits1, static_cast<fParity>(5)); break;
-        case 5: chip.setFlowControl(static_cast<fFlowControl>(4), 0, 0); break;
-        case 6: chip.purgeQueue(static_cast<fQueue>(3)); break;
+        case 0:
+            chip.closeDevice();
+            break;
+        case 1:
+            chip.setBaudRate(static_cast<fBaudRate>(14));
+            break;
+        case 2:
+            chip.setDataCharacteristics(static_cast<fWordLength>(2), fStopBits1, fParityNone);
+            break;
+        case 3:
+            chip.setDataCharacteristics(fBits8, static_cast<fStopBits>(-1), fParityNone);
+            break;
+        case 4:
+            chip.setDataCharacteristics(fBits8, fStopBits1, static_cast<fParity>(5));
+            break;
+        case 5:
+            chip.setFlowControl(static_cast<fFlowControl>(4), 0, 0);
+            break;
+        case 6:
+            chip.purgeQueue(static_cast<fQueue>(3));
+            break;
         }
     } catch (const EZr5Error& e) {
         raised = e.message();
@@ -197,9 +211,8 @@ void TestTftdichip::settingsAreTranslated_data()
                            << int(fParityEven) << int(fFlowDTRDSR) << 8 << 0 << 2 << 0x0200;
     QTest::newRow("fastest") << int(fBaud921600) << 921600u << int(fBits8) << int(fStopBits1)
                              << int(fParityMark) << int(fFlowXONXOFF) << 8 << 0 << 3 << 0x0400;
-    QTest::newRow("space parity") << int(fBaud115200) << 115200u << int(fBits8)
-                                  << int(fStopBits1) << int(fParitySpace) << int(fFlowNone) << 8
-                                  << 0 << 4 << 0;
+    QTest::newRow("space parity") << int(fBaud115200) << 115200u << int(fBits8) << int(fStopBits1)
+                                  << int(fParitySpace) << int(fFlowNone) << 8 << 0 << 4 << 0;
 }
 
 void TestTftdichip::settingsAreTranslated()
@@ -290,14 +303,30 @@ void TestTftdichip::driverFailuresAreFalse()
     quint32 n = 0;
     bool result = true;
     switch (call) {
-    case ScriptedDevice::Reset: result = chip.resetDevice(); break;
-    case ScriptedDevice::Baud: result = chip.setBaudRate(fBaud57600); break;
-    case ScriptedDevice::Data: result = chip.setDataCharacteristics(fBits8, fStopBits1, fParityNone); break;
-    case ScriptedDevice::Flow: result = chip.setFlowControl(fFlowNone, 0, 0); break;
-    case ScriptedDevice::Read: result = chip.read(buffer, 1, n); break;
-    case ScriptedDevice::Write: result = chip.write("x", 1, n); break;
-    case ScriptedDevice::Queue: result = chip.getReceiveQueueStatus(n); break;
-    case ScriptedDevice::Purge: result = chip.purgeQueue(fAll); break;
+    case ScriptedDevice::Reset:
+        result = chip.resetDevice();
+        break;
+    case ScriptedDevice::Baud:
+        result = chip.setBaudRate(fBaud57600);
+        break;
+    case ScriptedDevice::Data:
+        result = chip.setDataCharacteristics(fBits8, fStopBits1, fParityNone);
+        break;
+    case ScriptedDevice::Flow:
+        result = chip.setFlowControl(fFlowNone, 0, 0);
+        break;
+    case ScriptedDevice::Read:
+        result = chip.read(buffer, 1, n);
+        break;
+    case ScriptedDevice::Write:
+        result = chip.write("x", 1, n);
+        break;
+    case ScriptedDevice::Queue:
+        result = chip.getReceiveQueueStatus(n);
+        break;
+    case ScriptedDevice::Purge:
+        result = chip.purgeQueue(fAll);
+        break;
     }
     QVERIFY(!result);
     // A failed call does not change the wrapper's state.

@@ -59,7 +59,8 @@ void TestTLink::addScripted(const QByteArray& serial, const QByteArray& descript
 {
     auto device = std::make_shared<ScriptedDevice>();
     m_devices << device;
-    D2xxLibrary::instance().addBackend(std::make_shared<ScriptedBackend>(device, serial, description));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<ScriptedBackend>(device, serial, description));
 }
 
 void TestTLink::buildDeviceListFillsSlots()
@@ -190,7 +191,8 @@ void TestTLink::probeFindsTheOpenedPort()
     QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB3", sys + "/class/tty/ttyUSB3/device"));
     QDir().mkpath(dev);
     QVERIFY(QFile::link(slave, dev + "/ttyUSB3"));
-    D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
 
     TLink link;
     link.setDeviceRoot(dev);

@@ -142,7 +142,8 @@ void TestPageTransfer::headerOnlyTableExchangesNothing()
 
 void TestPageTransfer::cancelledReadKeepsLaterRows()
 {
-    TPageTable t = table({{"N", "Name", "V"}, {"430", "a", "1"}, {"431", "b", "2"}, {"432", "c", "3"}});
+    TPageTable t =
+        table({{"N", "Name", "V"}, {"430", "a", "1"}, {"431", "b", "2"}, {"432", "c", "3"}});
     m_engine->setValue(430, 40, true);
     m_engine->setValue(431, 41, true);
     // The click was handled during the first row's busy flash; the flag is

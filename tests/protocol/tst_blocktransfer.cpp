@@ -1,7 +1,6 @@
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
-#include "TestLink.h"
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
@@ -10,6 +9,7 @@
 #include "TFileBuffer.h"
 #include "TLink.h"
 #include "TZr5Com.h"
+#include "TestLink.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +20,14 @@ namespace {
 class FlashBoard
 {
 public:
-    enum class Answer { Ack, Nak, Can, Silent, Garbage };
+    enum class Answer
+    {
+        Ack,
+        Nak,
+        Can,
+        Silent,
+        Garbage
+    };
 
     explicit FlashBoard(ScriptedDevice& device, FakeClock& clock) : m_device(device), m_clock(clock)
     {
@@ -50,11 +57,20 @@ private:
                     packets << m_packet;
                     m_packet.clear();
                     switch (answer(int(packets.size()))) {
-                    case Answer::Ack: reply(QByteArray(1, 0x06)); break;
-                    case Answer::Nak: reply(QByteArray(1, 0x15)); break;
-                    case Answer::Can: reply(QByteArray(1, 0x18)); break;
-                    case Answer::Garbage: reply("x"); break;
-                    case Answer::Silent: break;
+                    case Answer::Ack:
+                        reply(QByteArray(1, 0x06));
+                        break;
+                    case Answer::Nak:
+                        reply(QByteArray(1, 0x15));
+                        break;
+                    case Answer::Can:
+                        reply(QByteArray(1, 0x18));
+                        break;
+                    case Answer::Garbage:
+                        reply("x");
+                        break;
+                    case Answer::Silent:
+                        break;
                     }
                 }
                 continue;
@@ -209,14 +225,17 @@ void TestBlockTransfer::everyPacketRefused()
     QCOMPARE(int(m_board->packets.size()), 6 * 20);
     QCOMPARE(int(m_t->host.lines.filter("Xmodem Packet Retry").size()), 6 * 3);
     const QStringList firstAttempt = m_t->host.lines.mid(1, 4);
-    QCOMPARE(firstAttempt, (QStringList{"##### Warning: Xmodem Packet Retry 1",
-                                        "##### Warning: Xmodem Packet Retry 2",
-                                        "##### Warning: Xmodem Packet Retry 3",
-                                        "##### Error: Xmodem Out of sync at Packet 0 - will retry #1"}));
-    QVERIFY(m_t->host.lines.contains("##### Error: Xmodem Out of sync at Packet 0 - will retry #6"));
+    QCOMPARE(
+        firstAttempt,
+        (QStringList{"##### Warning: Xmodem Packet Retry 1", "##### Warning: Xmodem Packet Retry 2",
+                     "##### Warning: Xmodem Packet Retry 3",
+                     "##### Error: Xmodem Out of sync at Packet 0 - will retry #1"}));
+    QVERIFY(
+        m_t->host.lines.contains("##### Error: Xmodem Out of sync at Packet 0 - will retry #6"));
     QCOMPARE(m_prompter.messages.size(), 1);
-    QCOMPARE(m_prompter.messages[0].text, QStringLiteral("Retry count 5 exceeded. Please check "
-                                                         "connection\nor run ZR5 repair utility if FUBAR."));
+    QCOMPARE(m_prompter.messages[0].text,
+             QStringLiteral("Retry count 5 exceeded. Please check "
+                            "connection\nor run ZR5 repair utility if FUBAR."));
     // A refusal is not a counted error.
     QCOMPARE(m_t->com->ErrorCount(), 0);
 }

@@ -1,12 +1,12 @@
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
-#include "TestLink.h"
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
 #include "TBoardPolls.h"
 #include "TLink.h"
 #include "TZr5Com.h"
+#include "TestLink.h"
 
 #include <QTest>
 
@@ -89,7 +89,8 @@ void TestBoardPolls::waitForBoard()
     if (answerFrom == 0) {
         // 500 ms, then per poll its full reply wait and the 250 ms pause.
         const qint64 took = m_t->clock.nowMs() - t0;
-        QVERIFY2(took >= 500 + 26 * 750 && took <= 500 + 26 * 752, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 500 + 26 * 750 && took <= 500 + 26 * 752,
+                 qPrintable(QString::number(took)));
     }
 }
 

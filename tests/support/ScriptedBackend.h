@@ -10,12 +10,11 @@ class ScriptedDevice;
 class ScriptedBackend : public D2xxBackend
 {
 public:
-    explicit ScriptedBackend(std::shared_ptr<ScriptedDevice> device,
-                             QByteArray serial = "SCRIPT01", QByteArray description = "Scripted");
+    explicit ScriptedBackend(std::shared_ptr<ScriptedDevice> device, QByteArray serial = "SCRIPT01",
+                             QByteArray description = "Scripted");
 
     QList<d2xx::DeviceInfo> devices() override;
-    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber,
-                                   d2xx::Status* status) override;
+    std::unique_ptr<D2xxPort> open(const QByteArray& serialNumber, d2xx::Status* status) override;
 
     int openCount() const { return *m_opened; }
 

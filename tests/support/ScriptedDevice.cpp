@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 void ScriptedDevice::schedule(const QByteArray& bytes, qint64 atMs)
 {
     for (char c : bytes)

@@ -13,11 +13,24 @@
 class ScriptedDevice
 {
 public:
-    struct Written {
+    struct Written
+    {
         QByteArray bytes;
         qint64 atMs;
     };
-    enum Call { Reset, Baud, Data, Flow, Read, Write, Queue, Purge, Open, List };
+    enum Call
+    {
+        Reset,
+        Baud,
+        Data,
+        Flow,
+        Read,
+        Write,
+        Queue,
+        Purge,
+        Open,
+        List
+    };
 
     // Bytes that reach the receive queue at atMs.
     void schedule(const QByteArray& bytes, qint64 atMs);
@@ -40,7 +53,8 @@ public:
     qint64 nextArrival() const;
 
 private:
-    struct Pending {
+    struct Pending
+    {
         char byte;
         qint64 atMs;
     };
