@@ -108,7 +108,7 @@ void TMaintenance::BitBtn1Click()
     ReloadCommand(true, [this] {
         m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
         VerboseReply(3000);
-        m_host.VerboseLine(m_com.QueryParam(3));
+        m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kFpgaVersion));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "D2xxLibrary.h"
 #include "RecordingHost.h"
 #include "SerialPortBackend.h"
+#include "TBoardCommand.h"
 #include "TLink.h"
 #include "TPageTable.h"
 #include "TPageTableFile.h"
@@ -154,7 +155,7 @@ void TestPtyRoundTrip::roundTrip()
     if (QTest::currentTestFailed())
         return;
 
-    const QString ready = m_com->QueryParam(253);
+    const QString ready = m_com->QueryParam(TBoardCommand::kReadyPoll);
     QVERIFY2(ready.contains(QLatin1String("253")), qPrintable(ready));
     QString reply;
     m_com->SetParam(477, 2, false, reply);
@@ -271,7 +272,7 @@ void TestPtyRoundTrip::clientCanReopen()
         openLink();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(m_com->QueryParam(253).contains(QLatin1String("253")),
+        QVERIFY2(m_com->QueryParam(TBoardCommand::kReadyPoll).contains(QLatin1String("253")),
                  qPrintable(QString::number(round)));
         closeLink();
     }
@@ -311,14 +312,14 @@ void TestPtyRoundTrip::killedSimulatorGivesNoReply()
     openLink();
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(m_com->QueryParam(253).contains(QLatin1String("253")));
+    QVERIFY(m_com->QueryParam(TBoardCommand::kReadyPoll).contains(QLatin1String("253")));
     m_sim->kill();
     QVERIFY(m_sim->waitForFinished(5000));
 
     for (int i = 0; i < 2; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(m_com->QueryParam(253), TZr5Com::NoReply);
+        QCOMPARE(m_com->QueryParam(TBoardCommand::kReadyPoll), TZr5Com::NoReply);
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     }
     QElapsedTimer timer;
@@ -337,7 +338,7 @@ void TestPtyRoundTrip::wireTimingPacesTheReply()
         return;
     QElapsedTimer timer;
     timer.start();
-    const QString reply = m_com->QueryParam(9990);
+    const QString reply = m_com->QueryParam(TBoardCommand::kOwner);
     const qint64 spentUs = timer.nsecsElapsed() / 1000;
     QCOMPARE(reply, QStringLiteral("9990=0 [Owner: Brackwell]\r"));
     // "9990?" and CR out, 26 bytes back, 174 us each.
@@ -353,7 +354,8 @@ void TestPtyRoundTrip::modelledConverterPassesRepliesWhole()
     if (QTest::currentTestFailed())
         return;
     for (int round = 0; round < 3; ++round) {
-        QCOMPARE(m_com->QueryParam(9990), QStringLiteral("9990=0 [Owner: Brackwell]\r"));
+        QCOMPARE(m_com->QueryParam(TBoardCommand::kOwner),
+                 QStringLiteral("9990=0 [Owner: Brackwell]\r"));
         QString reply;
         m_com->SetParam(477, round, false, reply);
         QCOMPARE(reply, QStringLiteral("477=%1\r").arg(round));

@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "RecordingHost.h"
 #include "SimBoardBackend.h"
+#include "TBoardCommand.h"
 #include "TLink.h"
 #include "TZr5Com.h"
 
@@ -83,7 +84,7 @@ void TestSimBoardLink::readinessPoll()
     if (QTest::currentTestFailed())
         return;
     const qint64 start = m_clock->nowMs();
-    const QString reply = m_com->QueryParam(253);
+    const QString reply = m_com->QueryParam(TBoardCommand::kReadyPoll);
     QVERIFY2(reply.contains(QLatin1String("253")), qPrintable(reply));
     QVERIFY(m_clock->nowMs() - start <= 2);
 }
@@ -139,7 +140,7 @@ void TestSimBoardLink::silentBoardCostsTheTimeout()
     if (write)
         m_com->SetParam(600, 1, false, reply);
     else
-        reply = m_com->QueryParam(253);
+        reply = m_com->QueryParam(TBoardCommand::kReadyPoll);
     QCOMPARE(reply, TZr5Com::NoReply);
     // The wait ends on the first tick past its deadline.
     const qint64 spent = m_clock->nowMs() - start;
@@ -165,7 +166,7 @@ void TestSimBoardLink::fpgaReloadFitsTheReplyWaits()
     if (QTest::currentTestFailed())
         return;
     // The identification's exchange: the query, then its 1000 ms waits.
-    QCOMPARE(TZr5Com::ParseIntReply(m_com->QueryParam(9998)), 0);
+    QCOMPARE(TZr5Com::ParseIntReply(m_com->QueryParam(TBoardCommand::kReloadFpga)), 0);
     QCOMPARE(TZr5Com::ParseIntReply(m_com->ReadReply(1000)), status);
     QCOMPARE(m_com->ReadReply(1000), TZr5Com::NoReply);
 }
@@ -176,9 +177,9 @@ void TestSimBoardLink::systemReset()
     if (QTest::currentTestFailed())
         return;
     m_com->SetParam(610, 3, false);
-    QCOMPARE(TZr5Com::ParseIntReply(m_com->QueryParam(9999)), 0);
+    QCOMPARE(TZr5Com::ParseIntReply(m_com->QueryParam(TBoardCommand::kSystemReset)), 0);
     QCOMPARE(m_com->ReadReply(3000), QStringLiteral("9999=1 [ZR5 ready]\r"));
-    QVERIFY(m_com->QueryParam(253).contains(QLatin1String("253")));
+    QVERIFY(m_com->QueryParam(TBoardCommand::kReadyPoll).contains(QLatin1String("253")));
     QCOMPARE(m_com->GetParamInt(610), 0);
 }
 
@@ -190,15 +191,16 @@ void TestSimBoardLink::lateReplyWaitsInTheQueue()
     connectBoard(o);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_com->QueryParam(9952), TZr5Com::NoReply);
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kSerialNumber), TZr5Com::NoReply);
     // Still on its way at the timeout, so the next read gets it...
     QCOMPARE(m_com->ReadReply(1000), QStringLiteral("9952=1234\r"));
 
-    QCOMPARE(m_com->QueryParam(9952), TZr5Com::NoReply);
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kSerialNumber), TZr5Com::NoReply);
     // ...and a prompt board's next answer is not mistaken for it: the late
     // line arrives after the new one.
     m_engine->options().fault = Fault::None;
-    QCOMPARE(m_com->QueryParam(9990), QStringLiteral("9990=0 [Owner: Brackwell]\r"));
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kOwner),
+             QStringLiteral("9990=0 [Owner: Brackwell]\r"));
     QCOMPARE(m_com->ReadReply(1000), QStringLiteral("9952=1234\r"));
 }
 
@@ -209,7 +211,7 @@ void TestSimBoardLink::replyWithoutCrIsNoReply()
     connectBoard(o);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_com->QueryParam(253), TZr5Com::NoReply);
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kReadyPoll), TZr5Com::NoReply);
 }
 
 void TestSimBoardLink::boardComingUp()
@@ -219,9 +221,9 @@ void TestSimBoardLink::boardComingUp()
     connectBoard(o);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_com->QueryParam(253), TZr5Com::NoReply);
-    QCOMPARE(m_com->QueryParam(253), TZr5Com::NoReply);
-    QVERIFY(m_com->QueryParam(253).contains(QLatin1String("253")));
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kReadyPoll), TZr5Com::NoReply);
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kReadyPoll), TZr5Com::NoReply);
+    QVERIFY(m_com->QueryParam(TBoardCommand::kReadyPoll).contains(QLatin1String("253")));
 }
 
 void TestSimBoardLink::unpluggedBoard()
@@ -231,7 +233,7 @@ void TestSimBoardLink::unpluggedBoard()
         return;
     m_backend->setPlugged(false);
     const qint64 start = m_clock->nowMs();
-    QCOMPARE(m_com->QueryParam(253), TZr5Com::NoReply);
+    QCOMPARE(m_com->QueryParam(TBoardCommand::kReadyPoll), TZr5Com::NoReply);
     QVERIFY(m_clock->nowMs() - start <= 502);
     m_link->BuildDeviceList();
     QCOMPARE(m_link->DeviceCount(), 0u);
