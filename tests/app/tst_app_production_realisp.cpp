@@ -80,6 +80,10 @@ void TstAppProductionRealIsp::productionRunWithTheRealTool()
 
     ScriptedPrompter prompter;
     RecordingSound sound;
+    // The production log of this run only.
+    const QString productionDir = work.filePath(QStringLiteral("production"));
+    qputenv("ZR5_PRODUCTION_DIR", productionDir.toLocal8Bit());
+    const auto restoreLog = qScopeGuard([] { qunsetenv("ZR5_PRODUCTION_DIR"); });
     std::unique_ptr<TSession> session;
     std::unique_ptr<TForm1> form = MakeBoardWindow(session, board.dir, prompter, sound);
     // The programmer's terminal typed as its device, where a COM number
@@ -97,6 +101,18 @@ void TstAppProductionRealIsp::productionRunWithTheRealTool()
     QVERIFY2(lines.filter("##### Error").isEmpty(), qPrintable(lines.join('\n')));
     QVERIFY(board.engine().dataFlash().fpgaVersion(QString()) == QString("24070101"));
     QVERIFY(board.engine().factoryDefaultsSaved());
+
+    // The production log holds the board's line: passed, no errors counted,
+    // and the path of the tool output the real tool wrote.
+    QFile log(QDir(productionDir).filePath(QStringLiteral("production-log.csv")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> logLines = log.readAll().trimmed().split('\n');
+    QCOMPARE(logLines.size(), 2);
+    const QList<QByteArray> fields = logLines[1].split(',');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields[6], QByteArray("PASS"));
+    QCOMPARE(fields[7], QByteArray());
+    QVERIFY2(QFile::exists(QString::fromUtf8(fields[9])), fields[9].constData());
 
     // The controller holds what the tool wrote, seen by a session of its own.
     QProcess check;
