@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void startsWithTheTablesOfItsShareFolder();
     void simulatorTakesItsFactoryValuesFromTheShareFolder();
     void commandLineToolReadsAPageFromTheShareFolder();
+    void commandLineManualListsTheExitCodesOfItsHelp();
     void desktopFilesPassTheirValidators_data();
     void desktopFilesPassTheirValidators();
 
@@ -70,6 +72,7 @@ void TstInstall::laidOutAsADesktopProgram_data()
     QTest::newRow("metainfo") << "share/metainfo/org.brackwell.ZR5Remote.metainfo.xml" << false;
     QTest::newRow("manual") << "share/man/man1/zr5remote.1" << false;
     QTest::newRow("simulator manual") << "share/man/man1/zr5-board-sim.1" << false;
+    QTest::newRow("command-line manual") << "share/man/man1/zr5ctl.1" << false;
 }
 
 void TstInstall::laidOutAsADesktopProgram()
@@ -111,6 +114,28 @@ void TstInstall::versionIsTheProjectVersion()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
     QVERIFY(manual.contains(QStringLiteral("\"ZR5 Remote " ZR5_VERSION "\"")));
+}
+
+void TstInstall::commandLineManualListsTheExitCodesOfItsHelp()
+{
+    QProcess* tool = start("bin/zr5ctl", {"--help"});
+    QVERIFY(tool->waitForFinished(30000));
+    const QString help = QString::fromLocal8Bit(tool->readAllStandardOutput());
+    const qsizetype section = help.indexOf(QStringLiteral("Exit codes:"));
+    QVERIFY(section >= 0);
+    QFile file(installed("share/man/man1/zr5ctl.1"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    // Scripts rely on the numbers: the manual must say what --help says.
+    static const QRegularExpression codeLine(QStringLiteral("^  (\\d+)  (.+)$"),
+                                             QRegularExpression::MultilineOption);
+    int codes = 0;
+    for (auto it = codeLine.globalMatch(help.mid(section)); it.hasNext(); ++codes) {
+        const QRegularExpressionMatch line = it.next();
+        const QString entry = QStringLiteral(".B %1\n%2\n").arg(line.captured(1), line.captured(2));
+        QVERIFY2(manual.contains(entry), qPrintable(entry));
+    }
+    QVERIFY(codes >= 8);
 }
 
 void TstInstall::startsWithTheTablesOfItsShareFolder()
