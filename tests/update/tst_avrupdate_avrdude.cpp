@@ -38,6 +38,16 @@ public:
     void ControlsToState() override {}
     int ChooseBackupSet(const QStringList&) override { return 0; }
 };
+
+// The program's pauses are for a real board's firmware; the simulator
+// answers at once, so they run at a tenth. The board's own timing (its boot
+// window, the tool's handshake, the line's read deadlines) stays real.
+class BriefHost : public RecordingHost
+{
+public:
+    void WaitMs(int ms) override { RecordingHost::WaitMs(ms / kWaitDivisor); }
+    static constexpr int kWaitDivisor = 10;
+};
 } // namespace
 
 // The whole controller update on real time: the simulator program on a
@@ -131,7 +141,7 @@ void TestAvrUpdateAvrdude::update()
     lib.addBackend(std::make_shared<SerialPortBackend>(QStringList{port},
                                                        m_dir->filePath(QStringLiteral("no-sys"))));
     TLink link;
-    RecordingHost host;
+    BriefHost host;
     TZr5Com com(link, host);
     link.BuildDeviceList();
     link.OpenDevice(0);
