@@ -1,6 +1,6 @@
+#include "BriefHost.h"
 #include "D2xxLibrary.h"
 #include "QuietConnectionView.h"
-#include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
@@ -39,15 +39,6 @@ public:
     int ChooseBackupSet(const QStringList&) override { return 0; }
 };
 
-// The program's pauses are for a real board's firmware; the simulator
-// answers at once, so they run at a tenth. The board's own timing (its boot
-// window, the tool's handshake, the line's read deadlines) stays real.
-class BriefHost : public RecordingHost
-{
-public:
-    void WaitMs(int ms) override { RecordingHost::WaitMs(ms / kWaitDivisor); }
-    static constexpr int kWaitDivisor = 10;
-};
 } // namespace
 
 // The whole controller update on real time: the simulator program on a
