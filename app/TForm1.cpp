@@ -369,7 +369,7 @@ void TForm1::SetDefaultSettings()
     ShowWindowSettings(window);
     TFactoryPage* factory = m_pageArea->FactoryPage();
     factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
-    factory->EditFTDIcom()->setText(QString::number(m_record.ComPort));
+    factory->ShowComPort(m_record.ComPort);
 }
 
 TWindowSettings TForm1::WindowSettings() const
@@ -747,7 +747,7 @@ void TForm1::LoadSettings(bool reset)
     }
     TFactoryPage* factory = m_pageArea->FactoryPage();
     factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
-    factory->EditFTDIcom()->setText(QString::number(m_record.ComPort));
+    factory->ShowComPort(m_record.ComPort);
 }
 
 void TForm1::SaveSettings()

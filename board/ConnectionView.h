@@ -29,6 +29,10 @@ public:
 
     virtual void ShowDevice(int device) = 0;
     virtual void ShowComPort(int comPort) = 0;
+    // A port named on the command line has no COM number: its path stands in
+    // for it from now on; empty again for a cable with a number. Comes before
+    // ShowComPort.
+    virtual void ShowPortName(const QString& portName) { Q_UNUSED(portName); }
     virtual void ShowFirstTab() = 0;
 
     // Identification and the first page read, which other parts provide.

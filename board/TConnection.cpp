@@ -92,6 +92,7 @@ void TConnection::BtnRescanClick()
     m_state.SetDeviceText(QStringLiteral("%1 - %2 on %3")
                               .arg(link.DeviceSerial(m_record.Device),
                                    link.DeviceDescription(m_record.Device), PortText()));
+    m_view.ShowPortName(namedPort);
     m_view.ShowComPort(m_record.ComPort);
 
     if (TBoardPolls(m_com, m_host).BoardAlive()) {
@@ -182,8 +183,8 @@ bool TConnection::TakeBackFromTool()
     if (!link.Connected())
         return false;
     m_state.SetDeviceText(link.DeviceSerial(m_record.Device) + QStringLiteral(", ") +
-                          link.DeviceDescription(m_record.Device) + QStringLiteral(" on COM") +
-                          QString::number(m_record.ComPort));
+                          link.DeviceDescription(m_record.Device) + QStringLiteral(" on ") +
+                          PortText());
     m_host.FlashBusyLed();
     ShowConnectedState();
     return true;

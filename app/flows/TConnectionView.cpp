@@ -61,7 +61,12 @@ void TConnectionView::ShowDevice(int device)
 
 void TConnectionView::ShowComPort(int comPort)
 {
-    m_pageArea.FactoryPage()->EditFTDIcom()->setText(QString::number(comPort));
+    m_pageArea.FactoryPage()->ShowComPort(comPort);
+}
+
+void TConnectionView::ShowPortName(const QString& portName)
+{
+    m_pageArea.FactoryPage()->SetPortName(portName);
 }
 
 void TConnectionView::ShowFirstTab()

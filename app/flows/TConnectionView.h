@@ -44,6 +44,7 @@ public:
     }
     void ShowDevice(int device) override;
     void ShowComPort(int comPort) override;
+    void ShowPortName(const QString& portName) override;
     void ShowFirstTab() override;
 
     // The window's identification and its read of the page shown.

@@ -283,7 +283,7 @@ void TPresetPages::StateToControls()
         QString::number(record.FirmwareVersion, 'g', QLocale::FloatingPointShortest));
     info->EditSerialNumber()->setText(QString::number(record.SerialNumber));
     factory->EditFTDIdevice()->setText(QString::number(record.Device));
-    factory->EditFTDIcom()->setText(QString::number(record.ComPort));
+    factory->ShowComPort(record.ComPort);
 }
 
 void TPresetPages::ClearSwitches()

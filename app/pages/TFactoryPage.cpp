@@ -267,3 +267,8 @@ void TFactoryPage::BtnSetFuseBits()
     if (m_production && m_productionGuard)
         m_productionGuard([this] { m_production->BtnSetFuseBits(m_editDiamex->text()); });
 }
+
+void TFactoryPage::ShowComPort(int comPort)
+{
+    m_editFTDIcom->setText(m_portName.isEmpty() ? QString::number(comPort) : m_portName);
+}

@@ -55,6 +55,10 @@ public:
     QPushButton* BtnSetFuses() const { return m_btnSetFuses; }
     QLineEdit* EditFTDIdevice() const { return m_editFTDIdevice; }
     QLineEdit* EditFTDIcom() const { return m_editFTDIcom; }
+    // The port box shows the COM number, or the path of a port named on the
+    // command line, which has no number (set by SetPortName; empty: none).
+    void ShowComPort(int comPort);
+    void SetPortName(const QString& portName) { m_portName = portName; }
 
     // The production run and its firmware choice are usable exactly while
     // the ISP port reads as a number of 0 or more; runs on every text change.
@@ -76,6 +80,7 @@ private:
     QPushButton* m_btnSetFuses = nullptr;
     QLineEdit* m_editFTDIdevice = nullptr;
     QLineEdit* m_editFTDIcom = nullptr;
+    QString m_portName;
     TMaintenance* m_maintenance = nullptr;
     TGuard m_maintenanceGuard;
     TProduction* m_production = nullptr;

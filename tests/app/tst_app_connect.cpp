@@ -2,6 +2,7 @@
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
+#include "PathBackend.h"
 #include "RecordingSound.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
@@ -60,6 +61,8 @@ private slots:
     void connectAtStartTakesNoDialog();
     void rememberedOrFirst_data();
     void rememberedOrFirst();
+    void portBoxNamesThePort_data();
+    void portBoxNamesThePort();
 
 private:
     void makeForm(bool connectAtStart = false);
@@ -476,6 +479,39 @@ void TstAppConnect::rememberedOrFirst()
     QFETCH(int, rows);
     QFETCH(int, chosen);
     QCOMPARE(TConnectionView::RememberedOrFirst(remembered, rows), chosen);
+}
+
+void TstAppConnect::portBoxNamesThePort_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("port given by its path") << "zr5 pty" << true;
+    QTest::newRow("numbered USB tty") << "dev/ttyUSB5" << false;
+}
+
+void TstAppConnect::portBoxNamesThePort()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, named);
+    const QString path = m_dir->filePath(file);
+    D2xxLibrary::instance().clearBackends();
+    D2xxLibrary::instance().addBackend(std::make_shared<PathBackend>(m_board, path));
+    makeForm();
+
+    m_form->MainMenu1()->Connect1()->trigger();
+
+    QVERIFY(m_session->Link().Connected());
+    const QString box = named ? path : QStringLiteral("5");
+    QCOMPARE(find<QLineEdit>("EditFTDIcom")->text(), box);
+    QCOMPARE(find<QLineEdit>("DeviceView")->text(),
+             QStringLiteral("ZR5SIM01 - ZR5 simulated board on ") +
+                 (named ? path : QStringLiteral("COM5")));
+    QCOMPARE(consoleLines().value(0), QStringLiteral("Using FTDI Device #0 on ") +
+                                          (named ? path : QStringLiteral("COM port #5")));
+    // The record's number comes back into the boxes on later reads; the path
+    // still stands in for it.
+    m_form->StateToControls();
+    QCOMPARE(find<QLineEdit>("EditFTDIcom")->text(), box);
 }
 
 QTEST_MAIN(TstAppConnect)

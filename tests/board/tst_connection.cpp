@@ -2,6 +2,7 @@
 #include "ConnectionView.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
+#include "PathBackend.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedBackend.h"
@@ -425,13 +426,20 @@ void TestConnection::reopenAndCheckCancelled()
 void TestConnection::cableGoesToTheToolAndBack_data()
 {
     QTest::addColumn<bool>("plugged");
-    QTest::newRow("cable still there") << true;
-    QTest::newRow("cable pulled while the tool ran") << false;
+    QTest::addColumn<QString>("namedPort");
+    QTest::newRow("cable still there") << true << QString();
+    QTest::newRow("cable pulled while the tool ran") << false << QString();
+    QTest::newRow("port given by its path") << true << QStringLiteral("/tmp/zr5 pty");
 }
 
 void TestConnection::cableGoesToTheToolAndBack()
 {
     QFETCH(bool, plugged);
+    QFETCH(QString, namedPort);
+    if (!namedPort.isEmpty()) {
+        D2xxLibrary::instance().clearBackends();
+        D2xxLibrary::instance().addBackend(std::make_shared<PathBackend>(m_sim, namedPort));
+    }
     m_record.ComPort = 5;
     m_connection->BtnRescanClick();
     QVERIFY(m_link->Connected());
@@ -453,7 +461,8 @@ void TestConnection::cableGoesToTheToolAndBack()
     QCOMPARE(m_view.calls.contains("dialog"), false);
     QVERIFY(m_host->lines.isEmpty());
     QCOMPARE(m_view.calls.contains("connected state"), plugged);
-    QCOMPARE(m_view.deviceView, plugged ? QStringLiteral("ZR5SIM01, ZR5 simulated board on COM5")
+    const QString port = namedPort.isEmpty() ? QStringLiteral("COM5") : namedPort;
+    QCOMPARE(m_view.deviceView, plugged ? QStringLiteral("ZR5SIM01, ZR5 simulated board on ") + port
                                         : QStringLiteral("(in use by AVRdude)"));
 }
 

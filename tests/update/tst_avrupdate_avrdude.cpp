@@ -1,6 +1,6 @@
+#include "BriefHost.h"
 #include "D2xxLibrary.h"
 #include "QuietConnectionView.h"
-#include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
@@ -38,6 +38,7 @@ public:
     void ControlsToState() override {}
     int ChooseBackupSet(const QStringList&) override { return 0; }
 };
+
 } // namespace
 
 // The whole controller update on real time: the simulator program on a
@@ -131,7 +132,7 @@ void TestAvrUpdateAvrdude::update()
     lib.addBackend(std::make_shared<SerialPortBackend>(QStringList{port},
                                                        m_dir->filePath(QStringLiteral("no-sys"))));
     TLink link;
-    RecordingHost host;
+    BriefHost host;
     TZr5Com com(link, host);
     link.BuildDeviceList();
     link.OpenDevice(0);

@@ -1,6 +1,6 @@
+#include "BriefHost.h"
 #include "D2xxLibrary.h"
 #include "QuietConnectionView.h"
-#include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SerialPortBackend.h"
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<QProcess> m_sim;
     QString m_pty;
     std::unique_ptr<TLink> m_link;
-    RecordingHost m_host;
+    BriefHost m_host;
     ScriptedPrompter m_prompter;
     RecordingSound m_sound;
     TZR5Record m_record;
@@ -81,7 +81,7 @@ void TestUploadPty::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_host = RecordingHost();
+    m_host = BriefHost();
     m_prompter = ScriptedPrompter();
     m_view = QuietConnectionView();
 }
