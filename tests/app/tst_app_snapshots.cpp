@@ -1,4 +1,5 @@
 #include "BoardEngine.h"
+#include "BoardOptions.h"
 #include "BoardWindow.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -12,13 +13,19 @@
 #include "TPresetFile.h"
 #include "TSession.h"
 #include "TSnapshots.h"
+#include "TSnapshotsDialog.h"
 #include "TestBoard.h"
 
 #include <QAction>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,12 +53,15 @@ public:
     bool ConfirmRestore(const QStringList& lines) override
     {
         confirmList = lines;
+        if (onConfirm)
+            onConfirm();
         return confirm;
     }
 
     std::optional<QString> name = QString();
     QQueue<Choice> choices;
     bool confirm = true;
+    std::function<void()> onConfirm;
     QStringList labels;
     QStringList shown;
     QStringList confirmList;
@@ -72,7 +82,9 @@ private slots:
     void saveSnapshot_data();
     void saveSnapshot();
     void roundTripRestoresTheBoard();
-    void restoreRefusedLeavesTheBoard();
+    void dialogChoosesAndShows();
+    void restoreNotDone_data();
+    void restoreNotDone();
 
 private:
     void writeFile(const QString& name, const char* text);
@@ -234,16 +246,76 @@ void TstAppSnapshots::roundTripRestoresTheBoard()
     QCOMPARE(console.mid(console.size() - 2), (QStringList{"Done.", ""}));
 }
 
-void TstAppSnapshots::restoreRefusedLeavesTheBoard()
+void TstAppSnapshots::dialogChoosesAndShows()
 {
+    TSnapshotsDialog dialog(m_form.get());
+    const auto clickLater = [&dialog](const char* button, int row) {
+        QTimer::singleShot(0, &dialog, [&dialog, button, row] {
+            dialog.SetList()->setCurrentRow(row);
+            dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+    };
+    clickLater("BtnCompareSnapshot", 1);
+    SnapshotChoices::Choice choice = dialog.ChooseSnapshot({"newest", "older"});
+    QCOMPARE(choice.action, SnapshotChoices::Action::Compare);
+    QCOMPARE(choice.index, 1);
+    dialog.ShowDifferences({"Organ 431 Leakage: board 99, snapshot 20", "Organ 430 Model: 2"});
+    QCOMPARE(dialog.DifferenceList()->item(0)->text(),
+             QStringLiteral("Organ 431 Leakage: board 99, snapshot 20"));
+
+    // Offered again, the list keeps the choice and the compare stays shown.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QCOMPARE(dialog.SetList()->currentRow(), 1);
+        QCOMPARE(dialog.DifferenceList()->count(), 2);
+        dialog.findChild<QPushButton*>("BtnCloseSnapshots")->click();
+    });
+    choice = dialog.ChooseSnapshot({"newest", "older"});
+    QCOMPARE(choice.action, SnapshotChoices::Action::Close);
+
+    // Nothing to choose: compare and restore cannot be pressed.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QVERIFY(!dialog.findChild<QPushButton*>("BtnRestoreSnapshot")->isEnabled());
+        dialog.reject();
+    });
+    QCOMPARE(dialog.ChooseSnapshot({}).action, SnapshotChoices::Action::Close);
+}
+
+// A restore the user refuses, cancels or the board stops answering ends
+// without "Done." and leaves the pages as they were.
+void TstAppSnapshots::restoreNotDone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("refused") << "refused"
+                             << "^##### Warning: Process cancelled by user$";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "^##### Warning: 1 of \\d+ values restored$";
+    QTest::newRow("board silent")
+        << "silent"
+        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$";
+}
+
+void TstAppSnapshots::restoreNotDone()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, line);
     snapshotThenChangeBoard();
-    m_choices.confirm = false;
+    m_session->Pages().organ().setCell(TPageTable::valueColumn, 2, QStringLiteral("55"));
+    m_choices.confirm = how != "refused";
+    m_choices.onConfirm = [&] {
+        if (how == "cancelled")
+            m_form->Console().SetCancelFlag(1);
+        if (how == "silent")
+            board().options().fault = BoardOptions::Fault::Silent;
+    };
     m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
     m_form->MainMenu1()->Snapshots1()->trigger();
     QVERIFY(!m_choices.confirmList.isEmpty());
     QCOMPARE(board().value(431), 99);
-    QVERIFY(!m_sim->sentLines().contains(QStringLiteral("431=20!")));
     QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
+             qPrintable(consoleLines().join('\n')));
+    QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
 }
 
 QTEST_MAIN(TstAppSnapshots)
