@@ -4,6 +4,7 @@
 #include "TAdvancedPage.h"
 #include "TAvrUpdate.h"
 #include "TAvrUpdateView.h"
+#include "TBackupSet.h"
 #include "TBeepSound.h"
 #include "TBlockTransfer.h"
 #include "TBoardInfoBox.h"
@@ -39,6 +40,8 @@
 #include "TRotaryPage.h"
 #include "TSession.h"
 #include "TSettingsStore.h"
+#include "TSnapshots.h"
+#include "TSnapshotsDialog.h"
 #include "TStringGrid.h"
 #include "TToolLocator.h"
 #include "TTopStrip.h"
@@ -105,6 +108,7 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     BuildPageFiles();
     BuildMidiCCPage();
     BuildProduction();
+    BuildSnapshots();
     FormCreate();
 }
 
@@ -145,7 +149,9 @@ void TForm1::BuildWindow()
     central->setObjectName("ClientArea");
     m_topStrip = new TTopStrip(central);
     m_pageArea = new TPageArea(central);
-    m_pageArea->setFixedWidth(kLeftWidth);
+    // The pages take the room a wider window gives: longer names and
+    // comments show without scrolling.
+    m_pageArea->setMinimumWidth(kLeftWidth);
     m_boardInfo = new TBoardInfoBox(central);
     m_progressBox = new TProgressBox(central);
     m_updateBox = new TUpdateBox(central);
@@ -159,8 +165,8 @@ void TForm1::BuildWindow()
     right->addWidget(m_consoleBox, 1);
     right->addWidget(m_finalizeBox);
     auto* halves = new QHBoxLayout;
-    halves->addWidget(m_pageArea);
-    halves->addLayout(right, 1);
+    halves->addWidget(m_pageArea, 3);
+    halves->addLayout(right, 2);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 0, 4, 4);
     layout->addWidget(m_topStrip);
@@ -168,7 +174,6 @@ void TForm1::BuildWindow()
     setCentralWidget(central);
 
     setMinimumWidth(kWidth);
-    setMaximumWidth(kWidth);
     setMinimumHeight(kMinHeight);
     resize(kWidth, kMinHeight);
 
@@ -557,6 +562,24 @@ void TForm1::BuildProduction()
     };
     m_pageArea->FactoryPage()->SetProduction(m_production.get(), guard);
     m_finalizeBox->SetProduction(m_production.get(), guard);
+}
+
+void TForm1::BuildSnapshots()
+{
+    m_snapshotsDialog = new TSnapshotsDialog(this);
+    m_snapshots = std::make_unique<TSnapshots>(
+        *m_com, m_pages, *m_console, *m_snapshotsDialog,
+        TBackupSet::RootFolder(m_session.Environment().backupDir), [this] { ControlsToState(); },
+        [this](TPageModel::Pages) {
+            m_pageArea->ShowPageTables();
+            StateToControls();
+        });
+    connect(m_mainMenu->SaveSnapshot1(), &QAction::triggered, this, [this] {
+        Guarded(QStringLiteral("Save Snapshot"), [this] { m_snapshots->SaveSnapshotClick(); });
+    });
+    connect(m_mainMenu->Snapshots1(), &QAction::triggered, this, [this] {
+        Guarded(QStringLiteral("Snapshots"), [this] { m_snapshots->SnapshotsClick(); });
+    });
 }
 
 void TForm1::BtnRefreshClick()

@@ -44,6 +44,8 @@ class TProductionView;
 class TPresetPages;
 class TProgressBox;
 class TSession;
+class TSnapshots;
+class TSnapshotsDialog;
 class TTopStrip;
 class TUpdateBox;
 class TZr5Com;
@@ -89,6 +91,8 @@ public:
     TConsole& Console() const { return *m_console; }
     // The Upper and Lower tabs and the live switches at work.
     TPresetPages* PresetPages() const { return m_presetPages; }
+    // "Save Snapshot" and "Snapshots…".
+    TSnapshots* Snapshots() const { return m_snapshots.get(); }
     // Where the open and save dialogs start and what they offer.
     const TFileDialogs& FileDialogs() const { return m_fileDialogs; }
 
@@ -156,6 +160,8 @@ private:
     void BuildMidiCCPage();
     // The production box of the Factory tab and "Finalize".
     void BuildProduction();
+    // "Save Snapshot" and "Snapshots…" of the File menu.
+    void BuildSnapshots();
     // Guarded, for a flow that names its operations itself.
     TNamedGuard NamedGuard();
     // The settings store, or none when the environment names none.
@@ -241,6 +247,8 @@ private:
     std::unique_ptr<TAvrUpdate> m_avrUpdate;
     std::unique_ptr<TProductionView> m_productionView;
     std::unique_ptr<TProduction> m_production;
+    TSnapshotsDialog* m_snapshotsDialog = nullptr;
+    std::unique_ptr<TSnapshots> m_snapshots;
     // Last, so that they go before what they refer to.
     std::unique_ptr<TConnectionView> m_connectionView;
     std::unique_ptr<TConnection> m_connection;

@@ -78,6 +78,14 @@ int TPageTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TPageTableModel::data(const QModelIndex& index, int role) const
 {
+    // A comment is often longer than its column shows.
+    if (role == Qt::ToolTipRole && m_table && index.isValid() &&
+        m_table->cell(index.column(), 0)
+                .trimmed()
+                .compare(QLatin1String("Comment"), Qt::CaseInsensitive) == 0) {
+        const QString comment = m_table->cell(index.column(), index.row() + 1).trimmed();
+        return comment.isEmpty() ? QVariant() : QVariant(comment);
+    }
     if (!m_table || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     return m_table->cell(index.column(), index.row() + 1);

@@ -6,9 +6,12 @@
 #include "TPresetFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
@@ -38,6 +41,16 @@ bool newerThan(const TBackupSet::Entry& a, const TBackupSet::Entry& b)
         return folderPattern().match(name).captured(2).toInt();
     };
     return number(a.name) > number(b.name);
+}
+
+// The snapshot's name, one line of UTF-8; nothing when the set is no
+// snapshot.
+std::optional<QString> readLabel(const QDir& set)
+{
+    QFile file(set.filePath(QString::fromLatin1(TBackupSet::kSnapshotFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).constFirst().trimmed();
 }
 } // namespace
 
@@ -84,6 +97,21 @@ TFileResult TBackupSet::Write(const QString& root, const QDateTime& taken, QStri
             QDir(partial).removeRecursively();
             return result;
         }
+    }
+    if (m_snapshot) {
+        const QString path = partialDir.filePath(QString::fromLatin1(kSnapshotFile));
+        QFile file(path);
+        // A name is one line: a line break typed into it would end it early.
+        QString label = m_label;
+        label.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!file.open(QIODevice::WriteOnly) || file.write(label.toUtf8() + "\n") < 0 ||
+            !file.flush()) {
+            QDir(partial).removeRecursively();
+            return TFileResult::failure(QStringLiteral("Cannot write ") +
+                                        QDir::toNativeSeparators(path));
+        }
+        file.close();
     }
     const QString complete = rootDir.filePath(name);
     if (!rootDir.rename(partial, complete)) {
@@ -137,6 +165,8 @@ TFileResult TBackupSet::Read(const QString& folder)
         }
     }
     read.m_holdsDummyEntries = false;
+    if (const std::optional<QString> label = readLabel(dir))
+        read.SetSnapshot(*label);
     *this = read;
     return TFileResult::success();
 }
@@ -158,7 +188,12 @@ QList<TBackupSet::Entry> TBackupSet::List(const QString& root)
             complete = complete && set.exists(file);
         if (!complete)
             continue;
-        sets.append({set.path(), QDateTime::fromString(m.captured(1), kTimeFormat), name});
+        Entry entry{set.path(), QDateTime::fromString(m.captured(1), kTimeFormat), name};
+        if (const std::optional<QString> label = readLabel(set)) {
+            entry.snapshot = true;
+            entry.label = *label;
+        }
+        sets.append(entry);
     }
     std::sort(sets.begin(), sets.end(), newerThan);
     return sets;

@@ -25,6 +25,10 @@ public:
         QDateTime taken;
         // The folder's name, for a list to show.
         QString name;
+        // A snapshot the user saved from the pages, rather than a backup an
+        // update took from the board; label is the name given to it.
+        bool snapshot = false;
+        QString label;
     };
 
     TBackupSet();
@@ -45,6 +49,17 @@ public:
     // read from disk, whose Dummy entries are not the board's.
     bool HoldsDummyEntries() const { return m_holdsDummyEntries; }
     void SetHoldsDummyEntries(bool holds) { m_holdsDummyEntries = holds; }
+
+    // A snapshot is written with the file kSnapshotFile, which holds its name
+    // (possibly empty); sets without it are backups an update took.
+    static constexpr auto kSnapshotFile = "snapshot.txt";
+    bool IsSnapshot() const { return m_snapshot; }
+    const QString& Label() const { return m_label; }
+    void SetSnapshot(const QString& label)
+    {
+        m_snapshot = true;
+        m_label = label;
+    }
 
     // Writes the five files into a new folder under root (created when
     // missing) named after taken. The files are written into a hidden
@@ -67,4 +82,6 @@ private:
     TPresetTable m_upper;
     TPresetTable m_lower;
     bool m_holdsDummyEntries = false;
+    bool m_snapshot = false;
+    QString m_label;
 };

@@ -1,5 +1,6 @@
 #include "TMidiCCPage.h"
 
+#include "TColumnFit.h"
 #include "TControls.h"
 #include "THint.h"
 #include "TItemChoice.h"
@@ -21,7 +22,7 @@
 #include <QToolTip>
 
 TMidiCCPage::TMidiCCPage(QWidget* parent)
-    : QWidget(parent), m_grid(new TStringGrid("StringGrid3", 129, 4, 2, 40, this)),
+    : QWidget(parent), m_grid(new TStringGrid("StringGrid3", 129, 4, 2, kTargetNameWidth, this)),
       m_list(new QListWidget(this)),
       m_editMidiRec(TControls::ReadOnlyEdit(this, "EditMidiRec", QString(),
                                             "Last MIDI control change received")),
@@ -71,6 +72,13 @@ TMidiCCPage::TMidiCCPage(QWidget* parent)
     connect(m_list, &QListWidget::currentRowChanged, m_listChoice, &TItemChoice::CurrentChanged);
     connect(m_list, &QListWidget::itemClicked, m_listChoice, &TItemChoice::Clicked);
     connect(m_listChoice, &TItemChoice::Chosen, this, &TMidiCCPage::MidiCCListBoxClick);
+
+    // A table shown anew (a file, a page read, a restore) gets its target
+    // names and the width they need.
+    connect(m_grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] {
+        if (!m_refreshingNames)
+            ShowTargetNames();
+    });
 
     // After the choice filters, so that this one sees every press first.
     m_grid->viewport()->installEventFilter(this);
@@ -124,6 +132,37 @@ void TMidiCCPage::ShowMidiTargets()
     m_list->clear();
     if (m_model)
         m_list->addItems(m_model->midiTargets().displayNames());
+    // The names of the targets may have changed with the list.
+    ShowTargetNames();
+}
+
+void TMidiCCPage::ShowTargetName(int row)
+{
+    if (!m_model)
+        return;
+    TPageTable& table = m_model->midiCC();
+    const int col = TColumnFit::ColumnTitled(*m_grid, QString::fromLatin1(kTargetNameTitle));
+    // Only a column the file calls so: another file may use it otherwise.
+    if (col <= TPageTable::valueColumn || row < 1 || row > table.dataRowCount())
+        return;
+    const TMidiTargetList& targets = m_model->midiTargets();
+    const int index = targets.indexOfTarget(table.cell(TPageTable::valueColumn, row));
+    const QString name = index >= 0 ? targets.displayName(index) : QString();
+    if (table.cell(col, row) == name)
+        return;
+    table.setCell(col, row, name);
+    m_grid->CellChanged(col, row);
+}
+
+void TMidiCCPage::ShowTargetNames()
+{
+    if (!m_model)
+        return;
+    m_refreshingNames = true;
+    for (int row = 1; row <= m_model->midiCC().dataRowCount(); ++row)
+        ShowTargetName(row);
+    m_refreshingNames = false;
+    TColumnFit::FitTitled(*m_grid, QString::fromLatin1(kTargetNameTitle), kTargetNameWidth);
 }
 
 void TMidiCCPage::StringGrid3Click()
@@ -156,9 +195,10 @@ void TMidiCCPage::StringGrid3Click()
 
 void TMidiCCPage::StringGrid3SetEditText(int col, int row, const QString& text)
 {
-    Q_UNUSED(col);
-    Q_UNUSED(row);
     Q_UNUSED(text);
+    // A new target gets its name; text typed into another cell stays.
+    if (col == TPageTable::valueColumn)
+        ShowTargetName(row);
     // The grid has written the text into the table already; the step reads
     // the selected row's target, whichever cell was typed into.
     StringGrid3Click();
@@ -171,6 +211,7 @@ void TMidiCCPage::MidiCCListBoxClick()
     if (!m_model || index < 0 || row < 1)
         return;
     m_grid->SetCell(TPageTable::valueColumn, row, m_model->midiTargets().targetAt(index));
+    ShowTargetName(row);
     StringGrid3Click();
 }
 

@@ -29,6 +29,12 @@ class TMidiCCPage : public QWidget
     Q_OBJECT
 
 public:
+    // The column that names each row's target, kept current with it.
+    static constexpr auto kTargetNameTitle = "Target Name";
+    // Every column's width before a file is loaded; the names' column keeps
+    // at least that.
+    static constexpr int kTargetNameWidth = 40;
+
     explicit TMidiCCPage(QWidget* parent = nullptr);
 
     TStringGrid* StringGrid3() const { return m_grid; }
@@ -45,6 +51,12 @@ public:
     // MidiCCListBox takes the names of the model's target list, position for
     // position, after the list was rebuilt or the buttons were appended.
     void ShowMidiTargets();
+
+    // The "Target Name" column of a row, or of every row, as its target
+    // names it now ("(not assigned)" for 0, nothing for a number that is no
+    // target); a table without that column is left alone.
+    void ShowTargetName(int row);
+    void ShowTargetNames();
 
     // The row step.
     void StringGrid3Click();
@@ -75,4 +87,5 @@ private:
     const QCheckBox* m_nonVolatile = nullptr;
     TMidiMonitor m_monitor;
     bool m_pressed = false;
+    bool m_refreshingNames = false;
 };

@@ -1,5 +1,6 @@
 #include "TOrganPage.h"
 
+#include "TColumnFit.h"
 #include "TControls.h"
 #include "THint.h"
 #include "TLiveSend.h"
@@ -35,6 +36,14 @@ TOrganPage::TOrganPage(QWidget* parent)
     connect(m_grid, &TStringGrid::TopLeftChanged, this, &TOrganPage::EditorsNeedPlacing);
     connect(m_grid, &TStringGrid::SetEditText, this, &TOrganPage::StringGrid1SetEditText);
     connect(m_grid, &TStringGrid::EditorClosed, this, &TOrganPage::StringGrid1SetEditText);
+    // A table shown anew (a file, a page read) may bring longer texts.
+    connect(m_grid->model(), &QAbstractItemModel::headerDataChanged, this, &TOrganPage::FitColumns);
+}
+
+void TOrganPage::FitColumns()
+{
+    TColumnFit::FitTitled(*m_grid, QStringLiteral("Editor"), kEditorWidth);
+    TColumnFit::FitTitled(*m_grid, QStringLiteral("Comment"), kCommentWidth);
 }
 
 void TOrganPage::Bind(TPageModel* model, const TLiveSend* send)

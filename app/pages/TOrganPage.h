@@ -18,6 +18,10 @@ class TOrganPage : public QWidget
     Q_OBJECT
 
 public:
+    // The widths the Editor and Comment columns keep at least.
+    static constexpr int kEditorWidth = 80;
+    static constexpr int kCommentWidth = 32;
+
     explicit TOrganPage(QWidget* parent = nullptr);
 
     TStringGrid* StringGrid1() const { return m_grid; }
@@ -42,6 +46,9 @@ public:
     // as long as the text is a value the row takes. Other rows send a typed
     // value once, when the editor closes (the value editors do that).
     void StringGrid1SetEditText(int col, int row, const QString& text);
+
+    // The Editor and Comment columns wide enough for their texts.
+    void FitColumns();
 
 signals:
     void EditorsNeedPlacing();

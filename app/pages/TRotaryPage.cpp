@@ -1,5 +1,6 @@
 #include "TRotaryPage.h"
 
+#include "TColumnFit.h"
 #include "THint.h"
 #include "TPageCheck.h"
 #include "TPageModel.h"
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 TRotaryPage::TRotaryPage(QWidget* parent)
-    : QWidget(parent), m_grid(new TStringGrid("StringGrid2", 129, 3, 2, 32, this))
+    : QWidget(parent), m_grid(new TStringGrid("StringGrid2", 129, 3, 2, kDefaultWidth, this))
 {
     setObjectName("TabSheet2");
     THint::Apply(m_grid, "Organ default settings - Click on value to edit");
@@ -19,6 +20,16 @@ TRotaryPage::TRotaryPage(QWidget* parent)
     connect(m_grid, &TStringGrid::cellClicked, this, &TRotaryPage::StringGrid2Click);
     connect(m_grid, &TStringGrid::currentCellChanged, this, &TRotaryPage::StringGrid2Click);
     connect(m_grid, &TStringGrid::TopLeftChanged, this, &TRotaryPage::Scrolled);
+    // A table shown anew (a file, a page read) may bring longer texts.
+    connect(m_grid->model(), &QAbstractItemModel::headerDataChanged, this,
+            &TRotaryPage::FitColumns);
+}
+
+void TRotaryPage::FitColumns()
+{
+    // A rotary file may bring the columns an organ file has.
+    for (const char* title : {"Editor", "Comment"})
+        TColumnFit::FitTitled(*m_grid, QString::fromLatin1(title), kDefaultWidth);
 }
 
 void TRotaryPage::Bind(TPageModel* model)

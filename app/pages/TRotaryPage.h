@@ -12,6 +12,9 @@ class TRotaryPage : public QWidget
     Q_OBJECT
 
 public:
+    // The width of a column the layout gives none of its own.
+    static constexpr int kDefaultWidth = 32;
+
     explicit TRotaryPage(QWidget* parent = nullptr);
 
     TStringGrid* StringGrid2() const { return m_grid; }
@@ -20,6 +23,9 @@ public:
 
     // A click on a cell (also the selected one) or a keyboard move.
     void StringGrid2Click();
+    // Editor and Comment columns, should a file bring them, wide enough
+    // for their texts.
+    void FitColumns();
 
 signals:
     void EditorsNeedPlacing();

@@ -25,6 +25,12 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
     m_exportUpper = AddItem(m_file, "ExportUpperPresets1", "Export Upper Presets");
     m_exportLower = AddItem(m_file, "ExportLowerPresets1", "Export Lower Presets");
     m_file->addSeparator();
+    m_saveSnapshot = AddItem(m_file, "SaveSnapshot1", "Save Snapshot", {},
+                             "Save Snapshot|Keep every page as a named, time-stamped set");
+    m_snapshots = AddItem(m_file, "Snapshots1", QString::fromUtf8("Snapshots…"), {},
+                          "Snapshots|List the saved sets, compare one with the board or "
+                          "restore it");
+    m_file->addSeparator();
     m_saveLog = AddItem(m_file, "SaveLog1", QString::fromUtf8("Save Log…"), {},
                         "Save Log|Save the console to a file");
     m_file->addSeparator();

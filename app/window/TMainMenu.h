@@ -30,6 +30,8 @@ public:
     QAction* ExportMIDICCData1() const { return m_exportMidiCC; }
     QAction* ExportUpperPresets1() const { return m_exportUpper; }
     QAction* ExportLowerPresets1() const { return m_exportLower; }
+    QAction* SaveSnapshot1() const { return m_saveSnapshot; }
+    QAction* Snapshots1() const { return m_snapshots; }
     QAction* SaveLog1() const { return m_saveLog; }
     QAction* FileExit1() const { return m_fileExit; }
 
@@ -65,6 +67,8 @@ private:
     QAction* m_exportMidiCC;
     QAction* m_exportUpper;
     QAction* m_exportLower;
+    QAction* m_saveSnapshot;
+    QAction* m_snapshots;
     QAction* m_saveLog;
     QAction* m_fileExit;
     QMenu* m_edit;

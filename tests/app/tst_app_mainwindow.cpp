@@ -355,7 +355,8 @@ void TstAppMainWindow::windowSizeAndFonts()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("ZR5.4 Remote"));
     QCOMPARE(m_form->minimumWidth(), 950);
-    QCOMPARE(m_form->maximumWidth(), 950);
+    // Wider is allowed: the pages take the room.
+    QCOMPARE(m_form->maximumWidth(), QWIDGETSIZE_MAX);
     QCOMPARE(m_form->minimumHeight(), 680);
     QCOMPARE(m_form->width(), 950);
     QCOMPARE(m_form->font().family(), QStringLiteral("Arial"));

@@ -18,6 +18,8 @@ class TstBackupSet : public QObject
 private slots:
     void setsComeBackNewestFirst();
     void incompleteSetsAreNotOffered();
+    void snapshotKeepsItsName_data();
+    void snapshotKeepsItsName();
     void valueMissingInAFileIsRefused();
     void readValueTakesOnlyAnAnswerToTheQuery_data();
     void readValueTakesOnlyAnAnswerToTheQuery();
@@ -37,6 +39,42 @@ TBackupSet sampleSet(int value)
     return set;
 }
 } // namespace
+
+void TstBackupSet::snapshotKeepsItsName_data()
+{
+    QTest::addColumn<bool>("snapshot");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("update backup") << false << QString() << QString();
+    QTest::newRow("snapshot without a name") << true << QString() << QString();
+    QTest::newRow("named snapshot")
+        << true << QString::fromUtf8("Gig ä, Köln") << QString::fromUtf8("Gig ä, Köln");
+    QTest::newRow("line break in the name") << true << "two\nlines"
+                                            << "two lines";
+}
+
+void TstBackupSet::snapshotKeepsItsName()
+{
+    QFETCH(bool, snapshot);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    TBackupSet set = sampleSet(4);
+    if (snapshot)
+        set.SetSnapshot(label);
+    QString folder;
+    QVERIFY(set.Write(dir.path(), QDateTime::currentDateTime(), &folder).ok());
+
+    const QList<TBackupSet::Entry> sets = TBackupSet::List(dir.path());
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets.at(0).snapshot, snapshot);
+    QCOMPARE(sets.at(0).label, shown);
+    TBackupSet read;
+    QVERIFY(read.Read(folder).ok());
+    QCOMPARE(read.IsSnapshot(), snapshot);
+    QCOMPARE(read.Label(), shown);
+    QCOMPARE(read.organ().cell(2, 1), QStringLiteral("4"));
+}
 
 void TstBackupSet::setsComeBackNewestFirst()
 {

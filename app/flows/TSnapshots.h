@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TPageModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class OperationHost;
+class SnapshotChoices;
+class TBackupSet;
+class TZr5Com;
+
+// "Save Snapshot" keeps what the pages hold as a named, time-stamped set
+// beside the firmware update's backups; "Snapshots..." lists all of them,
+// compares one with the board and writes one back. A restore always shows
+// the compare first and writes non-volatile, like a page send.
+class TSnapshots
+{
+public:
+    // controlsToState: the preset controls into the preset tables, so that
+    // a snapshot holds what the preset pages show. showPages: the pages
+    // given were replaced and are to be shown again.
+    TSnapshots(TZr5Com& com, TPageModel& pages, OperationHost& host, SnapshotChoices& choices,
+               QString root, std::function<void()> controlsToState,
+               std::function<void(TPageModel::Pages)> showPages);
+
+    // The dialog that asks; tests put a scripted one in its place.
+    void SetChoices(SnapshotChoices& choices) { m_choices = &choices; }
+
+    void SaveSnapshotClick();
+    void SnapshotsClick();
+
+    // The rows of snapshot against the board's values read into board
+    // (same layout), the rows that differ first; changed receives their
+    // number.
+    static QStringList CompareLines(const TBackupSet& snapshot, const TBackupSet& board,
+                                    int* changed = nullptr);
+
+private:
+    // Reads the board's values for the snapshot's rows; false (reported)
+    // when the board did not give them all.
+    bool ReadBoard(const TBackupSet& snapshot, TBackupSet& board);
+    void Restore(const TBackupSet& snapshot, const QString& folder);
+
+    TZr5Com& m_com;
+    TPageModel& m_pages;
+    OperationHost& m_host;
+    SnapshotChoices* m_choices;
+    QString m_root;
+    std::function<void()> m_controlsToState;
+    std::function<void(TPageModel::Pages)> m_showPages;
+};

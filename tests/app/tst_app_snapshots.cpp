@@ -1,0 +1,322 @@
+#include "BoardEngine.h"
+#include "BoardOptions.h"
+#include "BoardWindow.h"
+#include "RecordingSound.h"
+#include "ScriptedPrompter.h"
+#include "SimBoardBackend.h"
+#include "SnapshotChoices.h"
+#include "TBackupSet.h"
+#include "TConsole.h"
+#include "TConsoleBox.h"
+#include "TForm1.h"
+#include "TMainMenu.h"
+#include "TPresetFile.h"
+#include "TSession.h"
+#include "TSnapshots.h"
+#include "TSnapshotsDialog.h"
+#include "TestBoard.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QQueue>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
+                           "430,\"Organ Model\",2,None,3,\"\"\n"
+                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
+                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n";
+const char kRotaryTable[] = "Number,Name,Value\n"
+                            "600,\"Cab1 Horn Slow Speed\",48\n";
+const char kMidiCCTable[] = "Number,Controller,Target,\"Target Name\"\n"
+                            "3000,\"CC 0 Bank Select\",0,\"(not assigned)\"\n"
+                            "3001,\"CC 1 Modulation\",431,\"Generator Leakage\"\n";
+
+// Answers the snapshot questions from a script and keeps what was shown.
+class ScriptedChoices : public SnapshotChoices
+{
+public:
+    std::optional<QString> SnapshotName() override { return name; }
+    Choice ChooseSnapshot(const QStringList& offered) override
+    {
+        labels = offered;
+        return choices.isEmpty() ? Choice{} : choices.dequeue();
+    }
+    void ShowDifferences(const QStringList& lines) override { shown = lines; }
+    bool ConfirmRestore(const QStringList& lines) override
+    {
+        confirmList = lines;
+        if (onConfirm)
+            onConfirm();
+        return confirm;
+    }
+
+    std::optional<QString> name = QString();
+    QQueue<Choice> choices;
+    bool confirm = true;
+    std::function<void()> onConfirm;
+    QStringList labels;
+    QStringList shown;
+    QStringList confirmList;
+};
+} // namespace
+
+// Snapshots in the real main window, against the in-process simulated board
+// on simulated time: what the pages hold is kept, and put back onto a board
+// that was changed since.
+class TstAppSnapshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saveSnapshot_data();
+    void saveSnapshot();
+    void roundTripRestoresTheBoard();
+    void dialogChoosesAndShows();
+    void restoreNotDone_data();
+    void restoreNotDone();
+
+private:
+    void writeFile(const QString& name, const char* text);
+    void connectBoard();
+    // Saves a snapshot of the pages, then changes the board by hand.
+    void snapshotThenChangeBoard();
+    QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
+    BoardEngine& board() const { return m_sim->engine(); }
+    QString root() const { return m_sim->dir.filePath("backup"); }
+
+    std::unique_ptr<TestBoard> m_sim;
+    ScriptedPrompter m_prompter;
+    RecordingSound m_sound;
+    ScriptedChoices m_choices;
+    std::unique_ptr<TSession> m_session;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstAppSnapshots::init()
+{
+    m_sim = std::make_unique<TestBoard>();
+    QVERIFY(m_sim->dir.isValid());
+    writeFile("zr5_organ_defaults.csv", kOrganTable);
+    writeFile("zr5_rotary_defaults.csv", kRotaryTable);
+    writeFile("zr5_midi_cc_defaults.csv", kMidiCCTable);
+    m_prompter = ScriptedPrompter();
+    m_choices = ScriptedChoices();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->Snapshots()->SetChoices(m_choices);
+}
+
+void TstAppSnapshots::cleanup()
+{
+    m_form.reset();
+    m_sim.reset();
+}
+
+void TstAppSnapshots::writeFile(const QString& name, const char* text)
+{
+    QFile file(m_sim->dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+void TstAppSnapshots::connectBoard()
+{
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_form->ShowConnectedState();
+    board().clearReceived();
+    m_form->Console().ClearConsole();
+}
+
+void TstAppSnapshots::saveSnapshot_data()
+{
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<int>("sets");
+    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1;
+    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1;
+    QTest::newRow("cancelled") << std::optional<QString>() << 0;
+}
+
+void TstAppSnapshots::saveSnapshot()
+{
+    QFETCH(std::optional<QString>, name);
+    QFETCH(int, sets);
+    m_choices.name = name;
+    // Without a board: a snapshot is what the pages hold.
+    m_form->MainMenu1()->SaveSnapshot1()->trigger();
+    const QList<TBackupSet::Entry> saved = TBackupSet::List(root());
+    QCOMPARE(saved.size(), sets);
+    if (!sets) {
+        QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+        return;
+    }
+    QVERIFY(saved.at(0).snapshot);
+    QCOMPARE(saved.at(0).label, *name);
+    QVERIFY(consoleLines().contains(QStringLiteral("Done.")));
+    TBackupSet set;
+    QVERIFY(set.Read(saved.at(0).folder).ok());
+    QCOMPARE(set.organ().cell(2, 1), QStringLiteral("2"));
+    QCOMPARE(set.midiCC().cell(2, 2), QStringLiteral("431"));
+
+    // The list offers it by kind and name.
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QCOMPARE(m_choices.labels.size(), 1);
+    QVERIFY(m_choices.labels.at(0).contains(QStringLiteral("Snapshot")));
+    QVERIFY(m_choices.labels.at(0).endsWith(name->isEmpty() ? QStringLiteral("Snapshot") : *name));
+}
+
+void TstAppSnapshots::snapshotThenChangeBoard()
+{
+    // The board starts as the pages are, so that only the hand's changes
+    // differ.
+    const TPageModel& pages = m_session->Pages();
+    for (const TPageTable* table : {&pages.organ(), &pages.rotary(), &pages.midiCC()})
+        for (int row = 1; row <= table->dataRowCount(); ++row)
+            board().setValue(*table->ParameterNumberOf(row),
+                             table->CellInt(TPageTable::valueColumn, row), true);
+    for (const TPresetTable* presets : {&pages.upperPresets(), &pages.lowerPresets()})
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            board().setValue(presets->parameterOf(i), presets->at(i), true);
+    connectBoard();
+    m_choices.name = QStringLiteral("before the gig");
+    m_form->MainMenu1()->SaveSnapshot1()->trigger();
+    QCOMPARE(TBackupSet::List(root()).size(), 1);
+    // By hand on the board, as a user at its panel would.
+    board().setValue(431, 99, true);
+    board().setValue(1003, 77, true);
+    board().setValue(3001, 0, true);
+    m_form->Console().ClearConsole();
+}
+
+void TstAppSnapshots::roundTripRestoresTheBoard()
+{
+    snapshotThenChangeBoard();
+    // An update backup beside it is offered too, newest first.
+    TBackupSet older;
+    QVERIFY(older.Write(root(), QDateTime(QDate(2020, 1, 1), QTime()), nullptr).ok());
+    m_choices.choices.enqueue({SnapshotChoices::Action::Compare, 0});
+    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QCOMPARE(m_choices.labels.size(), 2);
+    QVERIFY(m_choices.labels.at(1).contains(QStringLiteral("Update backup")));
+
+    // The rows changed by hand lead the compare list; equal rows follow.
+    const QStringList& lines = m_choices.confirmList;
+    QCOMPARE(m_choices.shown, lines);
+    const auto at = [&lines](const QString& start) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(start))
+                return i;
+        return -1;
+    };
+    const int firstEqual = at(QStringLiteral("Organ 430"));
+    QVERIFY(firstEqual > 0);
+    QCOMPARE(lines.at(at(QStringLiteral("Organ 431"))),
+             QStringLiteral("Organ 431 Generator Leakage: board 99, snapshot 20"));
+    QVERIFY(at(QStringLiteral("Organ 431")) < firstEqual);
+    QVERIFY(at(QStringLiteral("MIDI CC 3001")) < firstEqual);
+    QVERIFY(at(QStringLiteral("Upper 1003")) < firstEqual);
+    for (int i = firstEqual; i < lines.size(); ++i)
+        QVERIFY2(!lines.at(i).contains(QStringLiteral(": board ")), qPrintable(lines.at(i)));
+
+    // The board now equals the snapshot, written non-volatile.
+    TBackupSet snapshot;
+    QVERIFY(snapshot.Read(TBackupSet::List(root()).at(0).folder).ok());
+    for (const TPageTable* table : {&snapshot.organ(), &snapshot.rotary(), &snapshot.midiCC()})
+        for (int row = 1; row <= table->dataRowCount(); ++row)
+            QCOMPARE(board().value(*table->ParameterNumberOf(row)),
+                     table->CellInt(TPageTable::valueColumn, row));
+    for (const TPresetTable* presets : {&snapshot.upperPresets(), &snapshot.lowerPresets()})
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            if (!TPresetFile::isDummyEntry(presets->side(), i % TPresetTable::entriesPerPreset))
+                QCOMPARE(board().value(presets->parameterOf(i)), presets->at(i));
+    QVERIFY(m_sim->sentLines().contains(QStringLiteral("wen=1")));
+    QVERIFY(m_sim->sentLines().contains(QStringLiteral("431=20!")));
+    const QStringList console = consoleLines();
+    QVERIFY(console.filter(QRegularExpression("^(\\d+) of \\1 values restored$")).size() == 1);
+    QCOMPARE(console.mid(console.size() - 2), (QStringList{"Done.", ""}));
+}
+
+void TstAppSnapshots::dialogChoosesAndShows()
+{
+    TSnapshotsDialog dialog(m_form.get());
+    const auto clickLater = [&dialog](const char* button, int row) {
+        QTimer::singleShot(0, &dialog, [&dialog, button, row] {
+            dialog.SetList()->setCurrentRow(row);
+            dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+    };
+    clickLater("BtnCompareSnapshot", 1);
+    SnapshotChoices::Choice choice = dialog.ChooseSnapshot({"newest", "older"});
+    QCOMPARE(choice.action, SnapshotChoices::Action::Compare);
+    QCOMPARE(choice.index, 1);
+    dialog.ShowDifferences({"Organ 431 Leakage: board 99, snapshot 20", "Organ 430 Model: 2"});
+    QCOMPARE(dialog.DifferenceList()->item(0)->text(),
+             QStringLiteral("Organ 431 Leakage: board 99, snapshot 20"));
+
+    // Offered again, the list keeps the choice and the compare stays shown.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QCOMPARE(dialog.SetList()->currentRow(), 1);
+        QCOMPARE(dialog.DifferenceList()->count(), 2);
+        dialog.findChild<QPushButton*>("BtnCloseSnapshots")->click();
+    });
+    choice = dialog.ChooseSnapshot({"newest", "older"});
+    QCOMPARE(choice.action, SnapshotChoices::Action::Close);
+
+    // Nothing to choose: compare and restore cannot be pressed.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QVERIFY(!dialog.findChild<QPushButton*>("BtnRestoreSnapshot")->isEnabled());
+        dialog.reject();
+    });
+    QCOMPARE(dialog.ChooseSnapshot({}).action, SnapshotChoices::Action::Close);
+}
+
+// A restore the user refuses, cancels or the board stops answering ends
+// without "Done." and leaves the pages as they were.
+void TstAppSnapshots::restoreNotDone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("refused") << "refused"
+                             << "^##### Warning: Process cancelled by user$";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "^##### Warning: 1 of \\d+ values restored$";
+    QTest::newRow("board silent")
+        << "silent"
+        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$";
+}
+
+void TstAppSnapshots::restoreNotDone()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, line);
+    snapshotThenChangeBoard();
+    m_session->Pages().organ().setCell(TPageTable::valueColumn, 2, QStringLiteral("55"));
+    m_choices.confirm = how != "refused";
+    m_choices.onConfirm = [&] {
+        if (how == "cancelled")
+            m_form->Console().SetCancelFlag(1);
+        if (how == "silent")
+            board().options().fault = BoardOptions::Fault::Silent;
+    };
+    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QVERIFY(!m_choices.confirmList.isEmpty());
+    QCOMPARE(board().value(431), 99);
+    QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
+             qPrintable(consoleLines().join('\n')));
+    QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
+}
+
+QTEST_MAIN(TstAppSnapshots)
+#include "tst_app_snapshots.moc"
