@@ -22,6 +22,7 @@
 #include "TFpgaUpdate.h"
 #include "THandlerGuard.h"
 #include "TIdentification.h"
+#include "TLiveSend.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMaintenance.h"
@@ -65,6 +66,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 TForm1::TForm1(TSession& session, QWidget* parent)
@@ -97,6 +99,7 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     });
     BuildWindow();
     BuildPresetPages();
+    BuildUndo();
     BuildConnection();
     BuildBoardCommands();
     BuildPageReadSend();
@@ -769,6 +772,14 @@ void TForm1::SizeFileBuffer()
 void TForm1::PageControl1Change()
 {
     m_pageReadSend->PageControl1Change();
+}
+
+void TForm1::BuildUndo()
+{
+    m_undoStack = new QUndoStack(this);
+    m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
+    m_presetPages->SetUndoStack(m_undoStack);
+    m_mainMenu->AddUndoRedo(m_undoStack);
 }
 
 void TForm1::BuildPageFiles()

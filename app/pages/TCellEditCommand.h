@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <functional>
+
+class TLiveSend;
+class TStringGrid;
+
+// One edit of a grid cell, by a value editor or by typing. Undo writes the
+// old text back and, when the edit went to the board, sends the row's value
+// again the way the edit did (same parameter, same non-volatile choice), so
+// the board holds what the page shows; redo does the same with the new
+// text. Positions passed while a slider is dragged fold into one step.
+class TCellEditCommand : public QUndoCommand
+{
+public:
+    struct Edit
+    {
+        TStringGrid* grid = nullptr;
+        int col = 0;
+        int row = 0;
+        QString before;
+        QString after;
+        // Whether the edit sent the row's value, and how.
+        bool sent = false;
+        bool nonVolatile = false;
+        // A slider being dragged: the next position of the same cell joins
+        // this step instead of making one of its own.
+        bool continued = false;
+    };
+
+    TCellEditCommand(const Edit& edit, const TLiveSend& send, std::function<void()> shown);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 0x43454c4c; }
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    void Apply(const QString& text);
+
+    Edit m_edit;
+    const TLiveSend& m_send;
+    // Lets the value editors follow the restored cell.
+    std::function<void()> m_shown;
+    // Pushing runs redo once; the edit itself has already happened.
+    bool m_pushed = false;
+};

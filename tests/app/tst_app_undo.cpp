@@ -1,0 +1,302 @@
+#include "BoardEngine.h"
+#include "BoardWindow.h"
+#include "RecordingSound.h"
+#include "ScriptedPrompter.h"
+#include "SimBoardBackend.h"
+#include "TClickPanel.h"
+#include "TMainMenu.h"
+#include "TOrganPage.h"
+#include "TPageArea.h"
+#include "TPageModel.h"
+#include "TRotaryPage.h"
+#include "TStringGrid.h"
+#include "TZR5Record.h"
+#include "TestBoard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kOrganFile = "Number,Name,Value,Editor,Max\r\n"
+                              "431,Slider,200,TrackBar,255\r\n" // 1
+                              "450,Toggle,1,Button,255\r\n"     // 2
+                              "460,Pins,421,CheckBits,255\r\n"  // 3
+                              "470,Model,3,OrganModel,3\r\n"    // 4
+                              "480,Typed,0,None,255\r\n";       // 5
+const QByteArray kRotaryFile = "Number,Name,Value\r\n"
+                               "600,Horn,48\r\n";
+const QByteArray kMenuFile = "OrganModel=Vintage\r\n"
+                             "OrganModel=Clean\r\n"
+                             "OrganModel=Transistor\r\n"
+                             "OrganModel=Combo\r\n";
+// Another shape than the loaded page: fewer rows, one more column.
+const QByteArray kImportedOrgan = "Number,Name,Value,Editor,Max,Note\r\n"
+                                  "431,Slider,7,TrackBar,127,\"a b\"\r\n";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList cells(const TPageTable& table)
+{
+    QStringList all;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList line;
+        for (int col = 0; col < table.columnCount(); ++col)
+            line << table.cell(col, row);
+        all << line.join('|');
+    }
+    return all;
+}
+
+} // namespace
+
+// Undo and redo of page edits and imports, with the window on simulated time
+// and a simulated board behind the link.
+class TstAppUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void undoSendsOldValueTheWayTheEditDid_data();
+    void undoSendsOldValueTheWayTheEditDid();
+    void undoOfImportRestoresThePage();
+    void pageReadClearsTheSteps();
+
+private:
+    // The lines the board took since the last call.
+    QStringList takeSent();
+    void select(int tab, int row);
+    void perform(const QString& action);
+
+    TPageArea* area() const { return m_form->PageArea(); }
+    TStringGrid* grid(int tab) const
+    {
+        return tab == TPageArea::RotaryTab ? area()->RotaryPage()->StringGrid2()
+                                           : area()->OrganPage()->StringGrid1();
+    }
+    QAction* undoAction() const { return m_form->MainMenu1()->EditUndo1(); }
+    QAction* redoAction() const { return m_form->MainMenu1()->EditRedo1(); }
+
+    std::unique_ptr<TestBoard> m_sim;
+    ScriptedPrompter m_prompter;
+    RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
+    std::unique_ptr<TForm1> m_form;
+    int m_taken = 0;
+};
+
+void TstAppUndo::init()
+{
+    m_sim = std::make_unique<TestBoard>();
+    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganFile);
+    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryFile);
+    writeFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
+    m_prompter = ScriptedPrompter();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_form->ShowConnectedState();
+    m_taken = m_sim->sentLines().size();
+}
+
+void TstAppUndo::cleanup()
+{
+    m_form.reset();
+    m_session.reset();
+    m_sim.reset();
+}
+
+QStringList TstAppUndo::takeSent()
+{
+    const QStringList all = m_sim->sentLines();
+    const QStringList fresh = all.mid(m_taken);
+    m_taken = all.size();
+    return fresh;
+}
+
+void TstAppUndo::select(int tab, int row)
+{
+    area()->PageControl1()->setCurrentIndex(tab);
+    TStringGrid* g = grid(tab);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(2, row).center());
+    QCOMPARE(g->Row(), row);
+}
+
+void TstAppUndo::perform(const QString& action)
+{
+    QScrollBar* slider = area()->ScrollBar1();
+    const QStringList words = action.split(' ');
+    if (words[0] == "slider") {
+        slider->setValue(words[1].toInt());
+    } else if (words[0] == "drag") {
+        slider->setSliderDown(true);
+        for (const QString& position : words.mid(1))
+            slider->setSliderPosition(position.toInt());
+        slider->setSliderDown(false);
+    } else if (words[0] == "button") {
+        QTest::mouseClick(area()->Panel1(), Qt::LeftButton);
+    } else if (words[0] == "choose") {
+        area()->ComboBox1()->setCurrentIndex(words[1].toInt());
+        emit area()->ComboBox1()->activated(words[1].toInt());
+    } else if (words[0] == "clear-bit") {
+        area()->OrganPage()->CheckBit(words[1].toInt())->setChecked(false);
+    } else if (words[0] == "type") {
+        TStringGrid* g = area()->OrganPage()->StringGrid1();
+        QTest::keyClick(g, words[1].at(0).toLatin1());
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, words[1].mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    } else {
+        QFAIL(qPrintable("unknown action " + action));
+    }
+}
+
+void TstAppUndo::undoSendsOldValueTheWayTheEditDid_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("nonVolatile");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("editSent");
+    QTest::addColumn<QStringList>("undoSent");
+    QTest::addColumn<QString>("undoText");
+
+    const int o = TPageArea::OrganTab;
+    const QStringList none;
+    QTest::newRow("organ slider") << o << 1 << "slider 64" << false << "200"
+                                  << "64" << QStringList{"431=64!"} << QStringList{"431=200!"}
+                                  << "&Undo Edit Slider";
+    QTest::newRow("organ slider, non-volatile")
+        << o << 1 << "slider 64" << true << "200"
+        << "64" << QStringList{"wen=1", "431=64!"} << QStringList{"wen=1", "431=200!"}
+        << "&Undo Edit Slider";
+    QTest::newRow("slider drag is one step")
+        << o << 1 << "drag 126 125 124" << false << "200"
+        << "124" << QStringList{"431=126!", "431=125!", "431=124!"} << QStringList{"431=200!"}
+        << "&Undo Edit Slider";
+    QTest::newRow("rotary slider")
+        << int(TPageArea::RotaryTab) << 1 << "slider 99" << false << "48"
+        << "99" << QStringList{"600=99!"} << QStringList{"600=48!"} << "&Undo Edit Horn";
+    QTest::newRow("on/off button")
+        << o << 2 << "button" << false << "1"
+        << "0" << QStringList{"450=0!"} << QStringList{"450=1!"} << "&Undo Edit Toggle";
+    QTest::newRow("bit box") << o << 3 << "clear-bit 0" << false << "421"
+                             << "420" << QStringList{"460=420!"} << QStringList{"460=421!"}
+                             << "&Undo Edit Pins";
+    QTest::newRow("menu entry") << o << 4 << "choose 1" << false << "3"
+                                << "1" << QStringList{"470=1!"} << QStringList{"470=3!"}
+                                << "&Undo Edit Model";
+    QTest::newRow("typed value") << o << 5 << "type 12" << false << "0"
+                                 << "12" << QStringList{"480=1!", "480=12!", "480=12!"}
+                                 << QStringList{"480=0!"} << "&Undo Edit Typed";
+    QTest::newRow("typed value, non-volatile")
+        << o << 5 << "type 7" << true << "0"
+        << "7" << QStringList{"wen=1", "480=7!", "wen=1", "480=7!"}
+        << QStringList{"wen=1", "480=0!"} << "&Undo Edit Typed";
+}
+
+void TstAppUndo::undoSendsOldValueTheWayTheEditDid()
+{
+    QFETCH(int, tab);
+    QFETCH(int, row);
+    QFETCH(QString, action);
+    QFETCH(bool, nonVolatile);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, editSent);
+    QFETCH(QStringList, undoSent);
+    QFETCH(QString, undoText);
+    QCheckBox* eeWrite = area()->CheckboxEEwrite();
+    eeWrite->setChecked(nonVolatile);
+    select(tab, row);
+    TStringGrid* g = grid(tab);
+    QCOMPARE(g->Cell(2, row), before);
+
+    perform(action);
+    QCOMPARE(takeSent(), editSent);
+    QCOMPARE(g->Table()->cell(2, row), after);
+    QCOMPARE(m_form->UndoStack()->count(), 1);
+    QCOMPARE(undoAction()->text(), undoText);
+
+    // The way the edit went counts, not the box as it stands at the undo.
+    eeWrite->setChecked(!nonVolatile);
+    undoAction()->trigger();
+    QCOMPARE(takeSent(), undoSent);
+    QCOMPARE(g->Table()->cell(2, row), before);
+    QCOMPARE(g->Cell(2, row), before);
+
+    redoAction()->trigger();
+    QStringList redoSent = undoSent;
+    redoSent.last() = editSent.last();
+    QCOMPARE(takeSent(), redoSent);
+    QCOMPARE(g->Table()->cell(2, row), after);
+}
+
+void TstAppUndo::undoOfImportRestoresThePage()
+{
+    TPageTable& organ = m_session->Pages().organ();
+    const QStringList loaded = cells(organ);
+    const QString loadedPath = m_session->ZR5Record().OrganParamFile;
+    const QString imported = m_sim->dir.filePath("zr_other.csv");
+    writeFile(imported, kImportedOrgan);
+    m_prompter.fileNames.enqueue(imported);
+
+    m_form->MainMenu1()->ImportOrganData1()->trigger();
+    const QStringList afterImport = cells(organ);
+    QCOMPARE(afterImport.size(), 2);
+    QCOMPARE(undoAction()->text(), QStringLiteral("&Undo Import Organ Data"));
+
+    undoAction()->trigger();
+    QCOMPARE(cells(organ), loaded);
+    QCOMPARE(m_session->ZR5Record().OrganParamFile, loadedPath);
+    TStringGrid* g = grid(TPageArea::OrganTab);
+    QCOMPARE(g->RowCount(), organ.rowCount());
+    QCOMPARE(g->Cell(2, 1), QStringLiteral("200"));
+
+    redoAction()->trigger();
+    QCOMPARE(cells(organ), afterImport);
+    QCOMPARE(m_session->ZR5Record().OrganParamFile, imported);
+    QCOMPARE(g->ColCount(), 6);
+    // An import touches the board neither way.
+    QCOMPARE(takeSent(), QStringList{});
+}
+
+void TstAppUndo::pageReadClearsTheSteps()
+{
+    select(TPageArea::OrganTab, 1);
+    perform("slider 64");
+    QCOMPARE(m_form->UndoStack()->count(), 1);
+    QVERIFY(undoAction()->isEnabled());
+
+    QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+
+    QCOMPARE(m_form->UndoStack()->count(), 0);
+    QVERIFY(!undoAction()->isEnabled());
+}
+
+QTEST_MAIN(TstAppUndo)
+#include "tst_app_undo.moc"
