@@ -346,6 +346,8 @@ void TPresetPages::StateToControls()
 {
     // The controls follow the tables here; no user edit to keep.
     const QuietScope quiet(m_quiet);
+    m_upperShown = SelectedPreset(Side::Upper);
+    m_lowerShown = SelectedPreset(Side::Lower);
     const TZR5Record& record = m_record;
     TUpdateBox* update = &m_controls.update;
     TUpperPage* upper = &m_controls.upper;

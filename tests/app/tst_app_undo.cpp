@@ -8,8 +8,10 @@
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
+#include "TPresetPages.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
+#include "TUpperPage.h"
 #include "TZR5Record.h"
 #include "TestBoard.h"
 
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -80,6 +83,9 @@ private slots:
     void undoSendsOldValueTheWayTheEditDid();
     void undoOfImportRestoresThePage();
     void pageReadClearsTheSteps();
+    void undoOfPresetEditSendsOldValue_data();
+    void undoOfPresetEditSendsOldValue();
+    void undoOfPresetImportRestoresTheTable();
 
 private:
     // The lines the board took since the last call.
@@ -296,6 +302,98 @@ void TstAppUndo::pageReadClearsTheSteps()
 
     QCOMPARE(m_form->UndoStack()->count(), 0);
     QVERIFY(!undoAction()->isEnabled());
+}
+
+void TstAppUndo::undoOfPresetEditSendsOldValue_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QStringList>("editSent");
+    QTest::addColumn<QStringList>("undoSent");
+
+    QTest::newRow("drawbar") << "drawbar" << 2 << 64 << QStringList{"403=64!"}
+                             << QStringList{"403=0!"};
+    QTest::newRow("drawbar dragged")
+        << "drag" << 2 << 30 << QStringList{"403=10!", "403=20!", "403=30!"}
+        << QStringList{"403=0!"};
+    QTest::newRow("vibrato knob") << "knob" << 9 << 4 << QStringList{"410=4!"}
+                                  << QStringList{"410=0!"};
+    QTest::newRow("switch") << "switch" << 10 << 1 << QStringList{"900=255!"}
+                            << QStringList{"900=0!"};
+}
+
+void TstAppUndo::undoOfPresetEditSendsOldValue()
+{
+    QFETCH(QString, control);
+    QFETCH(int, entry);
+    QFETCH(int, after);
+    QFETCH(QStringList, editSent);
+    QFETCH(QStringList, undoSent);
+    TUpperPage* upper = area()->UpperPage();
+    TPresetTable& presets = m_session->Pages().upperPresets();
+    // Preset 3 chosen, so that the step must find its row again.
+    upper->ComboBoxUpperPreset()->setCurrentIndex(3);
+    emit upper->ComboBoxUpperPreset()->activated(3);
+    m_form->UndoStack()->clear();
+    takeSent();
+    const std::array<qint32, TPresetTable::entryCount> before = presets.entries();
+
+    QSlider* drawbar = upper->TrackBarU(2);
+    if (control == "drawbar") {
+        drawbar->setValue(64);
+    } else if (control == "drag") {
+        drawbar->setSliderDown(true);
+        for (int position : {10, 20, 30})
+            drawbar->setSliderPosition(position);
+        drawbar->setSliderDown(false);
+    } else if (control == "knob") {
+        upper->ComboBoxVibKnob()->setCurrentIndex(4);
+        emit upper->ComboBoxVibKnob()->activated(4);
+    } else {
+        m_form->PresetPages()->CheckBox(0)->click();
+    }
+    QCOMPARE(takeSent(), editSent);
+    QCOMPARE(presets.entry(3, entry), after);
+    QCOMPARE(m_form->UndoStack()->count(), 1);
+
+    undoAction()->trigger();
+    QCOMPARE(takeSent(), undoSent);
+    QVERIFY(presets.entries() == before);
+    QCOMPARE(drawbar->value(), 0);
+    QVERIFY(!m_form->PresetPages()->CheckBox(0)->isChecked());
+
+    redoAction()->trigger();
+    QCOMPARE(takeSent(), QStringList{editSent.last()});
+    QCOMPARE(presets.entry(3, entry), after);
+}
+
+void TstAppUndo::undoOfPresetImportRestoresTheTable()
+{
+    TPresetTable& presets = m_session->Pages().upperPresets();
+    presets.setEntry(0, 0, 5);
+    m_form->StateToControls();
+    const std::array<qint32, TPresetTable::entryCount> before = presets.entries();
+    const QString file = m_sim->dir.filePath("zr_upper.csv");
+    QByteArray lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "Line" + QByteArray::number(i) + "=" + QByteArray::number(100 + i) + "\r\n";
+    writeFile(file, lines);
+    m_prompter.fileNames.enqueue(file);
+    m_form->MainMenu1()->ImportUpperPresets1()->trigger();
+    QCOMPARE(presets.entry(0, 0), 100);
+    QCOMPARE(area()->UpperPage()->TrackBarU(0)->value(), 100);
+    takeSent();
+
+    undoAction()->trigger();
+    QVERIFY(presets.entries() == before);
+    QCOMPARE(area()->UpperPage()->TrackBarU(0)->value(), 5);
+    // As the import itself did, the drawbars that move send their values.
+    QVERIFY(takeSent().contains("401=5!"));
+
+    redoAction()->trigger();
+    QCOMPARE(presets.entry(1, 3), 119);
+    QCOMPARE(area()->UpperPage()->TrackBarU(0)->value(), 100);
 }
 
 QTEST_MAIN(TstAppUndo)
