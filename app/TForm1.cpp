@@ -779,6 +779,7 @@ void TForm1::BuildUndo()
     m_undoStack = new QUndoStack(this);
     m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
     m_presetPages->SetUndoStack(m_undoStack);
+    m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
     m_mainMenu->AddUndoRedo(m_undoStack);
 }
 

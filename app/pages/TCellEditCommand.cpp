@@ -1,6 +1,5 @@
 #include "TCellEditCommand.h"
 
-#include "TLiveSend.h"
 #include "TPageTable.h"
 #include "TStringGrid.h"
 
@@ -18,10 +17,9 @@ QString StepText(const TStringGrid* grid, int col, int row)
 
 } // namespace
 
-TCellEditCommand::TCellEditCommand(const Edit& edit, const TLiveSend& send,
-                                   std::function<void()> shown)
-    : QUndoCommand(StepText(edit.grid, edit.col, edit.row)), m_edit(edit), m_send(send),
-      m_shown(std::move(shown))
+TCellEditCommand::TCellEditCommand(const Edit& edit, Resend resend, std::function<void()> shown)
+    : QUndoCommand(StepText(edit.grid, edit.col, edit.row)), m_edit(edit),
+      m_resend(std::move(resend)), m_shown(std::move(shown))
 {
 }
 
@@ -56,9 +54,8 @@ void TCellEditCommand::Apply(const QString& text)
     TStringGrid* grid = m_edit.grid;
     grid->SetCell(m_edit.col, m_edit.row, text);
     const TPageTable* table = grid->Table();
-    if (m_edit.sent && table)
-        m_send.SendAs(*table, m_edit.row, table->CellInt(TPageTable::valueColumn, m_edit.row),
-                      m_edit.nonVolatile);
+    if (m_edit.sent && table && m_resend)
+        m_resend(*table, m_edit.row, m_edit.nonVolatile);
     if (m_shown)
         m_shown();
 }

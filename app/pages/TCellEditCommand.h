@@ -5,12 +5,12 @@
 
 #include <functional>
 
-class TLiveSend;
+class TPageTable;
 class TStringGrid;
 
 // One edit of a grid cell, by a value editor or by typing. Undo writes the
 // old text back and, when the edit went to the board, sends the row's value
-// again the way the edit did (same parameter, same non-volatile choice), so
+// again the way the edit did (same path, same non-volatile choice), so
 // the board holds what the page shows; redo does the same with the new
 // text. Positions passed while a slider is dragged fold into one step.
 class TCellEditCommand : public QUndoCommand
@@ -31,7 +31,11 @@ public:
         bool continued = false;
     };
 
-    TCellEditCommand(const Edit& edit, const TLiveSend& send, std::function<void()> shown);
+    // How the edit's page sends a row: the value of row in table, to the
+    // row's parameter, non-volatile or not.
+    using Resend = std::function<void(const TPageTable& table, int row, bool nonVolatile)>;
+
+    TCellEditCommand(const Edit& edit, Resend resend, std::function<void()> shown);
 
     void undo() override;
     void redo() override;
@@ -42,7 +46,7 @@ private:
     void Apply(const QString& text);
 
     Edit m_edit;
-    const TLiveSend& m_send;
+    Resend m_resend;
     // Lets the value editors follow the restored cell.
     std::function<void()> m_shown;
     // Pushing runs redo once; the edit itself has already happened.

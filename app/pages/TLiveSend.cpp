@@ -56,5 +56,8 @@ void TLiveSend::Record(TStringGrid* grid, int col, int row, const QString& befor
     edit.sent = sent;
     edit.nonVolatile = NonVolatile();
     edit.continued = continued;
-    m_undo->push(new TCellEditCommand(edit, *this, std::move(shown)));
+    auto resend = [this](const TPageTable& table, int row, bool nonVolatile) {
+        SendAs(table, row, table.CellInt(TPageTable::valueColumn, row), nonVolatile);
+    };
+    m_undo->push(new TCellEditCommand(edit, resend, std::move(shown)));
 }

@@ -5,6 +5,7 @@
 #include "SimBoardBackend.h"
 #include "TClickPanel.h"
 #include "TMainMenu.h"
+#include "TMidiCCPage.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -40,6 +42,9 @@ const QByteArray kOrganFile = "Number,Name,Value,Editor,Max\r\n"
                               "480,Typed,0,None,255\r\n";       // 5
 const QByteArray kRotaryFile = "Number,Name,Value\r\n"
                                "600,Horn,48\r\n";
+const QByteArray kMidiCCFile = "Number,Controller,Target\r\n"
+                               "3000,CC0,0\r\n"
+                               "3001,CC1,0\r\n";
 const QByteArray kMenuFile = "OrganModel=Vintage\r\n"
                              "OrganModel=Clean\r\n"
                              "OrganModel=Transistor\r\n"
@@ -82,6 +87,7 @@ private slots:
     void undoSendsOldValueTheWayTheEditDid_data();
     void undoSendsOldValueTheWayTheEditDid();
     void undoOfImportRestoresThePage();
+    void undoOfMidiTargetSendsOldTarget();
     void pageReadClearsTheSteps();
     void undoOfPresetEditSendsOldValue_data();
     void undoOfPresetEditSendsOldValue();
@@ -116,6 +122,7 @@ void TstAppUndo::init()
     writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganFile);
     writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryFile);
     writeFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
+    writeFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiCCFile);
     m_prompter = ScriptedPrompter();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
@@ -289,6 +296,33 @@ void TstAppUndo::undoOfImportRestoresThePage()
     QCOMPARE(g->ColCount(), 6);
     // An import touches the board neither way.
     QCOMPARE(takeSent(), QStringList{});
+}
+
+void TstAppUndo::undoOfMidiTargetSendsOldTarget()
+{
+    area()->PageControl1()->setCurrentIndex(TPageArea::MidiCCTab);
+    TStringGrid* g = area()->MidiCCPage()->StringGrid3();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(2, 2).center());
+    QCOMPARE(g->Row(), 2);
+    QListWidget* list = area()->MidiCCPage()->MidiCCListBox();
+    area()->CheckboxEEwrite()->setChecked(true);
+    takeSent();
+
+    // Position 1 of the list is the first organ row, parameter 431.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QCOMPARE(takeSent(), (QStringList{"wen=1", "3001=431!"}));
+    QCOMPARE(g->Cell(2, 2), QStringLiteral("431"));
+
+    area()->CheckboxEEwrite()->setChecked(false);
+    undoAction()->trigger();
+    QCOMPARE(takeSent(), (QStringList{"wen=1", "3001=0!"}));
+    QCOMPARE(g->Cell(2, 2), QStringLiteral("0"));
+    QCOMPARE(list->currentRow(), 0);
+
+    redoAction()->trigger();
+    QCOMPARE(takeSent(), (QStringList{"wen=1", "3001=431!"}));
+    QCOMPARE(list->currentRow(), 1);
 }
 
 void TstAppUndo::pageReadClearsTheSteps()
