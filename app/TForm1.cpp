@@ -705,6 +705,9 @@ void TForm1::LoadPageTables()
     m_pages.LoadPageTables(paths, *m_console,
                            [this](TPageModel::Page page) { ShowLoadedPage(page); });
     m_pageArea->ShowPageTables();
+    // The pages now hold the files' values: no earlier step can be undone.
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
 void TForm1::ShowLoadedPage(TPageModel::Page page)

@@ -50,6 +50,16 @@ struct QuietScope
     int& m_depth;
 };
 
+// What the Edit menu calls a drawbar's step.
+QString DrawbarName(TPresetTable::Side side, int entry)
+{
+    if (side == TPresetTable::Side::Upper)
+        return QStringLiteral("Upper Drawbar %1").arg(entry);
+    if (entry < TLowerPage::kDrawbars)
+        return QStringLiteral("Lower Drawbar %1").arg(entry);
+    return QStringLiteral("Pedal Drawbar %1").arg(entry - TLowerPage::kDrawbars);
+}
+
 } // namespace
 
 TPresetPages::TPresetPages(const Controls& controls, TZr5Com& com, TZR5Record& record,
@@ -147,10 +157,8 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
     Table(side).setEntry(SelectedPreset(side), entry, position);
     SendLive(param, position);
     if (Recording())
-        RecordLive(QStringLiteral("%1 Drawbar %2")
-                       .arg(side == Side::Upper ? QStringLiteral("Upper") : QStringLiteral("Lower"))
-                       .arg(param),
-                   before, param, old, position, false, slider, slider->isSliderDown());
+        RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider,
+                   slider->isSliderDown());
 }
 
 void TPresetPages::TrackBarUChange(int n)

@@ -3,6 +3,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TAdvancedPage.h"
 #include "TClickPanel.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
@@ -88,7 +89,8 @@ private slots:
     void undoSendsOldValueTheWayTheEditDid();
     void undoOfImportRestoresThePage();
     void undoOfMidiTargetSendsOldTarget();
-    void pageReadClearsTheSteps();
+    void reloadedPagesClearTheSteps_data();
+    void reloadedPagesClearTheSteps();
     void undoOfPresetEditSendsOldValue_data();
     void undoOfPresetEditSendsOldValue();
     void undoOfPresetImportRestoresTheTable();
@@ -325,14 +327,25 @@ void TstAppUndo::undoOfMidiTargetSendsOldTarget()
     QCOMPARE(list->currentRow(), 1);
 }
 
-void TstAppUndo::pageReadClearsTheSteps()
+void TstAppUndo::reloadedPagesClearTheSteps_data()
 {
+    QTest::addColumn<QString>("reload");
+    QTest::newRow("page read") << "read";
+    QTest::newRow("reset file info") << "reset";
+}
+
+void TstAppUndo::reloadedPagesClearTheSteps()
+{
+    QFETCH(QString, reload);
     select(TPageArea::OrganTab, 1);
     perform("slider 64");
     QCOMPARE(m_form->UndoStack()->count(), 1);
     QVERIFY(undoAction()->isEnabled());
 
-    QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+    if (reload == "read")
+        QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+    else
+        area()->AdvancedPage()->RestFileInfoBtn()->click();
 
     QCOMPARE(m_form->UndoStack()->count(), 0);
     QVERIFY(!undoAction()->isEnabled());
