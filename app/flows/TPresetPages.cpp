@@ -102,6 +102,15 @@ void TPresetPages::Connect()
                 [this, n] { TrackBarBChange(n); });
     for (int n = 0; n < kSwitchCount; ++n)
         connect(CheckBox(n), &QCheckBox::toggled, this, [this, n] { CheckBoxClick(n); });
+    std::vector<QSlider*> drawbars;
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+        drawbars.push_back(upper->TrackBarU(n));
+    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
+        drawbars.push_back(lower->TrackBarL(n));
+    for (int n = 0; n < TLowerPage::kPedals; ++n)
+        drawbars.push_back(lower->TrackBarB(n));
+    for (QSlider* drawbar : drawbars)
+        connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
 
     connect(upper->ComboBoxVibKnob(), &QComboBox::activated, this,
             &TPresetPages::ComboBoxVibKnobChange);
@@ -156,9 +165,12 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
     const int old = Table(side).entry(SelectedPreset(side), entry);
     Table(side).setEntry(SelectedPreset(side), entry, position);
     SendLive(param, position);
-    if (Recording())
-        RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider,
-                   slider->isSliderDown());
+    if (Recording()) {
+        // The positions of one drag after its first are one step with it.
+        const bool joins = slider->isSliderDown() && !m_dragStarts;
+        RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider, joins);
+    }
+    m_dragStarts = false;
 }
 
 void TPresetPages::TrackBarUChange(int n)

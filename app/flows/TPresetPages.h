@@ -176,4 +176,6 @@ private:
     // The presets chosen before the last choice, for its undo.
     int m_upperShown = 0;
     int m_lowerShown = 0;
+    // A drawbar was pressed: its next position starts a step of its own.
+    bool m_dragStarts = false;
 };

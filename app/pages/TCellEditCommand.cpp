@@ -41,11 +41,10 @@ bool TCellEditCommand::mergeWith(const QUndoCommand* other)
 {
     const auto* next = static_cast<const TCellEditCommand*>(other);
     const Edit& e = next->m_edit;
-    if (!m_edit.continued || e.grid != m_edit.grid || e.col != m_edit.col || e.row != m_edit.row ||
+    if (!e.joinsPrevious || e.grid != m_edit.grid || e.col != m_edit.col || e.row != m_edit.row ||
         e.sent != m_edit.sent || e.nonVolatile != m_edit.nonVolatile)
         return false;
     m_edit.after = e.after;
-    m_edit.continued = e.continued;
     return true;
 }
 

@@ -26,9 +26,9 @@ public:
         // Whether the edit sent the row's value, and how.
         bool sent = false;
         bool nonVolatile = false;
-        // A slider being dragged: the next position of the same cell joins
-        // this step instead of making one of its own.
-        bool continued = false;
+        // A later position of a slider drag: joins the step of the same cell
+        // before it instead of making one of its own.
+        bool joinsPrevious = false;
     };
 
     // How the edit's page sends a row: the value of row in table, to the

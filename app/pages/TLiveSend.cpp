@@ -40,7 +40,7 @@ bool TLiveSend::NonVolatile() const
 }
 
 void TLiveSend::Record(TStringGrid* grid, int col, int row, const QString& before, bool sent,
-                       bool continued, std::function<void()> shown) const
+                       bool joinsPrevious, std::function<void()> shown) const
 {
     if (!m_undo || !grid)
         return;
@@ -55,7 +55,7 @@ void TLiveSend::Record(TStringGrid* grid, int col, int row, const QString& befor
     edit.after = after;
     edit.sent = sent;
     edit.nonVolatile = NonVolatile();
-    edit.continued = continued;
+    edit.joinsPrevious = joinsPrevious;
     auto resend = [this](const TPageTable& table, int row, bool nonVolatile) {
         SendAs(table, row, table.CellInt(TPageTable::valueColumn, row), nonVolatile);
     };

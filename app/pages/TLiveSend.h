@@ -34,10 +34,11 @@ public:
 
     // The cell (col, row) of grid held before and now holds something else;
     // sent tells whether the edit sent the row's value (as NonVolatile()
-    // says). continued: a slider drag whose next position joins this step.
+    // says). joinsPrevious: a later position of a slider drag, which joins
+    // the step before it.
     // shown runs after an undo or redo wrote the cell.
     void Record(TStringGrid* grid, int col, int row, const QString& before, bool sent,
-                bool continued = false, std::function<void()> shown = {}) const;
+                bool joinsPrevious = false, std::function<void()> shown = {}) const;
 
 private:
     TZr5Com* m_com = nullptr;

@@ -5,10 +5,10 @@ TTableUndoStep::TTableUndoStep(const QString& text, Action undo, Action redo)
 {
 }
 
-void TTableUndoStep::SetMerging(const void* key, bool continued)
+void TTableUndoStep::SetMerging(const void* key, bool joinsPrevious)
 {
     m_key = key;
-    m_continued = continued;
+    m_joinsPrevious = joinsPrevious;
 }
 
 void TTableUndoStep::redo()
@@ -23,9 +23,8 @@ void TTableUndoStep::redo()
 bool TTableUndoStep::mergeWith(const QUndoCommand* other)
 {
     const auto* next = static_cast<const TTableUndoStep*>(other);
-    if (!m_continued || next->m_key != m_key)
+    if (!next->m_joinsPrevious || next->m_key != m_key)
         return false;
     m_redo = next->m_redo;
-    m_continued = next->m_continued;
     return true;
 }

@@ -14,10 +14,10 @@ public:
 
     TTableUndoStep(const QString& text, Action undo, Action redo);
 
-    // Steps of the same key (a slider being dragged) fold into one while the
-    // earlier one is marked continued: the first one's undo, the last one's
-    // redo.
-    void SetMerging(const void* key, bool continued);
+    // A step of key (a slider) that joins the previous step of the same key,
+    // as the later positions of one drag do, folds into it: the first one's
+    // undo, the last one's redo.
+    void SetMerging(const void* key, bool joinsPrevious);
 
     void undo() override { m_undo(); }
     void redo() override;
@@ -28,7 +28,7 @@ private:
     Action m_undo;
     Action m_redo;
     const void* m_key = nullptr;
-    bool m_continued = false;
+    bool m_joinsPrevious = false;
     // Pushing runs redo once; the step itself has already happened.
     bool m_pushed = false;
 };

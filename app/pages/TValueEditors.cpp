@@ -41,6 +41,7 @@ TValueEditors::TValueEditors(TPageArea& area) : QObject(nullptr), m_area(area)
     // box that code sets to a new value runs its step as well. Placement
     // blocks these signals, because it only shows a value.
     connect(m_area.ScrollBar1(), &QScrollBar::valueChanged, this, &TValueEditors::Scrollbar1Change);
+    connect(m_area.ScrollBar1(), &QScrollBar::sliderPressed, this, [this] { m_dragStarts = true; });
     connect(m_area.Panel1(), &TClickPanel::clicked, this, &TValueEditors::Panel1Click);
     // A list selection that code sets runs nothing; only a user's choice does.
     connect(m_area.ComboBox1(), &QComboBox::activated, this, &TValueEditors::ComboBox1Change);
@@ -208,8 +209,10 @@ void TValueEditors::WriteSelected(TStringGrid* grid, int value)
     if (!m_send)
         return;
     const bool sent = m_send->Send(*grid->Table(), row, value);
-    const bool dragging = m_area.ScrollBar1()->isSliderDown();
-    m_send->Record(grid, col, row, before, sent, dragging, [this] { StringGrid1TopLeftChanged(); });
+    // The positions of one drag after its first are one step with it.
+    const bool joins = m_area.ScrollBar1()->isSliderDown() && !m_dragStarts;
+    m_dragStarts = false;
+    m_send->Record(grid, col, row, before, sent, joins, [this] { StringGrid1TopLeftChanged(); });
 }
 
 void TValueEditors::TypedValueCommitted(TStringGrid* grid, int col, int row)

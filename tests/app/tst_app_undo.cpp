@@ -89,6 +89,7 @@ private slots:
     void undoSendsOldValueTheWayTheEditDid();
     void undoOfImportRestoresThePage();
     void undoOfMidiTargetSendsOldTarget();
+    void separateMovesAreSeparateSteps();
     void reloadedPagesClearTheSteps_data();
     void reloadedPagesClearTheSteps();
     void undoOfPresetEditSendsOldValue_data();
@@ -325,6 +326,29 @@ void TstAppUndo::undoOfMidiTargetSendsOldTarget()
     redoAction()->trigger();
     QCOMPARE(takeSent(), (QStringList{"wen=1", "3001=431!"}));
     QCOMPARE(list->currentRow(), 1);
+}
+
+void TstAppUndo::separateMovesAreSeparateSteps()
+{
+    select(TPageArea::OrganTab, 1);
+    perform("drag 10 11");
+    perform("drag 20 21");
+    perform("slider 30");
+    QSlider* drawbar = area()->UpperPage()->TrackBarU(0);
+    drawbar->setSliderDown(true);
+    drawbar->setSliderPosition(40);
+    drawbar->setSliderPosition(41);
+    drawbar->setSliderDown(false);
+    drawbar->setValue(50);
+    QCOMPARE(m_form->UndoStack()->count(), 5);
+
+    takeSent();
+    m_form->UndoStack()->undo();
+    m_form->UndoStack()->undo();
+    QCOMPARE(takeSent(), (QStringList{"401=41!", "401=0!"}));
+    m_form->UndoStack()->undo();
+    m_form->UndoStack()->undo();
+    QCOMPARE(takeSent(), (QStringList{"431=21!", "431=11!"}));
 }
 
 void TstAppUndo::reloadedPagesClearTheSteps_data()
