@@ -23,6 +23,7 @@
 #include "TFpgaUpdate.h"
 #include "THandlerGuard.h"
 #include "TIdentification.h"
+#include "TLiveSend.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMaintenance.h"
@@ -68,6 +69,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 TForm1::TForm1(TSession& session, QWidget* parent)
@@ -100,6 +102,7 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     });
     BuildWindow();
     BuildPresetPages();
+    BuildUndo();
     BuildConnection();
     BuildBoardCommands();
     BuildPageReadSend();
@@ -725,6 +728,9 @@ void TForm1::LoadPageTables()
     m_pages.LoadPageTables(paths, *m_console,
                            [this](TPageModel::Page page) { ShowLoadedPage(page); });
     m_pageArea->ShowPageTables();
+    // The pages now hold the files' values: no earlier step can be undone.
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
 void TForm1::ShowLoadedPage(TPageModel::Page page)
@@ -792,6 +798,15 @@ void TForm1::SizeFileBuffer()
 void TForm1::PageControl1Change()
 {
     m_pageReadSend->PageControl1Change();
+}
+
+void TForm1::BuildUndo()
+{
+    m_undoStack = new QUndoStack(this);
+    m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
+    m_presetPages->SetUndoStack(m_undoStack);
+    m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
+    m_mainMenu->AddUndoRedo(m_undoStack);
 }
 
 void TForm1::BuildPageFiles()

@@ -36,6 +36,7 @@ class TMaintenance;
 class TMaintenanceView;
 class TOperationGuard;
 class TMainMenu;
+class QUndoStack;
 class TPageArea;
 class TPageFiles;
 class TPageReadSend;
@@ -78,6 +79,8 @@ public:
     Tdeviceselectbox* DeviceSelectBox() const { return m_deviceSelectBox; }
 
     TMainMenu* MainMenu1() const { return m_mainMenu; }
+    // The steps "Undo" and "Redo" of the Edit menu walk.
+    QUndoStack* UndoStack() const { return m_undoStack; }
     TTopStrip* TopStrip() const { return m_topStrip; }
     TPageArea* PageArea() const { return m_pageArea; }
     TBoardInfoBox* BoardInfoBox() const { return m_boardInfo; }
@@ -141,6 +144,8 @@ private:
     void BuildWindow();
     // The Upper and Lower tabs, the switches and their menu items.
     void BuildPresetPages();
+    // One undo stack for every page edit, preset edit and import.
+    void BuildUndo();
     void BuildConnection();
     // The controls outside the boxes that follow the board state themselves.
     void ShowBoardState();
@@ -210,6 +215,7 @@ private:
     SoundPlayer* m_sound = nullptr;
 
     TMainMenu* m_mainMenu = nullptr;
+    QUndoStack* m_undoStack = nullptr;
     TTopStrip* m_topStrip = nullptr;
     TPageArea* m_pageArea = nullptr;
     TBoardInfoBox* m_boardInfo = nullptr;

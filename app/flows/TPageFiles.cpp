@@ -1,6 +1,7 @@
 #include "TPageFiles.h"
 
 #include "TFileDialogs.h"
+#include "TLiveSend.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
 #include "TOrganPage.h"
@@ -8,9 +9,12 @@
 #include "TPageModel.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
+#include "TTableUndoStep.h"
+#include "TValueEditors.h"
 #include "TZR5Record.h"
 
 #include <QAction>
+#include <QUndoStack>
 
 TPageFiles::TPageFiles(TMainMenu& menu, TPageArea& area, TPageModel& pages, TZR5Record& record,
                        Prompter& prompter, TFileDialogs& dialogs, TGuard guard, QObject* parent)
@@ -119,6 +123,8 @@ void TPageFiles::Import(Page page)
 {
     m_guard([&] {
         Prompter::FileRequest dialog = m_dialogs.OpenRequest();
+        const TPageTable before = Table(page);
+        const QString pathBefore = StoredPath(page);
         const std::optional<TFileResult> result =
             TPageImportExport::Import(m_prompter, dialog, page, Table(page), StoredPath(page));
         if (!dialog.fileName.isEmpty())
@@ -127,8 +133,32 @@ void TPageFiles::Import(Page page)
             return;
         // The grid shows the table as it now stands; nothing else is
         // refreshed, and the board is not asked.
-        if (result->ok())
+        if (result->ok()) {
             Grid(page)->ShowTable();
+            RecordImport(page, before, pathBefore);
+        }
         result->throwIfFailed();
     });
+}
+
+void TPageFiles::RecordImport(Page page, const TPageTable& before, const QString& pathBefore)
+{
+    QUndoStack* stack = m_area.LiveSend()->UndoStack();
+    if (!stack)
+        return;
+    static const char* const kTexts[] = {"Import Organ Data", "Import Rotary Data",
+                                         "Import MIDI CC Data"};
+    // The page and the file it comes from go back together, so that the
+    // next start loads what the page shows.
+    const TPageTable after = Table(page);
+    const QString pathAfter = StoredPath(page);
+    auto show = [this, page](const TPageTable& table, const QString& path) {
+        Table(page) = table;
+        StoredPath(page) = path;
+        Grid(page)->ShowTable();
+        m_area.ValueEditors()->StringGrid1TopLeftChanged();
+    };
+    stack->push(new TTableUndoStep(
+        QString::fromLatin1(kTexts[static_cast<int>(page)]), [=] { show(before, pathBefore); },
+        [=] { show(after, pathAfter); }));
 }

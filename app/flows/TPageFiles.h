@@ -45,6 +45,8 @@ private:
     TPageTable& Table(Page page);
     TStringGrid* Grid(Page page) const;
     QString& StoredPath(Page page);
+    // Keeps a successful import as an undo step.
+    void RecordImport(Page page, const TPageTable& before, const QString& pathBefore);
 
     TPageArea& m_area;
     TPageModel& m_pages;

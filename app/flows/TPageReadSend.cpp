@@ -2,6 +2,7 @@
 
 #include "OperationHost.h"
 #include "TClickPanel.h"
+#include "TLiveSend.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QUndoStack>
 
 namespace {
 const QString kOrganName = QStringLiteral("Organ");
@@ -91,6 +93,9 @@ void TPageReadSend::ReadAllClick()
     TPageArea* area = &m_area;
     host.SetCancelFlag(0);
     host.ConsoleLine(QStringLiteral("Reading all page parameters..."));
+    // The page now takes the board's values: no earlier step can be undone.
+    if (QUndoStack* undo = area->LiveSend()->UndoStack())
+        undo->clear();
 
     TPageTransfer transfer(m_com, host);
     // A cable pulled in the middle of the page ends it with the usual

@@ -10,6 +10,7 @@
 #include "TPageModel.h"
 #include "TPresetClip.h"
 #include "TPresetFile.h"
+#include "TTableUndoStep.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
 #include "TUpperPage.h"
@@ -24,8 +25,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
+#include <QUndoStack>
 
 namespace {
 
@@ -36,6 +39,26 @@ constexpr int kVibKnobPositions = 6;
 const QString kImportFilter = QStringLiteral("Import CSV (zr*.csv)");
 const QString kExportFilter = QStringLiteral("Export Data (*.csv)");
 const QString kPresetSuffix = QStringLiteral("csv");
+
+// Code that moves controls while it runs: their operations keep no undo step.
+struct QuietScope
+{
+    explicit QuietScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~QuietScope() { --m_depth; }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+    int& m_depth;
+};
+
+// What the Edit menu calls a drawbar's step.
+QString DrawbarName(TPresetTable::Side side, int entry)
+{
+    if (side == TPresetTable::Side::Upper)
+        return QStringLiteral("Upper Drawbar %1").arg(entry);
+    if (entry < TLowerPage::kDrawbars)
+        return QStringLiteral("Lower Drawbar %1").arg(entry);
+    return QStringLiteral("Pedal Drawbar %1").arg(entry - TLowerPage::kDrawbars);
+}
 
 } // namespace
 
@@ -79,6 +102,15 @@ void TPresetPages::Connect()
                 [this, n] { TrackBarBChange(n); });
     for (int n = 0; n < kSwitchCount; ++n)
         connect(CheckBox(n), &QCheckBox::toggled, this, [this, n] { CheckBoxClick(n); });
+    std::vector<QSlider*> drawbars;
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+        drawbars.push_back(upper->TrackBarU(n));
+    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
+        drawbars.push_back(lower->TrackBarL(n));
+    for (int n = 0; n < TLowerPage::kPedals; ++n)
+        drawbars.push_back(lower->TrackBarB(n));
+    for (QSlider* drawbar : drawbars)
+        connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
 
     connect(upper->ComboBoxVibKnob(), &QComboBox::activated, this,
             &TPresetPages::ComboBoxVibKnobChange);
@@ -129,8 +161,16 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
     // The position is already clamped to the slider's range, so a table value
     // outside it is replaced only when the shown position actually moved.
     const int position = slider->value();
+    const PresetState before = Recording() ? Snapshot() : PresetState();
+    const int old = Table(side).entry(SelectedPreset(side), entry);
     Table(side).setEntry(SelectedPreset(side), entry, position);
     SendLive(param, position);
+    if (Recording()) {
+        // The positions of one drag after its first are one step with it.
+        const bool joins = slider->isSliderDown() && !m_dragStarts;
+        RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider, joins);
+    }
+    m_dragStarts = false;
 }
 
 void TPresetPages::TrackBarUChange(int n)
@@ -152,26 +192,107 @@ void TPresetPages::TrackBarBChange(int n)
 void TPresetPages::ComboBoxVibKnobChange()
 {
     const int index = m_controls.upper.ComboBoxVibKnob()->currentIndex();
+    const PresetState before = Recording() ? Snapshot() : PresetState();
+    const int old = Table(Side::Upper).entry(SelectedPreset(Side::Upper), kUpperVibKnobEntry);
     Table(Side::Upper).setEntry(SelectedPreset(Side::Upper), kUpperVibKnobEntry, index);
     SendLive(kVibKnobParam, index);
+    if (Recording())
+        RecordLive(QStringLiteral("Vibrato Knob"), before, kVibKnobParam, old, index);
 }
 
 void TPresetPages::ComboBoxUpperPresetChange()
 {
+    PresetState before = Snapshot();
+    before.upperPreset = m_upperShown;
+    m_upperShown = SelectedPreset(Side::Upper);
     SendLive(kUpperPresetParam, SelectedPreset(Side::Upper));
     StateToControls();
+    if (Recording())
+        RecordLive(QStringLiteral("Upper Preset"), before, kUpperPresetParam, before.upperPreset,
+                   m_upperShown, true);
 }
 
 void TPresetPages::ComboBoxLowerPresetChange()
 {
+    PresetState before = Snapshot();
+    before.lowerPreset = m_lowerShown;
+    m_lowerShown = SelectedPreset(Side::Lower);
     SendLive(kLowerPresetParam, SelectedPreset(Side::Lower));
     StateToControls();
+    if (Recording())
+        RecordLive(QStringLiteral("Lower/Pedal Preset"), before, kLowerPresetParam,
+                   before.lowerPreset, m_lowerShown, true);
 }
 
 void TPresetPages::CheckBoxClick(int n)
 {
+    const PresetState before = Recording() ? Snapshot() : PresetState();
     ControlsToState();
-    SendLive(SwitchParam(n), CheckBox(n)->isChecked() ? kSwitchOn : 0);
+    const bool on = CheckBox(n)->isChecked();
+    SendLive(SwitchParam(n), on ? kSwitchOn : 0);
+    if (Recording())
+        RecordLive(CheckBox(n)->text(), before, SwitchParam(n), on ? 0 : kSwitchOn,
+                   on ? kSwitchOn : 0);
+}
+
+TPresetPages::PresetState TPresetPages::Snapshot() const
+{
+    PresetState state;
+    state.upper = m_pages.upperPresets();
+    state.lower = m_pages.lowerPresets();
+    state.upperPreset = SelectedPreset(Side::Upper);
+    state.lowerPreset = SelectedPreset(Side::Lower);
+    return state;
+}
+
+void TPresetPages::Restore(const PresetState& state, bool live, int param, int value)
+{
+    Table(Side::Upper) = state.upper;
+    Table(Side::Lower) = state.lower;
+    m_upperShown = state.upperPreset;
+    m_lowerShown = state.lowerPreset;
+    std::vector<std::unique_ptr<QSignalBlocker>> blocked;
+    blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.upper.ComboBoxUpperPreset()));
+    blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.ComboBoxLowerPreset()));
+    m_controls.upper.ComboBoxUpperPreset()->setCurrentIndex(state.upperPreset);
+    m_controls.lower.ComboBoxLowerPreset()->setCurrentIndex(state.lowerPreset);
+    if (!live) {
+        // The controls only show the tables: what goes to the board is the
+        // step's own send.
+        for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.upper.TrackBarU(n)));
+        for (int n = 0; n < TLowerPage::kDrawbars; ++n)
+            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.TrackBarL(n)));
+        for (int n = 0; n < TLowerPage::kPedals; ++n)
+            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.TrackBarB(n)));
+        for (int n = 0; n < kSwitchCount; ++n)
+            blocked.push_back(std::make_unique<QSignalBlocker>(CheckBox(n)));
+        StateToControls();
+    }
+    blocked.clear();
+    if (param >= 0)
+        SendLive(param, value);
+    if (live)
+        StateToControls();
+}
+
+bool TPresetPages::Recording() const
+{
+    return m_undo && m_quiet == 0;
+}
+
+void TPresetPages::RecordLive(const QString& text, const PresetState& before, int param,
+                              int oldValue, int newValue, bool live, const void* key,
+                              bool continued)
+{
+    const PresetState after = Snapshot();
+    auto apply = [this, param, live](const PresetState& state, int value) {
+        Restore(state, live, param, value);
+    };
+    auto* step = new TTableUndoStep(
+        text, [=] { apply(before, oldValue); }, [=] { apply(after, newValue); });
+    step->SetMerging(key, continued);
+    m_undo->push(step);
 }
 
 void TPresetPages::CopyPreset(Side side)
@@ -186,6 +307,7 @@ void TPresetPages::PastePreset(Side side)
         m_controls.status.showMessage(clip.error);
         return;
     }
+    const QuietScope quiet(m_quiet);
     const int preset = SelectedPreset(side);
     const TPresetClip::Entries entries = TPresetClip::entriesFor(clip, side);
     for (auto it = entries.begin(); it != entries.end(); ++it)
@@ -242,6 +364,10 @@ void TPresetPages::ControlsToState()
 // is why a buttons entry is read only once, before its first box changes.
 void TPresetPages::StateToControls()
 {
+    // The controls follow the tables here; no user edit to keep.
+    const QuietScope quiet(m_quiet);
+    m_upperShown = SelectedPreset(Side::Upper);
+    m_lowerShown = SelectedPreset(Side::Lower);
     const TZR5Record& record = m_record;
     TUpdateBox* update = &m_controls.update;
     TUpperPage* upper = &m_controls.upper;
@@ -288,6 +414,7 @@ void TPresetPages::StateToControls()
 
 void TPresetPages::ClearSwitches()
 {
+    const QuietScope quiet(m_quiet);
     for (int n = 0; n < kSwitchCount; ++n)
         CheckBox(n)->setChecked(false);
     SendLive(kClearParamA, 0);
@@ -347,12 +474,16 @@ void TPresetPages::ImportPresets(Side side)
         if (path.isEmpty())
             return;
         m_dialogs.OpenChosen(path);
+        const PresetState before = Snapshot();
+        const QString pathBefore = PresetFilePath(side);
         const TFileResult result =
             side == Side::Upper ? LoadUpperPresetFile(path) : LoadLowerPresetFile(path);
         result.throwIfFailed();
         // Stored only once read: the path is loaded again at the next start,
         // and a file that was refused must not become the page then.
         PresetFilePath(side) = path;
+        if (Recording())
+            RecordImport(side, before, pathBefore);
         for (const QString& line : result.warningConsoleTexts())
             m_host.ConsoleLine(line);
     });
@@ -372,4 +503,20 @@ void TPresetPages::ExportPresets(Side side)
         TPresetFile::write(path, Table(side)).throwIfFailed();
         PresetFilePath(side) = path;
     });
+}
+
+void TPresetPages::RecordImport(Side side, const PresetState& before, const QString& pathBefore)
+{
+    const PresetState after = Snapshot();
+    const QString pathAfter = PresetFilePath(side);
+    // As the import itself did, the controls follow the table and send what
+    // moves.
+    auto apply = [this, side](const PresetState& state, const QString& path) {
+        PresetFilePath(side) = path;
+        Restore(state, true, -1, 0);
+    };
+    m_undo->push(new TTableUndoStep(
+        side == Side::Upper ? QStringLiteral("Import Upper Presets")
+                            : QStringLiteral("Import Lower Presets"),
+        [=] { apply(before, pathBefore); }, [=] { apply(after, pathAfter); }));
 }

@@ -13,6 +13,7 @@ class Prompter;
 class QCheckBox;
 class QSlider;
 class QStatusBar;
+class QUndoStack;
 class TBoardInfoBox;
 class TFactoryPage;
 class TFileDialogs;
@@ -115,6 +116,10 @@ public:
 
     void ImportUpperPresets1Click();
     void ImportLowerPresets1Click();
+    // Each edit of a preset control and each preset import becomes a step
+    // of stack; undoing it puts the preset tables back and sends the old
+    // value live as the edit sent the new one.
+    void SetUndoStack(QUndoStack* stack) { m_undo = stack; }
     void ExportUpperPresets1Click();
     void ExportLowerPresets1Click();
 
@@ -126,6 +131,31 @@ private:
     // Stores the slider's position into entry of the selected row, then sends it.
     void DrawbarChange(Side side, QSlider* slider, int entry, int param);
     void SendLive(int param, int value);
+
+    // The preset tables and the chosen presets, as an undo step keeps them.
+    struct PresetState
+    {
+        TPresetTable upper{Side::Upper};
+        TPresetTable lower{Side::Lower};
+        int upperPreset = 0;
+        int lowerPreset = 0;
+    };
+    PresetState Snapshot() const;
+    // Puts state back and sends value to param (none when negative). live:
+    // the controls then follow the tables under their change rule, sending
+    // what moves, as a preset choice or an import does; otherwise they only
+    // show the tables and the one send is the step's.
+    void Restore(const PresetState& state, bool live, int param, int value);
+    // Keeps an edit that sent param live: undo sends oldValue with before's
+    // tables, redo newValue with the tables as they are now; a slider being
+    // dragged (continued) folds into one step.
+    void RecordLive(const QString& text, const PresetState& before, int param, int oldValue,
+                    int newValue, bool live = false, const void* key = nullptr,
+                    bool continued = false);
+    // False while code moves the controls (loads, replays): their operations
+    // keep no step of their own.
+    bool Recording() const;
+    void RecordImport(Side side, const PresetState& before, const QString& pathBefore);
 
     void ImportPresets(Side side);
     void ExportPresets(Side side);
@@ -141,4 +171,11 @@ private:
     Prompter& m_prompter;
     TFileDialogs& m_dialogs;
     TNamedGuard m_guard;
+    QUndoStack* m_undo = nullptr;
+    int m_quiet = 0;
+    // The presets chosen before the last choice, for its undo.
+    int m_upperShown = 0;
+    int m_lowerShown = 0;
+    // A drawbar was pressed: its next position starts a step of its own.
+    bool m_dragStarts = false;
 };

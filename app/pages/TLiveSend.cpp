@@ -1,9 +1,12 @@
 #include "TLiveSend.h"
 
+#include "TCellEditCommand.h"
 #include "TPageTable.h"
+#include "TStringGrid.h"
 #include "TZr5Com.h"
 
 #include <QCheckBox>
+#include <QUndoStack>
 
 #include <optional>
 
@@ -13,12 +16,48 @@ void TLiveSend::Bind(TZr5Com* com, const QCheckBox* nonVolatile)
     m_nonVolatile = nonVolatile;
 }
 
-void TLiveSend::Send(const TPageTable& table, int row, int value) const
+bool TLiveSend::Send(const TPageTable& table, int row, int value) const
 {
-    if (!m_com || !m_com->Connected())
+    return SendAs(table, row, value, NonVolatile());
+}
+
+bool TLiveSend::SendAs(const TPageTable& table, int row, int value, bool nonVolatile) const
+{
+    if (!WouldSend(table, row))
+        return false;
+    m_com->SetParam(*table.ParameterNumberOf(row), value, nonVolatile);
+    return true;
+}
+
+bool TLiveSend::WouldSend(const TPageTable& table, int row) const
+{
+    return m_com && m_com->Connected() && table.ParameterNumberOf(row).has_value();
+}
+
+bool TLiveSend::NonVolatile() const
+{
+    return m_nonVolatile && m_nonVolatile->isChecked();
+}
+
+void TLiveSend::Record(TStringGrid* grid, int col, int row, const QString& before, bool sent,
+                       bool joinsPrevious, std::function<void()> shown) const
+{
+    if (!m_undo || !grid)
         return;
-    const std::optional<int> number = table.ParameterNumberOf(row);
-    if (!number)
+    const QString after = grid->Cell(col, row);
+    if (after == before)
         return;
-    m_com->SetParam(*number, value, m_nonVolatile && m_nonVolatile->isChecked());
+    TCellEditCommand::Edit edit;
+    edit.grid = grid;
+    edit.col = col;
+    edit.row = row;
+    edit.before = before;
+    edit.after = after;
+    edit.sent = sent;
+    edit.nonVolatile = NonVolatile();
+    edit.joinsPrevious = joinsPrevious;
+    auto resend = [this](const TPageTable& table, int row, bool nonVolatile) {
+        SendAs(table, row, table.CellInt(TPageTable::valueColumn, row), nonVolatile);
+    };
+    m_undo->push(new TCellEditCommand(edit, resend, std::move(shown)));
 }

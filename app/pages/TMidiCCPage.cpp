@@ -1,5 +1,6 @@
 #include "TMidiCCPage.h"
 
+#include "TCellEditCommand.h"
 #include "TColumnFit.h"
 #include "TControls.h"
 #include "THint.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QToolTip>
+#include <QUndoStack>
 
 TMidiCCPage::TMidiCCPage(QWidget* parent)
     : QWidget(parent), m_grid(new TStringGrid("StringGrid3", 129, 4, 2, kTargetNameWidth, this)),
@@ -68,6 +70,10 @@ TMidiCCPage::TMidiCCPage(QWidget* parent)
     connect(m_gridChoice, &TItemChoice::Chosen, this, &TMidiCCPage::StringGrid3Click);
     connect(m_grid, &TStringGrid::SetEditText, this, &TMidiCCPage::StringGrid3SetEditText);
     connect(m_grid, &TStringGrid::EditorClosed, this, &TMidiCCPage::StringGrid3SetEditText);
+    // A typed target has gone out by key already, while a board listened.
+    connect(m_grid, &TStringGrid::EditCommitted, this, [this](int col, int row) {
+        RecordEdit(col, row, m_grid->TextBeforeEdit(), m_com && m_com->Connected());
+    });
 
     connect(m_list, &QListWidget::currentRowChanged, m_listChoice, &TItemChoice::CurrentChanged);
     connect(m_list, &QListWidget::itemClicked, m_listChoice, &TItemChoice::Clicked);
@@ -167,9 +173,15 @@ void TMidiCCPage::ShowTargetNames()
 
 void TMidiCCPage::StringGrid3Click()
 {
+    if (ShowRow())
+        SendRow(m_grid->Row(), m_nonVolatile && m_nonVolatile->isChecked());
+}
+
+bool TMidiCCPage::ShowRow()
+{
     const int row = m_grid->Row();
     if (!m_model || row < 1)
-        return;
+        return false;
     const TMidiCCRow::Step step =
         TMidiCCRow::Describe(m_model->midiCC(), m_model->midiTargets(), row);
     {
@@ -184,13 +196,40 @@ void TMidiCCPage::StringGrid3Click()
         }
     }
     m_hint->setText(step.hint);
+    return true;
+}
+
+bool TMidiCCPage::SendRow(int row, bool nonVolatile)
+{
+    if (!m_model || !m_com || !m_com->Connected())
+        return false;
     // Text that is no target (a half-typed word, a number past the last
     // parameter) is never written as the 0 it reads as.
     const QString target = m_model->midiCC().cell(TPageTable::valueColumn, row);
     if (!TPageCheck::ValueFault(TPageCheck::Page::MidiCC, m_model->midiCC(), row, target).isEmpty())
+        return false;
+    const TMidiCCRow::Step step =
+        TMidiCCRow::Describe(m_model->midiCC(), m_model->midiTargets(), row);
+    if (!step.parameter)
+        return false;
+    m_com->SetParam(*step.parameter, step.value, nonVolatile);
+    return true;
+}
+
+void TMidiCCPage::RecordEdit(int col, int row, const QString& before, bool sent)
+{
+    if (!m_undo || m_grid->Cell(col, row) == before)
         return;
-    if (step.parameter && m_com && m_com->Connected())
-        m_com->SetParam(*step.parameter, step.value, m_nonVolatile && m_nonVolatile->isChecked());
+    TCellEditCommand::Edit edit;
+    edit.grid = m_grid;
+    edit.col = col;
+    edit.row = row;
+    edit.before = before;
+    edit.after = m_grid->Cell(col, row);
+    edit.sent = sent;
+    edit.nonVolatile = m_nonVolatile && m_nonVolatile->isChecked();
+    auto resend = [this](const TPageTable&, int at, bool nonVolatile) { SendRow(at, nonVolatile); };
+    m_undo->push(new TCellEditCommand(edit, resend, [this] { ShowRow(); }));
 }
 
 void TMidiCCPage::StringGrid3SetEditText(int col, int row, const QString& text)
@@ -210,9 +249,13 @@ void TMidiCCPage::MidiCCListBoxClick()
     const int row = m_grid->Row();
     if (!m_model || index < 0 || row < 1)
         return;
+    const QString before = m_grid->Cell(TPageTable::valueColumn, row);
     m_grid->SetCell(TPageTable::valueColumn, row, m_model->midiTargets().targetAt(index));
     ShowTargetName(row);
-    StringGrid3Click();
+    if (ShowRow()) {
+        const bool sent = SendRow(row, m_nonVolatile && m_nonVolatile->isChecked());
+        RecordEdit(TPageTable::valueColumn, row, before, sent);
+    }
 }
 
 void TMidiCCPage::MidiMonitorStep(int reply)

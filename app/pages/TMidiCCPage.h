@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QUndoStack;
 class TItemChoice;
 class TPageModel;
 class TStringGrid;
@@ -48,6 +49,10 @@ public:
     // The row step writes through com, non-volatile while nonVolatile is
     // ticked; nothing is written while com is not connected.
     void SetBoard(TZr5Com* com, const QCheckBox* nonVolatile);
+    // Each list choice and typed cell becomes a step of stack; undoing it
+    // writes the old text back and, when the edit went to the board, writes
+    // the row's target again as the edit did.
+    void SetUndoStack(QUndoStack* stack) { m_undo = stack; }
     // MidiCCListBox takes the names of the model's target list, position for
     // position, after the list was rebuilt or the buttons were appended.
     void ShowMidiTargets();
@@ -71,6 +76,15 @@ public:
     bool UserAtWork() const;
     int LastMidiValue() const { return m_monitor.LastMidiValue(); }
 
+private:
+    // Writes row's target to its translation slot when the cell holds one the
+    // slot takes; true when it was written.
+    bool SendRow(int row, bool nonVolatile);
+    // Shows the selected row's target in the list and the hint; false when
+    // no row is selected.
+    bool ShowRow();
+    void RecordEdit(int col, int row, const QString& before, bool sent);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,6 +99,7 @@ private:
     TPageModel* m_model = nullptr;
     TZr5Com* m_com = nullptr;
     const QCheckBox* m_nonVolatile = nullptr;
+    QUndoStack* m_undo = nullptr;
     TMidiMonitor m_monitor;
     bool m_pressed = false;
     bool m_refreshingNames = false;

@@ -67,6 +67,7 @@ public:
     TClickPanel* Panel1() const { return m_panel1; }
     QScrollBar* ScrollBar1() const { return m_scrollBar1; }
     TValueEditors* ValueEditors() const { return m_editors.get(); }
+    TLiveSend* LiveSend() const { return m_liveSend.get(); }
 
 private:
     QPushButton* m_sendAll;

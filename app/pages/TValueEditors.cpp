@@ -41,6 +41,7 @@ TValueEditors::TValueEditors(TPageArea& area) : QObject(nullptr), m_area(area)
     // box that code sets to a new value runs its step as well. Placement
     // blocks these signals, because it only shows a value.
     connect(m_area.ScrollBar1(), &QScrollBar::valueChanged, this, &TValueEditors::Scrollbar1Change);
+    connect(m_area.ScrollBar1(), &QScrollBar::sliderPressed, this, [this] { m_dragStarts = true; });
     connect(m_area.Panel1(), &TClickPanel::clicked, this, &TValueEditors::Panel1Click);
     // A list selection that code sets runs nothing; only a user's choice does.
     connect(m_area.ComboBox1(), &QComboBox::activated, this, &TValueEditors::ComboBox1Change);
@@ -202,14 +203,29 @@ void TValueEditors::WriteSelected(TStringGrid* grid, int value)
     if (!grid || !grid->Table())
         return;
     const int row = grid->Row();
-    grid->SetCell(grid->Col(), row, QString::number(value));
-    if (m_send)
-        m_send->Send(*grid->Table(), row, value);
+    const int col = grid->Col();
+    const QString before = grid->Cell(col, row);
+    grid->SetCell(col, row, QString::number(value));
+    if (!m_send)
+        return;
+    const bool sent = m_send->Send(*grid->Table(), row, value);
+    // The positions of one drag after its first are one step with it.
+    const bool joins = m_area.ScrollBar1()->isSliderDown() && !m_dragStarts;
+    m_dragStarts = false;
+    m_send->Record(grid, col, row, before, sent, joins, [this] { StringGrid1TopLeftChanged(); });
 }
 
 void TValueEditors::TypedValueCommitted(TStringGrid* grid, int col, int row)
 {
-    if (col != TPageTable::valueColumn || !grid->Table())
+    if (!grid->Table())
+        return;
+    // Typing into the value column sends it, by key for a "None" row and
+    // here for the others; typing elsewhere only changes the cell.
+    if (m_send)
+        m_send->Record(grid, col, row, grid->TextBeforeEdit(),
+                       col == TPageTable::valueColumn && m_send->WouldSend(*grid->Table(), row),
+                       false, [this] { StringGrid1TopLeftChanged(); });
+    if (col != TPageTable::valueColumn)
         return;
     const TPageTable& table = *grid->Table();
     // A "None" row has sent its value while it was typed.
@@ -233,10 +249,15 @@ void TValueEditors::Panel1Click()
     m_panelState = m_panelState != 0 ? 0 : 255;
     TStringGrid* organ = m_area.OrganPage()->StringGrid1();
     const int row = organ->Row();
-    organ->SetCell(organ->Col(), row, QString::number(m_panelState));
+    const int col = organ->Col();
+    const QString before = organ->Cell(col, row);
+    organ->SetCell(col, row, QString::number(m_panelState));
     DrawPanel1();
-    if (m_send && organ->Table())
-        m_send->Send(*organ->Table(), row, m_panelState);
+    if (m_send && organ->Table()) {
+        const bool sent = m_send->Send(*organ->Table(), row, m_panelState);
+        m_send->Record(organ, col, row, before, sent, false,
+                       [this] { StringGrid1TopLeftChanged(); });
+    }
     StringGrid1TopLeftChanged();
 }
 

@@ -65,4 +65,6 @@ private:
     const TLiveSend* m_send = nullptr;
     QString m_loadedMenuName;
     int m_panelState = 0;
+    // The slider was pressed: its next position starts a step of its own.
+    bool m_dragStarts = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QUndoStack>
 
 TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
 {
@@ -85,4 +86,18 @@ QAction* TMainMenu::AddItem(QMenu* menu, const QString& name, const QString& cap
     if (!hint.isEmpty())
         THint::Apply(action, hint);
     return action;
+}
+
+void TMainMenu::AddUndoRedo(QUndoStack* stack)
+{
+    m_undo = stack->createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo->setObjectName("EditUndo1");
+    m_undo->setShortcut(QKeySequence("Ctrl+Z"));
+    m_redo = stack->createRedoAction(this, QStringLiteral("&Redo"));
+    m_redo->setObjectName("EditRedo1");
+    m_redo->setShortcut(QKeySequence("Ctrl+Y"));
+    QAction* first = m_edit->actions().value(0);
+    m_edit->insertAction(first, m_undo);
+    m_edit->insertAction(first, m_redo);
+    m_edit->insertSeparator(first);
 }

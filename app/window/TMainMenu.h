@@ -4,6 +4,7 @@
 
 class QAction;
 class QMenu;
+class QUndoStack;
 
 // MainMenu1: "&File", "&Edit", "Actions" and "&Help" with their items. The
 // items are named after their components, the ones that run an action after
@@ -38,6 +39,11 @@ public:
     QAction* EditCut1() const { return m_cut; }
     QAction* EditCopy1() const { return m_copy; }
     QAction* EditPaste1() const { return m_paste; }
+    // Puts "Undo <step>" (Ctrl+Z) and "Redo <step>" (Ctrl+Y) of stack at the
+    // top of the Edit menu.
+    void AddUndoRedo(QUndoStack* stack);
+    QAction* EditUndo1() const { return m_undo; }
+    QAction* EditRedo1() const { return m_redo; }
 
     QAction* Connect1() const { return m_connect; }
     QAction* Disconnect1() const { return m_disconnect; }
@@ -72,6 +78,8 @@ private:
     QAction* m_saveLog;
     QAction* m_fileExit;
     QMenu* m_edit;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QAction* m_cut;
     QAction* m_copy;
     QAction* m_paste;
