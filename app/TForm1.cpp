@@ -433,6 +433,8 @@ void TForm1::BuildBoardCommands()
     // Each organ value read goes into the page model, and the in-grid
     // editors show it.
     m_identification->SetOrganValueSink([this](int number, int value) {
+        // Identification reads these from the board: they are its values.
+        m_session.BoardImage().Confirm(number, value);
         m_pageArea->OrganPage()->SetOrganValueOf(number, value, m_console.get());
         m_pageArea->ValueEditors()->StringGrid1TopLeftChanged();
     });
@@ -459,6 +461,7 @@ void TForm1::BuildPageReadSend()
     m_pageReadSend = std::make_unique<TPageReadSend>(
         *m_pageArea, *m_mainMenu, *m_presetPages, *m_com, m_pages, *m_console, m_operationGuard,
         NamedGuard(), [this] { m_connection->LinkLost(); });
+    m_pageReadSend->SetBoardImage(&m_session.BoardImage());
 }
 
 void TForm1::BuildUploads()
@@ -608,7 +611,8 @@ void TForm1::ShowBoardState()
 {
     const bool connected = m_boardState.ShownConnected();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_finalizeBox->BtnWriteBasics()})
+             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_pageArea->SendChanged(),
+             m_finalizeBox->BtnWriteBasics()})
         control->setEnabled(connected);
     m_mainMenu->Actions1()->setEnabled(connected);
     m_topStrip->BtnClose()->setVisible(m_boardState.LinkOpen());

@@ -12,6 +12,9 @@ TSession::TSession(const TAppEnvironment& environment)
                           ? m_appPath
                           : TAppEnvironment::WithTrailingSlash(environment.documentsPath))
 {
+    // Every connect, reconnect, close or loss shows the state again; after
+    // any of them the board may be another one or freshly powered.
+    QObject::connect(&m_boardState, &TBoardState::Shown, [this] { m_boardImage.Clear(); });
 }
 
 TSession::~TSession() = default;

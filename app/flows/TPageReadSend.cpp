@@ -1,6 +1,7 @@
 #include "TPageReadSend.h"
 
 #include "OperationHost.h"
+#include "TBoardImage.h"
 #include "TClickPanel.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
@@ -51,6 +52,13 @@ void TPageReadSend::Connect(TMainMenu& menu)
             [this, send] { m_guard(send, [this] { SendAllClick(); }); });
     // Each menu item does what its button does, and only while the button
     // can be pressed: without a board nothing is read or sent.
+    const QString sendChanged = QStringLiteral("Send Changed Params");
+    connect(m_area.SendChanged(), &QPushButton::clicked, this,
+            [this, sendChanged] { m_guard(sendChanged, [this] { SendChangedClick(); }); });
+    connect(menu.SendChangedfromPage(), &QAction::triggered, this, [this, sendChanged] {
+        if (m_area.SendChanged()->isEnabled())
+            m_guard(sendChanged, [this] { SendChangedClick(); });
+    });
     connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
         if (m_area.ReadAll()->isEnabled())
             m_guard(read, [this] { ReadAllClick(); });
@@ -84,18 +92,23 @@ int TPageReadSend::LowerPresetChosen() const
     return m_area.LowerPage()->ComboBoxLowerPreset()->currentIndex();
 }
 
-void TPageReadSend::ReadAllClick()
+TPageTransfer TPageReadSend::StartTransfer(const QString& firstLine)
 {
-    OperationHost& host = m_host;
-    TPageModel& pages = m_pages;
-    TPageArea* area = &m_area;
-    host.SetCancelFlag(0);
-    host.ConsoleLine(QStringLiteral("Reading all page parameters..."));
-
-    TPageTransfer transfer(m_com, host);
+    m_host.SetCancelFlag(0);
+    m_host.ConsoleLine(firstLine);
+    TPageTransfer transfer(m_com, m_host);
     // A cable pulled in the middle of the page ends it with the usual
     // no-response procedure.
     transfer.SetLinkLostHandler(m_linkLost);
+    transfer.SetBoardImage(m_image);
+    return transfer;
+}
+
+void TPageReadSend::ReadAllClick()
+{
+    TPageModel& pages = m_pages;
+    TPageArea* area = &m_area;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -136,15 +149,8 @@ void TPageReadSend::ReadAllClick()
 
 void TPageReadSend::SendAllClick()
 {
-    OperationHost& host = m_host;
     TPageModel& pages = m_pages;
-    host.SetCancelFlag(0);
-    host.ConsoleLine(QStringLiteral("Writing all page parameters..."));
-
-    TPageTransfer transfer(m_com, host);
-    // A cable pulled in the middle of the page ends it with the usual
-    // no-response procedure.
-    transfer.SetLinkLostHandler(m_linkLost);
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Writing all page parameters..."));
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -173,6 +179,62 @@ void TPageReadSend::SendAllClick()
     transfer.ReportEnd();
 }
 
+void TPageReadSend::SendChangedClick()
+{
+    OperationHost& host = m_host;
+    TPageModel& pages = m_pages;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Writing changed page parameters..."));
+    // Without an image nothing is known of the board: every value counts as
+    // changed, which is what Send Params writes.
+    const TBoardImage none;
+    const TBoardImage& image = m_image ? *m_image : none;
+    const auto sendTable = [&](const TPageTable& table, const QString& name, int& changed,
+                               int& compared) {
+        const QList<int> rows = image.ChangedRows(table);
+        changed = int(rows.size());
+        compared = table.dataRowCount();
+        return transfer.SendTableRows(table, name, rows);
+    };
+    const auto sendPresets = [&](const TPresetTable& table, int& changed, int& compared) {
+        // The table is to hold what the sliders and switches show.
+        m_presets.ControlsToState();
+        const QList<int> entries = image.ChangedEntries(table);
+        changed = int(entries.size());
+        compared = TPresetTable::entryCount;
+        return transfer.SendPresetEntries(table, entries);
+    };
+    int changed = 0;
+    int compared = 0;
+    bool finished = true;
+    switch (ShownTab()) {
+    case TPageArea::OrganTab:
+        finished = sendTable(pages.organ(), kOrganName, changed, compared);
+        break;
+    case TPageArea::RotaryTab:
+        finished = sendTable(pages.rotary(), kRotaryName, changed, compared);
+        break;
+    case TPageArea::MidiCCTab:
+        finished = sendTable(pages.midiCC(), kMidiCCName, changed, compared);
+        break;
+    case TPageArea::UpperTab:
+        finished = sendPresets(pages.upperPresets(), changed, compared);
+        break;
+    case TPageArea::LowerTab:
+        finished = sendPresets(pages.lowerPresets(), changed, compared);
+        break;
+    default:
+        host.ReportDone();
+        return;
+    }
+    if (!finished)
+        return;
+    // Unanswered writes are not counted as written; ReportEnd warns of them.
+    host.ConsoleLine(QStringLiteral("%1 changed of %2 values written")
+                         .arg(changed - transfer.Unanswered())
+                         .arg(compared));
+    transfer.ReportEnd();
+}
+
 void TPageReadSend::PageControl1Change()
 {
     TPageArea* area = &m_area;
@@ -182,11 +244,13 @@ void TPageReadSend::PageControl1Change()
 
     const bool connected = m_com.Connected();
     area->SendAll()->setEnabled(connected);
+    area->SendChanged()->setEnabled(connected);
     area->ReadAll()->setEnabled(connected);
 
     const int tab = ShownTab();
     const bool pageTab = tab >= TPageArea::OrganTab && tab <= TPageArea::LowerTab;
     area->SendAll()->setVisible(pageTab);
+    area->SendChanged()->setVisible(pageTab);
     area->ReadAll()->setVisible(pageTab);
     area->CheckboxEEwrite()->setVisible(pageTab);
     // The board plays the preset the tab shows.

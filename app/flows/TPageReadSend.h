@@ -1,12 +1,14 @@
 #pragma once
 
 #include "TGuard.h"
+#include "TPageTransfer.h"
 
 #include <QObject>
 
 #include <functional>
 
 class OperationHost;
+class TBoardImage;
 class TMainMenu;
 class TOperationGuard;
 class TPageArea;
@@ -36,6 +38,12 @@ public:
     // Factory tabs nothing else happens.
     void ReadAllClick();
     void SendAllClick();
+    // Like SendAllClick, but only the rows or preset entries whose value
+    // differs from what the board confirmed, or whose board value is
+    // unknown; says how many it wrote.
+    void SendChangedClick();
+    // Reads and sends record what the board confirmed there.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
     // The user chose another tab (and once at start-up).
     void PageControl1Change();
 
@@ -45,6 +53,9 @@ private:
     int LowerPresetChosen() const;
 
     void Connect(TMainMenu& menu);
+    // Clears the cancel flag, prints the first line and gives the loops
+    // their link-lost handler and the board image.
+    TPageTransfer StartTransfer(const QString& firstLine);
 
     TPageArea& m_area;
     TPresetPages& m_presets;
@@ -54,4 +65,5 @@ private:
     const TOperationGuard& m_operations;
     TNamedGuard m_guard;
     std::function<void()> m_linkLost;
+    TBoardImage* m_image = nullptr;
 };

@@ -47,8 +47,13 @@ TPageArea::TPageArea(QWidget* parent)
     m_pageControl->addTab(m_advanced, "Advanced");
     m_pageControl->addTab(m_factory, "Factory");
 
+    m_sendChanged = TControls::Button(
+        this, "SendChanged", "Send Changed Params",
+        "Send only the params of active tab that differ from ZR5 and store them to EEPROM");
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_sendAll);
+    buttons->addWidget(m_sendChanged);
     buttons->addWidget(m_readAll);
     buttons->addWidget(m_eeWrite);
     buttons->addStretch(1);

@@ -53,6 +53,8 @@ public:
     QPushButton* SendAll() const { return m_sendAll; }
     QPushButton* ReadAll() const { return m_readAll; }
     QCheckBox* CheckboxEEwrite() const { return m_eeWrite; }
+    // Beside SendAll: writes only what the board does not already hold.
+    QPushButton* SendChanged() const { return m_sendChanged; }
     QTabWidget* PageControl1() const { return m_pageControl; }
 
     TOrganPage* OrganPage() const { return m_organ; }
@@ -72,6 +74,7 @@ private:
     QPushButton* m_sendAll;
     QPushButton* m_readAll;
     QCheckBox* m_eeWrite;
+    QPushButton* m_sendChanged = nullptr;
     QTabWidget* m_pageControl;
     TOrganPage* m_organ;
     TRotaryPage* m_rotary;

@@ -41,6 +41,7 @@ public:
     QAction* Disconnect1() const { return m_disconnect; }
     QAction* ReadParamstoPage() const { return m_readPage; }
     QAction* SendParamsfromPage() const { return m_sendPage; }
+    QAction* SendChangedfromPage() const { return m_sendChanged; }
     QAction* RefreshInfo1() const { return m_refreshInfo; }
     QAction* ResetZR51() const { return m_reset; }
     QAction* UpdateFPGAandScanCores1() const { return m_updateFPGA; }
@@ -76,6 +77,7 @@ private:
     QAction* m_disconnect;
     QAction* m_readPage;
     QAction* m_sendPage;
+    QAction* m_sendChanged = nullptr;
     QAction* m_refreshInfo;
     QAction* m_reset;
     QAction* m_updateFPGA;

@@ -1,0 +1,61 @@
+#include "TBoardImage.h"
+
+#include "TPageTable.h"
+#include "TPresetTable.h"
+
+void TBoardImage::Confirm(int parameter, int value)
+{
+    m_values.insert(parameter, value);
+    ++m_revision;
+}
+
+void TBoardImage::Forget(int parameter)
+{
+    m_values.remove(parameter);
+    ++m_revision;
+}
+
+void TBoardImage::Clear()
+{
+    m_values.clear();
+    ++m_revision;
+}
+
+std::optional<int> TBoardImage::ValueOf(int parameter) const
+{
+    const auto it = m_values.constFind(parameter);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool TBoardImage::RowDiffers(const TPageTable& table, int row) const
+{
+    if (row < 1 || row > table.dataRowCount())
+        return false;
+    const std::optional<int> parameter = table.ParameterNumberOf(row);
+    if (!parameter)
+        return false;
+    const std::optional<int> board = ValueOf(*parameter);
+    return !board || *board != table.CellInt(TPageTable::valueColumn, row);
+}
+
+QList<int> TBoardImage::ChangedRows(const TPageTable& table) const
+{
+    QList<int> rows;
+    for (int row = 1; row <= table.dataRowCount(); ++row)
+        if (RowDiffers(table, row))
+            rows.append(row);
+    return rows;
+}
+
+QList<int> TBoardImage::ChangedEntries(const TPresetTable& table) const
+{
+    QList<int> entries;
+    for (int i = 0; i < TPresetTable::entryCount; ++i) {
+        const std::optional<int> board = ValueOf(table.parameterOf(i));
+        if (!board || *board != table.at(i))
+            entries.append(i);
+    }
+    return entries;
+}
