@@ -114,6 +114,7 @@ TForm1::~TForm1()
     // The controls outlive the members they edit: a cell editor that closes
     // while the window comes apart must find nothing to write or send to.
     m_pageArea->Bind(nullptr, nullptr);
+    m_pageArea->ShowBoardImage(nullptr, nullptr);
     // The command layer reports to the console and the guard to the status
     // line, which go with the window; the session outlives it.
     m_operationGuard.SetRefusedHandler({});
@@ -178,6 +179,7 @@ void TForm1::BuildWindow()
     m_session.AttachHost(*m_console);
     m_com = &m_session.Com();
     m_pageArea->Bind(&m_pages, m_com);
+    m_pageArea->ShowBoardImage(&m_session.BoardImage(), &m_pages);
 
     m_clipboard = new TClipboardActions(m_mainMenu->EditCut1(), m_mainMenu->EditCopy1(),
                                         m_mainMenu->EditPaste1(), this);

@@ -3,22 +3,54 @@
 #include "TPageTable.h"
 #include "TPresetTable.h"
 
+TBoardImage::Hold::Hold(TBoardImage* image) : m_image(image)
+{
+    if (m_image)
+        ++m_image->m_holds;
+}
+
+TBoardImage::Hold::~Hold()
+{
+    if (!m_image || --m_image->m_holds > 0 || !m_image->m_changedWhileHeld)
+        return;
+    m_image->m_changedWhileHeld = false;
+    emit m_image->Changed();
+}
+
+void TBoardImage::Touched()
+{
+    if (m_holds > 0)
+        m_changedWhileHeld = true;
+    else
+        emit Changed();
+}
+
 void TBoardImage::Confirm(int parameter, int value)
 {
+    const auto it = m_values.constFind(parameter);
+    if (it != m_values.constEnd() && *it == value)
+        return;
     m_values.insert(parameter, value);
-    ++m_revision;
+    Touched();
 }
 
 void TBoardImage::Forget(int parameter)
 {
-    m_values.remove(parameter);
-    ++m_revision;
+    if (m_values.remove(parameter) == 0)
+        return;
+    Touched();
 }
 
 void TBoardImage::Clear()
 {
     m_values.clear();
-    ++m_revision;
+    Touched();
+}
+
+void TBoardImage::Reset(bool boardPresent)
+{
+    m_boardPresent = boardPresent;
+    Clear();
 }
 
 std::optional<int> TBoardImage::ValueOf(int parameter) const

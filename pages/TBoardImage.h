@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 
 #include <optional>
 
@@ -15,17 +16,35 @@ class TPresetTable;
 // keeps its board value.
 //
 // The image is cleared whenever the link changes: another board, or the same
-// board after a power cycle, may hold anything.
-class TBoardImage
+// board after a power cycle, may hold anything. While no board is there,
+// nothing is compared and views show no marks.
+class TBoardImage : public QObject
 {
+    Q_OBJECT
+
 public:
+    // While one lives, Changed waits and comes once at its end: a page of
+    // 256 values repaints and recounts once, not 256 times.
+    class Hold
+    {
+    public:
+        explicit Hold(TBoardImage* image);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TBoardImage* m_image;
+    };
+
     void Confirm(int parameter, int value);
     void Forget(int parameter);
     void Clear();
+    // Clear, and whether a board is there to compare with from now on.
+    void Reset(bool boardPresent);
+    bool BoardPresent() const { return m_boardPresent; }
 
     std::optional<int> ValueOf(int parameter) const;
-    // Bumped on every change, so that views can tell whether to repaint.
-    quint64 Revision() const { return m_revision; }
 
     // A data row differs when the board's value is unknown or not the row's
     // column 2. Rows without a parameter number name nothing on the board and
@@ -36,7 +55,15 @@ public:
     // The preset entries (0 .. 255) that differ, in order.
     QList<int> ChangedEntries(const TPresetTable& table) const;
 
+signals:
+    // Any value became known, changed or unknown.
+    void Changed();
+
 private:
     QHash<int, int> m_values;
-    quint64 m_revision = 0;
+    void Touched();
+
+    bool m_boardPresent = false;
+    int m_holds = 0;
+    bool m_changedWhileHeld = false;
 };

@@ -106,6 +106,7 @@ TPageTransfer TPageReadSend::StartTransfer(const QString& firstLine)
 
 void TPageReadSend::ReadAllClick()
 {
+    const TBoardImage::Hold hold(m_image);
     TPageModel& pages = m_pages;
     TPageArea* area = &m_area;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
@@ -149,6 +150,7 @@ void TPageReadSend::ReadAllClick()
 
 void TPageReadSend::SendAllClick()
 {
+    const TBoardImage::Hold hold(m_image);
     TPageModel& pages = m_pages;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Writing all page parameters..."));
     bool finished = true;
@@ -181,6 +183,7 @@ void TPageReadSend::SendAllClick()
 
 void TPageReadSend::SendChangedClick()
 {
+    const TBoardImage::Hold hold(m_image);
     OperationHost& host = m_host;
     TPageModel& pages = m_pages;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Writing changed page parameters..."));

@@ -1,5 +1,6 @@
 #include "TLiveSend.h"
 
+#include "TBoardImage.h"
 #include "TPageTable.h"
 #include "TZr5Com.h"
 
@@ -20,5 +21,13 @@ void TLiveSend::Send(const TPageTable& table, int row, int value) const
     const std::optional<int> number = table.ParameterNumberOf(row);
     if (!number)
         return;
-    m_com->SetParam(*number, value, m_nonVolatile && m_nonVolatile->isChecked());
+    const bool nonVolatile = m_nonVolatile && m_nonVolatile->isChecked();
+    QString reply = TZr5Com::NoReply;
+    m_com->SetParam(*number, value, nonVolatile, reply);
+    if (!m_image)
+        return;
+    if (nonVolatile && reply != TZr5Com::NoReply)
+        m_image->Confirm(*number, value);
+    else
+        m_image->Forget(*number);
 }

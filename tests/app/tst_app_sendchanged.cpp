@@ -10,6 +10,8 @@
 #include "TMainMenu.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
+#include "TPageModel.h"
+#include "TPageTableModel.h"
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
@@ -34,6 +36,8 @@ const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
 // What happened between connecting and "Send Changed Params".
 enum Before
 {
+    Import,
+    Disconnect,
     Nothing,
     Read,
     ReadThenEdit,
@@ -55,6 +59,8 @@ private slots:
     void writesOnlyWhatTheBoardMayNotHold_data();
     void writesOnlyWhatTheBoardMayNotHold();
     void unansweredWriteStaysChanged();
+    void marksFollowTheBoard_data();
+    void marksFollowTheBoard();
 
 private:
     void connectBoard();
@@ -191,6 +197,74 @@ void TstAppSendChanged::unansweredWriteStaysChanged()
     m_sim->board->engine().clearReceived();
     m_form->MainMenu1()->SendChangedfromPage()->trigger();
     QCOMPARE(writes(), (QStringList{"431=77!", "432=78!"}));
+}
+
+void TstAppSendChanged::marksFollowTheBoard_data()
+{
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+
+    // Row 2 is parameter 431; the board holds 51 there.
+    QTest::newRow("nothing known") << QList<int>{} << "Organ (5)"
+                                   << "board: unknown";
+    QTest::newRow("read") << QList<int>{Read} << "Organ"
+                          << "board: 51";
+    QTest::newRow("edited") << QList<int>{Read, ReadThenEdit} << "Organ (1)"
+                            << "board: 51";
+    QTest::newRow("edited and sent") << QList<int>{Read, ReadThenEdit, SendAll} << "Organ"
+                                     << "board: 77";
+    // The imported file holds 0, 20, 12, 1, 4: all but the scan core differ.
+    QTest::newRow("imported after a read") << QList<int>{Read, Import} << "Organ (5)"
+                                           << "board: 51";
+    QTest::newRow("reconnected") << QList<int>{Read, ReadThenReconnect} << "Organ (5)"
+                                 << "board: unknown";
+    // Without a board there is nothing to compare with.
+    QTest::newRow("disconnected") << QList<int>{Read, ReadThenEdit, Disconnect} << "Organ"
+                                  << "";
+}
+
+void TstAppSendChanged::marksFollowTheBoard()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    TStringGrid* grid = area()->OrganPage()->StringGrid1();
+    for (int step : steps) {
+        switch (step) {
+        case Read:
+            press(area()->ReadAll());
+            break;
+        case ReadThenEdit:
+            // As the cell editor commits a typed value.
+            QVERIFY(grid->model()->setData(grid->model()->index(1, 2), "77"));
+            break;
+        case SendAll:
+            press(area()->SendAll());
+            break;
+        case Import:
+            QVERIFY(TPageModel::LoadPageTableFile(organ(),
+                                                  m_sim->dir.filePath("zr5_organ_defaults.csv"))
+                        .ok());
+            area()->ShowPageTables();
+            break;
+        case ReadThenReconnect:
+            m_form->ShowDisconnectedState();
+            connectBoard();
+            break;
+        case Disconnect:
+            m_form->ShowDisconnectedState();
+            break;
+        }
+    }
+
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::OrganTab), caption);
+    const QModelIndex value = grid->model()->index(1, 2);
+    QCOMPARE(value.data(Qt::ToolTipRole).toString(), tip);
+    const bool differs = !tip.isEmpty() && tip != "board: " + organ().cell(2, 2);
+    QCOMPARE(value.data(TPageTableModel::BoardDiffersRole).toBool(), differs);
+    // The name column tells nothing of the board.
+    QCOMPARE(grid->model()->index(1, 1).data(Qt::ToolTipRole), QVariant());
 }
 
 QTEST_MAIN(TstAppSendChanged)
