@@ -17,6 +17,7 @@
 #include "TestBoard.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,6 +39,8 @@ enum Before
 {
     Import,
     Disconnect,
+    TypedNonVolatile,
+    TypedVolatile,
     Nothing,
     Read,
     ReadThenEdit,
@@ -214,6 +217,12 @@ void TstAppSendChanged::marksFollowTheBoard_data()
                             << "board: 51";
     QTest::newRow("edited and sent") << QList<int>{Read, ReadThenEdit, SendAll} << "Organ"
                                      << "board: 77";
+    // A typed value goes to the board at once; only a stored one is known
+    // to stay there.
+    QTest::newRow("typed, non-volatile") << QList<int>{Read, TypedNonVolatile} << "Organ"
+                                         << "board: 77";
+    QTest::newRow("typed, volatile") << QList<int>{Read, TypedVolatile} << "Organ (1)"
+                                     << "board: unknown";
     // The imported file holds 0, 20, 12, 1, 4: all but the scan core differ.
     QTest::newRow("imported after a read") << QList<int>{Read, Import} << "Organ (5)"
                                            << "board: 51";
@@ -251,6 +260,13 @@ void TstAppSendChanged::marksFollowTheBoard()
         case ReadThenReconnect:
             m_form->ShowDisconnectedState();
             connectBoard();
+            break;
+        case TypedNonVolatile:
+        case TypedVolatile:
+            area()->CheckboxEEwrite()->setChecked(step == TypedNonVolatile);
+            organ().setCell(TPageTable::valueColumn, 2, "77");
+            emit grid->SetEditText(2, 2, "77");
+            QVERIFY(writes().contains("431=77!"));
             break;
         case Disconnect:
             m_form->ShowDisconnectedState();
