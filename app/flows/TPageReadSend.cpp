@@ -3,6 +3,7 @@
 #include "OperationHost.h"
 #include "TBoardImage.h"
 #include "TClickPanel.h"
+#include "TCompareDialog.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
@@ -58,6 +59,11 @@ void TPageReadSend::Connect(TMainMenu& menu)
     connect(menu.SendChangedfromPage(), &QAction::triggered, this, [this, sendChanged] {
         if (m_area.SendChanged()->isEnabled())
             m_guard(sendChanged, [this] { SendChangedClick(); });
+    });
+    const QString compare = QStringLiteral("Compare with Board");
+    connect(menu.CompareWithBoard(), &QAction::triggered, this, [this, compare] {
+        if (m_area.ReadAll()->isEnabled())
+            m_guard(compare, [this] { CompareWithBoardClick(); });
     });
     connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
         if (m_area.ReadAll()->isEnabled())
@@ -236,6 +242,120 @@ void TPageReadSend::SendChangedClick()
                          .arg(changed - transfer.Unanswered())
                          .arg(compared));
     transfer.ReportEnd();
+}
+
+void TPageReadSend::CompareWithBoardClick()
+{
+    const TBoardImage::Hold hold(m_image);
+    TPageModel& pages = m_pages;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Comparing page with ZR5..."));
+    if (!m_image) {
+        transfer.ReportEnd();
+        return;
+    }
+    // The page keeps its values: the board's go into the image only.
+    bool finished = true;
+    switch (ShownTab()) {
+    case TPageArea::OrganTab:
+    case TPageArea::RotaryTab:
+    case TPageArea::MidiCCTab: {
+        TPageTable& table = ShownTab() == TPageArea::OrganTab    ? pages.organ()
+                            : ShownTab() == TPageArea::RotaryTab ? pages.rotary()
+                                                                 : pages.midiCC();
+        const QString name = ShownTab() == TPageArea::OrganTab    ? kOrganName
+                             : ShownTab() == TPageArea::RotaryTab ? kRotaryName
+                                                                  : kMidiCCName;
+        TPageTable board = table;
+        finished = transfer.ReadTable(board, name);
+        finished = finished && ShowTableDifferences(transfer, table, name);
+        break;
+    }
+    case TPageArea::UpperTab:
+    case TPageArea::LowerTab: {
+        const bool upper = ShownTab() == TPageArea::UpperTab;
+        m_presets.ControlsToState();
+        TPresetTable& table = upper ? pages.upperPresets() : pages.lowerPresets();
+        TPresetTable board = table;
+        finished = transfer.ReadPresets(
+            board, upper ? TPresetPages::kUpperPresetParam : TPresetPages::kLowerPresetParam,
+            upper ? UpperPresetChosen() : LowerPresetChosen());
+        finished = finished && ShowPresetDifferences(transfer, table);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!finished)
+        return;
+    transfer.ReportEnd();
+}
+
+bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& table,
+                                         const QString& pageName)
+{
+    const QList<int> rows = m_image->ChangedRows(table);
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from ZR5")
+                           .arg(rows.size())
+                           .arg(table.dataRowCount()));
+    if (rows.isEmpty())
+        return true;
+    QList<TCompareDialog::Line> lines;
+    for (int row : rows) {
+        const int parameter = *table.ParameterNumberOf(row);
+        // A row the board did not answer for stays unknown.
+        lines.append({parameter, table.cell(TPageTable::nameColumn, row),
+                      table.CellInt(TPageTable::valueColumn, row),
+                      m_image->ValueOf(parameter).value_or(0)});
+    }
+    TCompareDialog dialog(lines, &m_area);
+    dialog.exec();
+    QList<int> chosen;
+    for (int i : dialog.Chosen())
+        chosen.append(rows[i]);
+    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+        return transfer.SendTableRows(table, pageName, chosen);
+    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        for (int row : chosen)
+            if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
+                table.setCell(TPageTable::valueColumn, row, QString::number(*board));
+        m_area.OrganPage()->StringGrid1()->ShowTable();
+        m_area.RotaryPage()->StringGrid2()->ShowTable();
+        m_area.MidiCCPage()->StringGrid3()->ShowTable();
+    }
+    return true;
+}
+
+bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable& table)
+{
+    const QList<int> entries = m_image->ChangedEntries(table);
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from ZR5")
+                           .arg(entries.size())
+                           .arg(TPresetTable::entryCount));
+    if (entries.isEmpty())
+        return true;
+    QList<TCompareDialog::Line> lines;
+    for (int i : entries) {
+        const int parameter = table.parameterOf(i);
+        lines.append({parameter,
+                      QStringLiteral("Preset %1 entry %2")
+                          .arg(i / TPresetTable::entriesPerPreset)
+                          .arg(i % TPresetTable::entriesPerPreset),
+                      table.at(i), m_image->ValueOf(parameter).value_or(0)});
+    }
+    TCompareDialog dialog(lines, &m_area);
+    dialog.exec();
+    QList<int> chosen;
+    for (int i : dialog.Chosen())
+        chosen.append(entries[i]);
+    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+        return transfer.SendPresetEntries(table, chosen);
+    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        for (int i : chosen)
+            if (const std::optional<int> board = m_image->ValueOf(table.parameterOf(i)))
+                table.setAt(i, *board);
+        m_presets.StateToControls();
+    }
+    return true;
 }
 
 void TPageReadSend::PageControl1Change()

@@ -13,6 +13,8 @@ class TMainMenu;
 class TOperationGuard;
 class TPageArea;
 class TPageModel;
+class TPageTable;
+class TPresetTable;
 class TPresetPages;
 class TZr5Com;
 
@@ -42,6 +44,10 @@ public:
     // differs from what the board confirmed, or whose board value is
     // unknown; says how many it wrote.
     void SendChangedClick();
+    // Reads the page shown from the board into the board image, not into
+    // the page, and lists the differences in TCompareDialog, from which the
+    // chosen rows are sent or the board's values taken into the page.
+    void CompareWithBoardClick();
     // Reads and sends record what the board confirmed there.
     void SetBoardImage(TBoardImage* image) { m_image = image; }
     // The user chose another tab (and once at start-up).
@@ -56,6 +62,10 @@ private:
     // Clears the cancel flag, prints the first line and gives the loops
     // their link-lost handler and the board image.
     TPageTransfer StartTransfer(const QString& firstLine);
+    // The dialog over what differs; then the chosen rows are sent or taken.
+    // False when a send from the dialog was stopped.
+    bool ShowTableDifferences(TPageTransfer& transfer, TPageTable& table, const QString& pageName);
+    bool ShowPresetDifferences(TPageTransfer& transfer, TPresetTable& table);
 
     TPageArea& m_area;
     TPresetPages& m_presets;

@@ -4,6 +4,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TCompareDialog.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
@@ -17,10 +18,12 @@
 #include "TestBoard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +67,8 @@ private slots:
     void unansweredWriteStaysChanged();
     void marksFollowTheBoard_data();
     void marksFollowTheBoard();
+    void compareListsWhatAChangedBoardHolds_data();
+    void compareListsWhatAChangedBoardHolds();
 
 private:
     void connectBoard();
@@ -281,6 +286,65 @@ void TstAppSendChanged::marksFollowTheBoard()
     QCOMPARE(value.data(TPageTableModel::BoardDiffersRole).toBool(), differs);
     // The name column tells nothing of the board.
     QCOMPARE(grid->model()->index(1, 1).data(Qt::ToolTipRole), QVariant());
+}
+
+void TstAppSendChanged::compareListsWhatAChangedBoardHolds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("page");
+    QTest::addColumn<QString>("caption");
+
+    const QStringList asRead{"50", "51", "52", "57", "58"};
+    QTest::newRow("close") << "Close" << QStringList{} << asRead << "Organ (2)";
+    // Only the ticked line goes: 478 was unticked.
+    QTest::newRow("send chosen") << "SendChosen" << QStringList{"431=51!"} << asRead << "Organ (1)";
+    QTest::newRow("take board values") << "TakeBoardValues" << QStringList{}
+                                       << QStringList{"50", "99", "52", "57", "58"} << "Organ (1)";
+}
+
+void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, page);
+    QFETCH(QString, caption);
+    press(area()->ReadAll());
+    // Someone turned two knobs on the board since.
+    m_sim->board->engine().setValue(431, 99, true);
+    m_sim->board->engine().setValue(478, 9, true);
+    m_sim->board->engine().clearReceived();
+    m_form->Console().ClearConsole();
+
+    QStringList listed;
+    // The read before the dialog handles events too: wait for the dialog.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        QTableWidget* table = dialog->Table();
+        for (int i = 0; i < table->rowCount(); ++i)
+            listed << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(),
+                                  table->item(i, 2)->text(), table->item(i, 3)->text()}
+                          .join('|');
+        table->item(1, 0)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+    answer.start(0);
+    m_form->MainMenu1()->CompareWithBoard()->trigger();
+
+    QCOMPARE(listed, (QStringList{"431|Generator Leakage|51|99", "478|Key Contact Debounce|58|9"}));
+    // The compare itself reads and writes nothing but queries.
+    QCOMPARE(writes(), written);
+    for (int row = 1; row <= page.size(); ++row)
+        QCOMPARE(organ().cell(2, row), page[row - 1]);
+    QCOMPARE(area()->OrganPage()->StringGrid1()->Cell(2, 2), page[1]);
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::OrganTab), caption);
+    QCOMPARE(consoleLines().mid(0, 2),
+             (QStringList{"Comparing page with ZR5...", "2 of 5 values differ from ZR5"}));
+    QCOMPARE(consoleLines().mid(2), (QStringList{"", "Done.", ""}));
 }
 
 QTEST_MAIN(TstAppSendChanged)
