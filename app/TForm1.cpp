@@ -121,6 +121,7 @@ TForm1::~TForm1()
     // The controls outlive the members they edit: a cell editor that closes
     // while the window comes apart must find nothing to write or send to.
     m_pageArea->Bind(nullptr, nullptr);
+    m_pageArea->ShowBoardImage(nullptr, nullptr);
     // The command layer reports to the console and the guard to the status
     // line, which go with the window; the session outlives it.
     m_operationGuard.SetRefusedHandler({});
@@ -186,6 +187,7 @@ void TForm1::BuildWindow()
     m_session.AttachHost(*m_console);
     m_com = &m_session.Com();
     m_pageArea->Bind(&m_pages, m_com);
+    m_pageArea->ShowBoardImage(&m_session.BoardImage(), &m_pages);
 
     m_clipboard = new TClipboardActions(m_mainMenu->EditCut1(), m_mainMenu->EditCopy1(),
                                         m_mainMenu->EditPaste1(), this);
@@ -441,6 +443,8 @@ void TForm1::BuildBoardCommands()
     // Each organ value read goes into the page model, and the in-grid
     // editors show it.
     m_identification->SetOrganValueSink([this](int number, int value) {
+        // Identification reads these from the board: they are its values.
+        m_session.BoardImage().Confirm(number, value);
         m_pageArea->OrganPage()->SetOrganValueOf(number, value, m_console.get());
         m_pageArea->ValueEditors()->StringGrid1TopLeftChanged();
     });
@@ -467,6 +471,7 @@ void TForm1::BuildPageReadSend()
     m_pageReadSend = std::make_unique<TPageReadSend>(
         *m_pageArea, *m_mainMenu, *m_presetPages, *m_com, m_pages, *m_console, m_operationGuard,
         NamedGuard(), [this] { m_connection->LinkLost(); });
+    m_pageReadSend->SetBoardImage(&m_session.BoardImage());
 }
 
 void TForm1::BuildUploads()
@@ -634,7 +639,8 @@ void TForm1::ShowBoardState()
 {
     const bool connected = m_boardState.ShownConnected();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_finalizeBox->BtnWriteBasics()})
+             m_pageArea->ReadAll(), m_pageArea->SendAll(), m_pageArea->SendChanged(),
+             m_finalizeBox->BtnWriteBasics()})
         control->setEnabled(connected);
     m_mainMenu->Actions1()->setEnabled(connected);
     m_topStrip->BtnClose()->setVisible(m_boardState.LinkOpen());

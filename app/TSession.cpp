@@ -12,6 +12,10 @@ TSession::TSession(const TAppEnvironment& environment)
                           ? m_appPath
                           : TAppEnvironment::WithTrailingSlash(environment.documentsPath))
 {
+    // Every connect, reconnect, close or loss shows the state again; after
+    // any of them the board may be another one or freshly powered.
+    QObject::connect(&m_boardState, &TBoardState::Shown,
+                     [this](bool connected) { m_boardImage.Reset(connected); });
 }
 
 TSession::~TSession() = default;

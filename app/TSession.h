@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TAppEnvironment.h"
+#include "TBoardImage.h"
 #include "TBoardState.h"
 #include "TLink.h"
 #include "TOperationGuard.h"
@@ -35,6 +36,9 @@ public:
     TLink& Link() { return m_link; }
     TZR5Record& ZR5Record() { return m_record; }
     TPageModel& Pages() { return m_pages; }
+    // What the board confirmed of the pages; emptied whenever the link is
+    // opened or closed, since another board may hold anything.
+    TBoardImage& BoardImage() { return m_boardImage; }
     TOperationGuard& OperationGuard() { return m_operationGuard; }
     // Connected or not, and the operation running: what the boxes follow.
     TBoardState& BoardState() { return m_boardState; }
@@ -54,6 +58,7 @@ private:
     TLink m_link;
     TZR5Record m_record;
     TPageModel m_pages;
+    TBoardImage m_boardImage;
     TBoardState m_boardState;
     TOperationGuard m_operationGuard;
     std::unique_ptr<TZr5Com> m_com;

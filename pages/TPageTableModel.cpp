@@ -1,5 +1,6 @@
 #include "TPageTableModel.h"
 
+#include "TBoardImage.h"
 #include "TPageTable.h"
 
 TPageTableModel::TPageTableModel(TPageTable* table, int fixedColumns, QObject* parent)
@@ -78,15 +79,20 @@ int TPageTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TPageTableModel::data(const QModelIndex& index, int role) const
 {
+    if (!m_table || !index.isValid())
+        return QVariant();
     // A comment is often longer than its column shows.
-    if (role == Qt::ToolTipRole && m_table && index.isValid() &&
+    if (role == Qt::ToolTipRole &&
         m_table->cell(index.column(), 0)
                 .trimmed()
                 .compare(QLatin1String("Comment"), Qt::CaseInsensitive) == 0) {
         const QString comment = m_table->cell(index.column(), index.row() + 1).trimmed();
         return comment.isEmpty() ? QVariant() : QVariant(comment);
     }
-    if (!m_table || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (role == Qt::ToolTipRole || role == BoardDiffersRole)
+        return index.column() == TPageTable::valueColumn ? BoardData(index.row() + 1, role)
+                                                         : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     return m_table->cell(index.column(), index.row() + 1);
 }
@@ -117,4 +123,33 @@ QVariant TPageTableModel::headerData(int section, Qt::Orientation orientation, i
     if (!m_table || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     return m_table->cell(section, 0);
+}
+
+void TPageTableModel::SetBoardImage(const TBoardImage* image)
+{
+    disconnect(m_imageChanged);
+    m_image = image;
+    // What the board holds shows in the value column only.
+    const auto repaint = [this] {
+        if (m_rows > 0 && m_columns > TPageTable::valueColumn)
+            emit dataChanged(index(0, TPageTable::valueColumn),
+                             index(m_rows - 1, TPageTable::valueColumn),
+                             {Qt::ToolTipRole, BoardDiffersRole});
+    };
+    if (m_image)
+        m_imageChanged = connect(m_image, &TBoardImage::Changed, this, repaint);
+    repaint();
+}
+
+QVariant TPageTableModel::BoardData(int row, int role) const
+{
+    if (!m_image || !m_image->BoardPresent())
+        return QVariant();
+    const std::optional<int> parameter = m_table->ParameterNumberOf(row);
+    if (!parameter)
+        return QVariant();
+    if (role == BoardDiffersRole)
+        return m_image->RowDiffers(*m_table, row);
+    const std::optional<int> board = m_image->ValueOf(*parameter);
+    return board ? QStringLiteral("board: %1").arg(*board) : QStringLiteral("board: unknown");
 }

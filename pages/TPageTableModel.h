@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+class TBoardImage;
 class TPageTable;
 
 // A page table as a grid shows it, read straight from the table: the model
@@ -19,6 +20,12 @@ class TPageTableModel : public QAbstractTableModel
 
 public:
     TPageTableModel(TPageTable* table, int fixedColumns, QObject* parent = nullptr);
+
+    // With a board there, a value cell whose board value differs or is
+    // unknown reads true in BoardDiffersRole, and every value cell's tooltip
+    // says what the board holds ("board: 42", "board: unknown").
+    static constexpr int BoardDiffersRole = Qt::UserRole + 1;
+    void SetBoardImage(const TBoardImage* image);
 
     TPageTable* Table() const { return m_table; }
     // Shows another table. Rows and columns both tables have stay where they
@@ -45,7 +52,11 @@ private:
     int TableRows() const;
     int TableColumns() const;
 
+    QVariant BoardData(int row, int role) const;
+
     TPageTable* m_table;
+    const TBoardImage* m_image = nullptr;
+    QMetaObject::Connection m_imageChanged;
     int m_fixedColumns;
     // The shape the views were last told of. A table that has grown or
     // shrunk since is shown in this shape until TableChanged.

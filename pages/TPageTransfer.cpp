@@ -1,6 +1,7 @@
 #include "TPageTransfer.h"
 
 #include "OperationHost.h"
+#include "TBoardImage.h"
 #include "TPageTable.h"
 #include "TPresetTable.h"
 #include "TZr5Com.h"
@@ -73,6 +74,8 @@ bool TPageTransfer::ReadOne(int parameter, std::optional<int>& value)
     if (!value)
         return Missed();
     Answered();
+    if (m_image)
+        m_image->Confirm(parameter, *value);
     return true;
 }
 
@@ -82,9 +85,15 @@ bool TPageTransfer::SendOne(int parameter, int value)
         return false;
     QString reply = TZr5Com::NoReply;
     m_com.SetParam(parameter, value, true, reply);
-    if (reply == TZr5Com::NoReply)
+    if (reply == TZr5Com::NoReply) {
+        // The board may or may not have taken it.
+        if (m_image)
+            m_image->Forget(parameter);
         return Missed();
+    }
     Answered();
+    if (m_image)
+        m_image->Confirm(parameter, value);
     return true;
 }
 
@@ -111,15 +120,25 @@ bool TPageTransfer::ReadTable(TPageTable& table, const QString& pageName)
 
 bool TPageTransfer::SendTable(const TPageTable& table, const QString& pageName)
 {
-    m_host.SetProgressMax(table.dataRowCount());
+    QList<int> rows;
+    for (int row = 1; row <= table.dataRowCount(); ++row)
+        rows.append(row);
+    return SendTableRows(table, pageName, rows);
+}
+
+bool TPageTransfer::SendTableRows(const TPageTable& table, const QString& pageName,
+                                  const QList<int>& rows)
+{
+    m_host.SetProgressMax(int(rows.size()));
     if (!Start(false))
         return false;
-    for (int row = 1; row <= table.dataRowCount(); ++row) {
+    for (int done = 0; done < rows.size(); ++done) {
+        const int row = rows[done];
         m_host.FlashBusyLed();
         if (!SkipRow(table, row, pageName) &&
             !SendOne(*table.ParameterNumberOf(row), table.CellInt(TPageTable::valueColumn, row)))
             return false;
-        m_host.SetProgress(row - 1);
+        m_host.SetProgress(done);
         if (m_host.CancelRequested())
             return false;
     }
@@ -149,14 +168,25 @@ bool TPageTransfer::ReadPresets(TPresetTable& table, int selectParameter, int se
 
 bool TPageTransfer::SendPresets(const TPresetTable& table)
 {
-    m_host.SetProgressMax(TPresetTable::entryCount - 1);
+    QList<int> entries;
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        entries.append(i);
+    return SendPresetEntries(table, entries);
+}
+
+bool TPageTransfer::SendPresetEntries(const TPresetTable& table, const QList<int>& entries)
+{
+    // A whole side keeps its 0 .. 255 positions; a part counts its own.
+    const bool whole = entries.size() == TPresetTable::entryCount;
+    m_host.SetProgressMax(whole ? TPresetTable::entryCount - 1 : int(entries.size()));
     if (!Start(false))
         return false;
-    for (int i = 0; i < TPresetTable::entryCount; ++i) {
+    for (int done = 0; done < entries.size(); ++done) {
+        const int i = entries[done];
         m_host.FlashBusyLed();
         if (!SendOne(table.parameterOf(i), table.at(i)))
             return false;
-        m_host.SetProgress(i);
+        m_host.SetProgress(done);
         if (m_host.CancelRequested())
             return false;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
 class OperationHost;
+class TBoardImage;
 class TPageTable;
 class TPresetTable;
 class TZr5Com;
@@ -31,17 +33,24 @@ public:
     // Runs when a missing reply turns out to be a pulled cable. Without a
     // handler the loss is only reported and counted as ComErr.
     void SetLinkLostHandler(std::function<void()> handler) { m_linkLost = std::move(handler); }
+    // Every answered read and every write whose reply came back is recorded
+    // there as the board's value.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
 
     // Column 2 of every data row := the board's value of the parameter in
     // column 0. A row without a parameter number is skipped with a warning.
     bool ReadTable(TPageTable& table, const QString& pageName);
-    // Every data row's column 2 to its parameter, non-volatile.
+    // Every data row's column 2 to its parameter, non-volatile; with rows,
+    // only those data rows (the progress counts only them).
     bool SendTable(const TPageTable& table, const QString& pageName);
+    bool SendTableRows(const TPageTable& table, const QString& pageName, const QList<int>& rows);
     // Selects the board's current preset (413 or 414) first, then reads all
     // 256 entries.
     bool ReadPresets(TPresetTable& table, int selectParameter, int selectedPreset);
     // All 256 entries, non-volatile; no preset selection is written.
     bool SendPresets(const TPresetTable& table);
+    // Only the entries given (0 .. 255), in that order.
+    bool SendPresetEntries(const TPresetTable& table, const QList<int>& entries);
 
     // Parameters of the last read or send whose reply did not come.
     int Unanswered() const { return m_unanswered; }
@@ -65,6 +74,7 @@ private:
     TZr5Com& m_com;
     OperationHost& m_host;
     std::function<void()> m_linkLost;
+    TBoardImage* m_image = nullptr;
     bool m_reading = true;
     int m_unanswered = 0;
     int m_missedInRow = 0;

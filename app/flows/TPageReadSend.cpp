@@ -1,7 +1,9 @@
 #include "TPageReadSend.h"
 
 #include "OperationHost.h"
+#include "TBoardImage.h"
 #include "TClickPanel.h"
+#include "TCompareDialog.h"
 #include "TLiveSend.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
@@ -53,6 +55,18 @@ void TPageReadSend::Connect(TMainMenu& menu)
             [this, send] { m_guard(send, [this] { SendAllClick(); }); });
     // Each menu item does what its button does, and only while the button
     // can be pressed: without a board nothing is read or sent.
+    const QString sendChanged = QStringLiteral("Send Changed Params");
+    connect(m_area.SendChanged(), &QPushButton::clicked, this,
+            [this, sendChanged] { m_guard(sendChanged, [this] { SendChangedClick(); }); });
+    connect(menu.SendChangedfromPage(), &QAction::triggered, this, [this, sendChanged] {
+        if (m_area.SendChanged()->isEnabled())
+            m_guard(sendChanged, [this] { SendChangedClick(); });
+    });
+    const QString compare = QStringLiteral("Compare with Board");
+    connect(menu.CompareWithBoard(), &QAction::triggered, this, [this, compare] {
+        if (m_area.ReadAll()->isEnabled())
+            m_guard(compare, [this] { CompareWithBoardClick(); });
+    });
     connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
         if (m_area.ReadAll()->isEnabled())
             m_guard(read, [this] { ReadAllClick(); });
@@ -86,21 +100,27 @@ int TPageReadSend::LowerPresetChosen() const
     return m_area.LowerPage()->ComboBoxLowerPreset()->currentIndex();
 }
 
-void TPageReadSend::ReadAllClick()
+TPageTransfer TPageReadSend::StartTransfer(const QString& firstLine)
 {
-    OperationHost& host = m_host;
-    TPageModel& pages = m_pages;
-    TPageArea* area = &m_area;
-    host.SetCancelFlag(0);
-    host.ConsoleLine(QStringLiteral("Reading all page parameters..."));
-    // The page now takes the board's values: no earlier step can be undone.
-    if (QUndoStack* undo = area->LiveSend()->UndoStack())
-        undo->clear();
-
-    TPageTransfer transfer(m_com, host);
+    m_host.SetCancelFlag(0);
+    m_host.ConsoleLine(firstLine);
+    TPageTransfer transfer(m_com, m_host);
     // A cable pulled in the middle of the page ends it with the usual
     // no-response procedure.
     transfer.SetLinkLostHandler(m_linkLost);
+    transfer.SetBoardImage(m_image);
+    return transfer;
+}
+
+void TPageReadSend::ReadAllClick()
+{
+    const TBoardImage::Hold hold(m_image);
+    TPageModel& pages = m_pages;
+    TPageArea* area = &m_area;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
+    // The page now takes the board's values: no earlier step can be undone.
+    if (QUndoStack* undo = m_area.LiveSend()->UndoStack())
+        undo->clear();
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -141,15 +161,9 @@ void TPageReadSend::ReadAllClick()
 
 void TPageReadSend::SendAllClick()
 {
-    OperationHost& host = m_host;
+    const TBoardImage::Hold hold(m_image);
     TPageModel& pages = m_pages;
-    host.SetCancelFlag(0);
-    host.ConsoleLine(QStringLiteral("Writing all page parameters..."));
-
-    TPageTransfer transfer(m_com, host);
-    // A cable pulled in the middle of the page ends it with the usual
-    // no-response procedure.
-    transfer.SetLinkLostHandler(m_linkLost);
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Writing all page parameters..."));
     bool finished = true;
     switch (ShownTab()) {
     case TPageArea::OrganTab:
@@ -178,6 +192,177 @@ void TPageReadSend::SendAllClick()
     transfer.ReportEnd();
 }
 
+void TPageReadSend::SendChangedClick()
+{
+    const TBoardImage::Hold hold(m_image);
+    OperationHost& host = m_host;
+    TPageModel& pages = m_pages;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Writing changed page parameters..."));
+    // Without an image nothing is known of the board: every value counts as
+    // changed, which is what Send Params writes.
+    const TBoardImage none;
+    const TBoardImage& image = m_image ? *m_image : none;
+    const auto sendTable = [&](const TPageTable& table, const QString& name, int& changed,
+                               int& compared) {
+        const QList<int> rows = image.ChangedRows(table);
+        changed = int(rows.size());
+        compared = table.dataRowCount();
+        return transfer.SendTableRows(table, name, rows);
+    };
+    const auto sendPresets = [&](const TPresetTable& table, int& changed, int& compared) {
+        // The table is to hold what the sliders and switches show.
+        m_presets.ControlsToState();
+        const QList<int> entries = image.ChangedEntries(table);
+        changed = int(entries.size());
+        compared = TPresetTable::entryCount;
+        return transfer.SendPresetEntries(table, entries);
+    };
+    int changed = 0;
+    int compared = 0;
+    bool finished = true;
+    switch (ShownTab()) {
+    case TPageArea::OrganTab:
+        finished = sendTable(pages.organ(), kOrganName, changed, compared);
+        break;
+    case TPageArea::RotaryTab:
+        finished = sendTable(pages.rotary(), kRotaryName, changed, compared);
+        break;
+    case TPageArea::MidiCCTab:
+        finished = sendTable(pages.midiCC(), kMidiCCName, changed, compared);
+        break;
+    case TPageArea::UpperTab:
+        finished = sendPresets(pages.upperPresets(), changed, compared);
+        break;
+    case TPageArea::LowerTab:
+        finished = sendPresets(pages.lowerPresets(), changed, compared);
+        break;
+    default:
+        host.ReportDone();
+        return;
+    }
+    if (!finished)
+        return;
+    // Unanswered writes are not counted as written; ReportEnd warns of them.
+    host.ConsoleLine(QStringLiteral("%1 changed of %2 values written")
+                         .arg(changed - transfer.Unanswered())
+                         .arg(compared));
+    transfer.ReportEnd();
+}
+
+void TPageReadSend::CompareWithBoardClick()
+{
+    const TBoardImage::Hold hold(m_image);
+    TPageModel& pages = m_pages;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Comparing page with ZR5..."));
+    if (!m_image) {
+        transfer.ReportEnd();
+        return;
+    }
+    // The page keeps its values: the board's go into the image only.
+    bool finished = true;
+    switch (ShownTab()) {
+    case TPageArea::OrganTab:
+    case TPageArea::RotaryTab:
+    case TPageArea::MidiCCTab: {
+        TPageTable& table = ShownTab() == TPageArea::OrganTab    ? pages.organ()
+                            : ShownTab() == TPageArea::RotaryTab ? pages.rotary()
+                                                                 : pages.midiCC();
+        const QString name = ShownTab() == TPageArea::OrganTab    ? kOrganName
+                             : ShownTab() == TPageArea::RotaryTab ? kRotaryName
+                                                                  : kMidiCCName;
+        TPageTable board = table;
+        finished = transfer.ReadTable(board, name);
+        finished = finished && ShowTableDifferences(transfer, table, name);
+        break;
+    }
+    case TPageArea::UpperTab:
+    case TPageArea::LowerTab: {
+        const bool upper = ShownTab() == TPageArea::UpperTab;
+        m_presets.ControlsToState();
+        TPresetTable& table = upper ? pages.upperPresets() : pages.lowerPresets();
+        TPresetTable board = table;
+        finished = transfer.ReadPresets(
+            board, upper ? TPresetPages::kUpperPresetParam : TPresetPages::kLowerPresetParam,
+            upper ? UpperPresetChosen() : LowerPresetChosen());
+        finished = finished && ShowPresetDifferences(transfer, table);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!finished)
+        return;
+    transfer.ReportEnd();
+}
+
+bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& table,
+                                         const QString& pageName)
+{
+    const QList<int> rows = m_image->ChangedRows(table);
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from ZR5")
+                           .arg(rows.size())
+                           .arg(table.dataRowCount()));
+    if (rows.isEmpty())
+        return true;
+    QList<TCompareDialog::Line> lines;
+    for (int row : rows) {
+        const int parameter = *table.ParameterNumberOf(row);
+        // A row the board did not answer for stays unknown.
+        lines.append({parameter, table.cell(TPageTable::nameColumn, row),
+                      table.CellInt(TPageTable::valueColumn, row),
+                      m_image->ValueOf(parameter).value_or(0)});
+    }
+    TCompareDialog dialog(lines, &m_area);
+    dialog.exec();
+    QList<int> chosen;
+    for (int i : dialog.Chosen())
+        chosen.append(rows[i]);
+    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+        return transfer.SendTableRows(table, pageName, chosen);
+    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        for (int row : chosen)
+            if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
+                table.setCell(TPageTable::valueColumn, row, QString::number(*board));
+        m_area.OrganPage()->StringGrid1()->ShowTable();
+        m_area.RotaryPage()->StringGrid2()->ShowTable();
+        m_area.MidiCCPage()->StringGrid3()->ShowTable();
+    }
+    return true;
+}
+
+bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable& table)
+{
+    const QList<int> entries = m_image->ChangedEntries(table);
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from ZR5")
+                           .arg(entries.size())
+                           .arg(TPresetTable::entryCount));
+    if (entries.isEmpty())
+        return true;
+    QList<TCompareDialog::Line> lines;
+    for (int i : entries) {
+        const int parameter = table.parameterOf(i);
+        lines.append({parameter,
+                      QStringLiteral("Preset %1 entry %2")
+                          .arg(i / TPresetTable::entriesPerPreset)
+                          .arg(i % TPresetTable::entriesPerPreset),
+                      table.at(i), m_image->ValueOf(parameter).value_or(0)});
+    }
+    TCompareDialog dialog(lines, &m_area);
+    dialog.exec();
+    QList<int> chosen;
+    for (int i : dialog.Chosen())
+        chosen.append(entries[i]);
+    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+        return transfer.SendPresetEntries(table, chosen);
+    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        for (int i : chosen)
+            if (const std::optional<int> board = m_image->ValueOf(table.parameterOf(i)))
+                table.setAt(i, *board);
+        m_presets.StateToControls();
+    }
+    return true;
+}
+
 void TPageReadSend::PageControl1Change()
 {
     TPageArea* area = &m_area;
@@ -187,11 +372,13 @@ void TPageReadSend::PageControl1Change()
 
     const bool connected = m_com.Connected();
     area->SendAll()->setEnabled(connected);
+    area->SendChanged()->setEnabled(connected);
     area->ReadAll()->setEnabled(connected);
 
     const int tab = ShownTab();
     const bool pageTab = tab >= TPageArea::OrganTab && tab <= TPageArea::LowerTab;
     area->SendAll()->setVisible(pageTab);
+    area->SendChanged()->setVisible(pageTab);
     area->ReadAll()->setVisible(pageTab);
     area->CheckboxEEwrite()->setVisible(pageTab);
     // The board plays the preset the tab shows.

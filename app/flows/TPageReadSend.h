@@ -1,16 +1,20 @@
 #pragma once
 
 #include "TGuard.h"
+#include "TPageTransfer.h"
 
 #include <QObject>
 
 #include <functional>
 
 class OperationHost;
+class TBoardImage;
 class TMainMenu;
 class TOperationGuard;
 class TPageArea;
 class TPageModel;
+class TPageTable;
+class TPresetTable;
 class TPresetPages;
 class TZr5Com;
 
@@ -36,6 +40,16 @@ public:
     // Factory tabs nothing else happens.
     void ReadAllClick();
     void SendAllClick();
+    // Like SendAllClick, but only the rows or preset entries whose value
+    // differs from what the board confirmed, or whose board value is
+    // unknown; says how many it wrote.
+    void SendChangedClick();
+    // Reads the page shown from the board into the board image, not into
+    // the page, and lists the differences in TCompareDialog, from which the
+    // chosen rows are sent or the board's values taken into the page.
+    void CompareWithBoardClick();
+    // Reads and sends record what the board confirmed there.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
     // The user chose another tab (and once at start-up).
     void PageControl1Change();
 
@@ -45,6 +59,13 @@ private:
     int LowerPresetChosen() const;
 
     void Connect(TMainMenu& menu);
+    // Clears the cancel flag, prints the first line and gives the loops
+    // their link-lost handler and the board image.
+    TPageTransfer StartTransfer(const QString& firstLine);
+    // The dialog over what differs; then the chosen rows are sent or taken.
+    // False when a send from the dialog was stopped.
+    bool ShowTableDifferences(TPageTransfer& transfer, TPageTable& table, const QString& pageName);
+    bool ShowPresetDifferences(TPageTransfer& transfer, TPresetTable& table);
 
     TPageArea& m_area;
     TPresetPages& m_presets;
@@ -54,4 +75,5 @@ private:
     const TOperationGuard& m_operations;
     TNamedGuard m_guard;
     std::function<void()> m_linkLost;
+    TBoardImage* m_image = nullptr;
 };

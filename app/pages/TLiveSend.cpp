@@ -1,5 +1,6 @@
 #include "TLiveSend.h"
 
+#include "TBoardImage.h"
 #include "TCellEditCommand.h"
 #include "TPageTable.h"
 #include "TStringGrid.h"
@@ -25,7 +26,15 @@ bool TLiveSend::SendAs(const TPageTable& table, int row, int value, bool nonVola
 {
     if (!WouldSend(table, row))
         return false;
-    m_com->SetParam(*table.ParameterNumberOf(row), value, nonVolatile);
+    const int number = *table.ParameterNumberOf(row);
+    QString reply = TZr5Com::NoReply;
+    m_com->SetParam(number, value, nonVolatile, reply);
+    if (m_image) {
+        if (nonVolatile && reply != TZr5Com::NoReply)
+            m_image->Confirm(number, value);
+        else
+            m_image->Forget(number);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QUndoStack;
+class TBoardImage;
 class TPageTable;
 class TStringGrid;
 class TZr5Com;
@@ -40,8 +41,14 @@ public:
     void Record(TStringGrid* grid, int col, int row, const QString& before, bool sent,
                 bool joinsPrevious = false, std::function<void()> shown = {}) const;
 
+    // A non-volatile write whose reply came back is what the board holds;
+    // after a volatile one the board plays the value but may not keep it,
+    // so "Send Changed Params" is to write it again.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
+
 private:
     TZr5Com* m_com = nullptr;
     const QCheckBox* m_nonVolatile = nullptr;
     QUndoStack* m_undo = nullptr;
+    TBoardImage* m_image = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "TPageArea.h"
 
 #include "TAdvancedPage.h"
+#include "TBoardImage.h"
 #include "TClickPanel.h"
 #include "TControls.h"
 #include "TFactoryPage.h"
@@ -9,6 +10,8 @@
 #include "TLowerPage.h"
 #include "TMidiCCPage.h"
 #include "TOrganPage.h"
+#include "TPageModel.h"
+#include "TPageTableModel.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
 #include "TUpperPage.h"
@@ -47,8 +50,13 @@ TPageArea::TPageArea(QWidget* parent)
     m_pageControl->addTab(m_advanced, "Advanced");
     m_pageControl->addTab(m_factory, "Factory");
 
+    m_sendChanged = TControls::Button(
+        this, "SendChanged", "Send Changed Params",
+        "Send only the params of active tab that differ from ZR5 and store them to EEPROM");
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_sendAll);
+    buttons->addWidget(m_sendChanged);
     buttons->addWidget(m_readAll);
     buttons->addWidget(m_eeWrite);
     buttons->addStretch(1);
@@ -105,4 +113,69 @@ void TPageArea::ShowPageTables()
     m_rotary->StringGrid2()->ShowTable();
     m_midiCC->StringGrid3()->ShowTable();
     m_midiCC->ShowMidiTargets();
+}
+
+void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
+{
+    m_boardImage = image;
+    m_boardModel = model;
+    m_liveSend->SetBoardImage(image);
+    if (m_plainCaptions.isEmpty())
+        for (int tab = 0; tab < m_pageControl->count(); ++tab)
+            m_plainCaptions << m_pageControl->tabText(tab);
+    for (TStringGrid* grid :
+         {m_organ->StringGrid1(), m_rotary->StringGrid2(), m_midiCC->StringGrid3()}) {
+        auto* tableModel = qobject_cast<TPageTableModel*>(grid->model());
+        tableModel->SetBoardImage(image);
+        // An edit, a read, a load or an import changes the table.
+        connect(tableModel, &QAbstractItemModel::dataChanged, this,
+                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
+        connect(tableModel, &QAbstractItemModel::modelReset, this,
+                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
+        connect(tableModel, &QAbstractItemModel::rowsInserted, this,
+                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
+    }
+    // The preset controls change their tables without a signal; the captions
+    // catch up on the next change of the image or of the tab.
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::CountBoardDifferences,
+            Qt::UniqueConnection);
+    if (image)
+        connect(image, &TBoardImage::Changed, this, &TPageArea::CountBoardDifferences,
+                Qt::UniqueConnection);
+    CountBoardDifferences();
+}
+
+void TPageArea::CountBoardDifferences()
+{
+    if (m_plainCaptions.isEmpty())
+        return;
+    const bool counting = m_boardImage && m_boardModel && m_boardImage->BoardPresent();
+    for (int tab = OrganTab; tab <= LowerTab; ++tab) {
+        qsizetype differing = 0;
+        if (counting) {
+            switch (tab) {
+            case OrganTab:
+                differing = m_boardImage->ChangedRows(m_boardModel->organ()).size();
+                break;
+            case RotaryTab:
+                differing = m_boardImage->ChangedRows(m_boardModel->rotary()).size();
+                break;
+            case MidiCCTab:
+                differing = m_boardImage->ChangedRows(m_boardModel->midiCC()).size();
+                break;
+            case UpperTab:
+                differing = m_boardImage->ChangedEntries(m_boardModel->upperPresets()).size();
+                break;
+            default:
+                differing = m_boardImage->ChangedEntries(m_boardModel->lowerPresets()).size();
+                break;
+            }
+        }
+        const QString& plain = m_plainCaptions[tab];
+        const QString caption =
+            differing ? QStringLiteral("%1 (%2)").arg(plain).arg(differing) : plain;
+        // A new caption lays the tab bar out again: only when it changes.
+        if (m_pageControl->tabText(tab) != caption)
+            m_pageControl->setTabText(tab, caption);
+    }
 }

@@ -12,6 +12,7 @@ class QTabWidget;
 class TAdvancedPage;
 class TClickPanel;
 class TFactoryPage;
+class TBoardImage;
 class TLiveSend;
 class TLowerPage;
 class TMidiCCPage;
@@ -49,10 +50,17 @@ public:
     // After a load: the three grids and the MIDI target list take what the
     // model now holds.
     void ShowPageTables();
+    // What the board confirmed: the grids mark the values that differ from
+    // it, edits record what they wrote, and each page tab's caption counts
+    // its differing rows, as "Organ (3)", while a board is there.
+    void ShowBoardImage(TBoardImage* image, const TPageModel* model);
+    void CountBoardDifferences();
 
     QPushButton* SendAll() const { return m_sendAll; }
     QPushButton* ReadAll() const { return m_readAll; }
     QCheckBox* CheckboxEEwrite() const { return m_eeWrite; }
+    // Beside SendAll: writes only what the board does not already hold.
+    QPushButton* SendChanged() const { return m_sendChanged; }
     QTabWidget* PageControl1() const { return m_pageControl; }
 
     TOrganPage* OrganPage() const { return m_organ; }
@@ -73,6 +81,10 @@ private:
     QPushButton* m_sendAll;
     QPushButton* m_readAll;
     QCheckBox* m_eeWrite;
+    QPushButton* m_sendChanged = nullptr;
+    TBoardImage* m_boardImage = nullptr;
+    const TPageModel* m_boardModel = nullptr;
+    QStringList m_plainCaptions;
     QTabWidget* m_pageControl;
     TOrganPage* m_organ;
     TRotaryPage* m_rotary;

@@ -1,5 +1,8 @@
 #include "TStringGridDelegate.h"
 
+#include "TPageTableModel.h"
+
+#include <QColor>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QWidget>
@@ -28,4 +31,8 @@ void TStringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
         option->backgroundBrush =
             option->widget ? option->widget->palette().button() : option->palette.button();
     }
+    // A value the board does not hold, or may not: the page and the board
+    // differ there until a send or a read.
+    if (index.data(TPageTableModel::BoardDiffersRole).toBool())
+        option->backgroundBrush = QColor(255, 214, 153);
 }

@@ -1,0 +1,351 @@
+#include "BoardEngine.h"
+#include "BoardOptions.h"
+#include "BoardWindow.h"
+#include "RecordingSound.h"
+#include "ScriptedPrompter.h"
+#include "SimBoardBackend.h"
+#include "TCompareDialog.h"
+#include "TConsole.h"
+#include "TConsoleBox.h"
+#include "TForm1.h"
+#include "TMainMenu.h"
+#include "TOrganPage.h"
+#include "TPageArea.h"
+#include "TPageModel.h"
+#include "TPageTableModel.h"
+#include "TSession.h"
+#include "TStringGrid.h"
+#include "TestBoard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
+                           "430,\"Organ Model\",0,None,3,\"\"\n"
+                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
+                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
+                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
+                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
+
+// What happened between connecting and "Send Changed Params".
+enum Before
+{
+    Import,
+    Disconnect,
+    TypedNonVolatile,
+    TypedVolatile,
+    Nothing,
+    Read,
+    ReadThenEdit,
+    ReadThenReconnect,
+    SendAll,
+};
+} // namespace
+
+// "Send Changed Params" against what the board confirmed, in the real main
+// window with the in-process simulated board on simulated time.
+class TstAppSendChanged : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesOnlyWhatTheBoardMayNotHold_data();
+    void writesOnlyWhatTheBoardMayNotHold();
+    void unansweredWriteStaysChanged();
+    void marksFollowTheBoard_data();
+    void marksFollowTheBoard();
+    void compareListsWhatAChangedBoardHolds_data();
+    void compareListsWhatAChangedBoardHolds();
+
+private:
+    void connectBoard();
+    void press(QPushButton* button);
+    // The parameters written, in order, without the write enables.
+    QStringList writes() const;
+    QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
+    TPageArea* area() const { return m_form->PageArea(); }
+    TPageTable& organ() { return m_session->Pages().organ(); }
+
+    std::unique_ptr<TestBoard> m_sim;
+    ScriptedPrompter m_prompter;
+    RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstAppSendChanged::init()
+{
+    m_sim = std::make_unique<TestBoard>();
+    QVERIFY(m_sim->dir.isValid());
+    QFile file(m_sim->dir.filePath("zr5_organ_defaults.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kOrganTable);
+    file.close();
+    for (int param : {430, 431, 432, 477, 478})
+        m_sim->board->engine().setValue(param, 50 + param % 10, true);
+
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Timer1()->stop();
+    connectBoard();
+}
+
+void TstAppSendChanged::cleanup()
+{
+    m_form.reset();
+    m_session.reset();
+    m_sim.reset();
+}
+
+void TstAppSendChanged::connectBoard()
+{
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_form->ShowConnectedState();
+    area()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
+}
+
+void TstAppSendChanged::press(QPushButton* button)
+{
+    m_sim->board->engine().clearReceived();
+    m_form->Console().ClearConsole();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList TstAppSendChanged::writes() const
+{
+    QStringList lines;
+    for (const QString& line : m_sim->sentLines())
+        if (line.endsWith('!') && !line.startsWith("wen"))
+            lines << line;
+    return lines;
+}
+
+void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("count");
+
+    const QStringList all{"430=0!", "431=20!", "432=12!", "477=1!", "478=4!"};
+    // Nothing is known of a board just connected: every row may differ.
+    QTest::newRow("nothing known") << int(Nothing) << all << "5 changed of 5 values written";
+    QTest::newRow("after a read") << int(Read) << QStringList{} << "0 changed of 5 values written";
+    QTest::newRow("one value edited after a read")
+        << int(ReadThenEdit) << QStringList{"431=77!"} << "1 changed of 5 values written";
+    // Another board, or the same one powered again, may hold anything.
+    QTest::newRow("reconnected after a read")
+        << int(ReadThenReconnect)
+        << QStringList{"430=50!", "431=51!", "432=52!", "477=57!", "478=58!"}
+        << "5 changed of 5 values written";
+    QTest::newRow("after Send Params")
+        << int(SendAll) << QStringList{} << "0 changed of 5 values written";
+}
+
+void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold()
+{
+    QFETCH(int, before);
+    QFETCH(QStringList, written);
+    QFETCH(QString, count);
+    if (before != Nothing && before != SendAll)
+        press(area()->ReadAll());
+    if (before == SendAll)
+        press(area()->SendAll());
+    if (before == ReadThenEdit)
+        organ().setCell(TPageTable::valueColumn, 2, "77");
+    if (before == ReadThenReconnect) {
+        m_form->ShowDisconnectedState();
+        connectBoard();
+    }
+
+    press(area()->SendChanged());
+
+    QCOMPARE(writes(), written);
+    // Each write is non-volatile: one write enable per value.
+    QCOMPARE(m_sim->sentLines().size(), 2 * written.size());
+    BoardEngine& board = m_sim->board->engine();
+    for (const QString& line : written)
+        QVERIFY2(board.isNonVolatile(line.section('=', 0, 0).toInt()), qPrintable(line));
+    QCOMPARE(consoleLines(),
+             (QStringList{"Writing changed page parameters...", count, "", "Done.", ""}));
+}
+
+void TstAppSendChanged::unansweredWriteStaysChanged()
+{
+    press(area()->ReadAll());
+    organ().setCell(TPageTable::valueColumn, 2, "77");
+    organ().setCell(TPageTable::valueColumn, 3, "78");
+    BoardOptions& options = m_sim->board->engine().options();
+    options.fault = BoardOptions::Fault::Silent;
+
+    press(area()->SendChanged());
+
+    QCOMPARE(writes(), (QStringList{"431=77!", "432=78!"}));
+    QCOMPARE(consoleLines(),
+             (QStringList{"Writing changed page parameters...", "0 changed of 5 values written",
+                          "##### Warning: 2 parameters did not answer and may not be stored on "
+                          "ZR5"}));
+
+    // Whether the board took them is unknown: the next send tries again,
+    // here from the menu item.
+    options.fault = BoardOptions::Fault::None;
+    m_sim->board->engine().clearReceived();
+    m_form->MainMenu1()->SendChangedfromPage()->trigger();
+    QCOMPARE(writes(), (QStringList{"431=77!", "432=78!"}));
+}
+
+void TstAppSendChanged::marksFollowTheBoard_data()
+{
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+
+    // Row 2 is parameter 431; the board holds 51 there.
+    QTest::newRow("nothing known") << QList<int>{} << "Organ (5)"
+                                   << "board: unknown";
+    QTest::newRow("read") << QList<int>{Read} << "Organ"
+                          << "board: 51";
+    QTest::newRow("edited") << QList<int>{Read, ReadThenEdit} << "Organ (1)"
+                            << "board: 51";
+    QTest::newRow("edited and sent") << QList<int>{Read, ReadThenEdit, SendAll} << "Organ"
+                                     << "board: 77";
+    // A typed value goes to the board at once; only a stored one is known
+    // to stay there.
+    QTest::newRow("typed, non-volatile") << QList<int>{Read, TypedNonVolatile} << "Organ"
+                                         << "board: 77";
+    QTest::newRow("typed, volatile") << QList<int>{Read, TypedVolatile} << "Organ (1)"
+                                     << "board: unknown";
+    // The imported file holds 0, 20, 12, 1, 4: all but the scan core differ.
+    QTest::newRow("imported after a read") << QList<int>{Read, Import} << "Organ (5)"
+                                           << "board: 51";
+    QTest::newRow("reconnected") << QList<int>{Read, ReadThenReconnect} << "Organ (5)"
+                                 << "board: unknown";
+    // Without a board there is nothing to compare with.
+    QTest::newRow("disconnected") << QList<int>{Read, ReadThenEdit, Disconnect} << "Organ"
+                                  << "";
+}
+
+void TstAppSendChanged::marksFollowTheBoard()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    TStringGrid* grid = area()->OrganPage()->StringGrid1();
+    for (int step : steps) {
+        switch (step) {
+        case Read:
+            press(area()->ReadAll());
+            break;
+        case ReadThenEdit:
+            // As the cell editor commits a typed value.
+            QVERIFY(grid->model()->setData(grid->model()->index(1, 2), "77"));
+            break;
+        case SendAll:
+            press(area()->SendAll());
+            break;
+        case Import:
+            QVERIFY(TPageModel::LoadPageTableFile(organ(),
+                                                  m_sim->dir.filePath("zr5_organ_defaults.csv"))
+                        .ok());
+            area()->ShowPageTables();
+            break;
+        case ReadThenReconnect:
+            m_form->ShowDisconnectedState();
+            connectBoard();
+            break;
+        case TypedNonVolatile:
+        case TypedVolatile:
+            area()->CheckboxEEwrite()->setChecked(step == TypedNonVolatile);
+            organ().setCell(TPageTable::valueColumn, 2, "77");
+            emit grid->SetEditText(2, 2, "77");
+            QVERIFY(writes().contains("431=77!"));
+            break;
+        case Disconnect:
+            m_form->ShowDisconnectedState();
+            break;
+        }
+    }
+
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::OrganTab), caption);
+    const QModelIndex value = grid->model()->index(1, 2);
+    QCOMPARE(value.data(Qt::ToolTipRole).toString(), tip);
+    const bool differs = !tip.isEmpty() && tip != "board: " + organ().cell(2, 2);
+    QCOMPARE(value.data(TPageTableModel::BoardDiffersRole).toBool(), differs);
+    // The name column tells nothing of the board.
+    QCOMPARE(grid->model()->index(1, 1).data(Qt::ToolTipRole), QVariant());
+}
+
+void TstAppSendChanged::compareListsWhatAChangedBoardHolds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("page");
+    QTest::addColumn<QString>("caption");
+
+    const QStringList asRead{"50", "51", "52", "57", "58"};
+    QTest::newRow("close") << "Close" << QStringList{} << asRead << "Organ (2)";
+    // Only the ticked line goes: 478 was unticked.
+    QTest::newRow("send chosen") << "SendChosen" << QStringList{"431=51!"} << asRead << "Organ (1)";
+    QTest::newRow("take board values") << "TakeBoardValues" << QStringList{}
+                                       << QStringList{"50", "99", "52", "57", "58"} << "Organ (1)";
+}
+
+void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, page);
+    QFETCH(QString, caption);
+    press(area()->ReadAll());
+    // Someone turned two knobs on the board since.
+    m_sim->board->engine().setValue(431, 99, true);
+    m_sim->board->engine().setValue(478, 9, true);
+    m_sim->board->engine().clearReceived();
+    m_form->Console().ClearConsole();
+
+    QStringList listed;
+    // The read before the dialog handles events too: wait for the dialog.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        QTableWidget* table = dialog->Table();
+        for (int i = 0; i < table->rowCount(); ++i)
+            listed << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(),
+                                  table->item(i, 2)->text(), table->item(i, 3)->text()}
+                          .join('|');
+        table->item(1, 0)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+    answer.start(0);
+    m_form->MainMenu1()->CompareWithBoard()->trigger();
+
+    QCOMPARE(listed, (QStringList{"431|Generator Leakage|51|99", "478|Key Contact Debounce|58|9"}));
+    // The compare itself reads and writes nothing but queries.
+    QCOMPARE(writes(), written);
+    for (int row = 1; row <= page.size(); ++row)
+        QCOMPARE(organ().cell(2, row), page[row - 1]);
+    QCOMPARE(area()->OrganPage()->StringGrid1()->Cell(2, 2), page[1]);
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::OrganTab), caption);
+    QCOMPARE(consoleLines().mid(0, 2),
+             (QStringList{"Comparing page with ZR5...", "2 of 5 values differ from ZR5"}));
+    QCOMPARE(consoleLines().mid(2), (QStringList{"", "Done.", ""}));
+}
+
+QTEST_MAIN(TstAppSendChanged)
+#include "tst_app_sendchanged.moc"
