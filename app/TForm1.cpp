@@ -472,6 +472,7 @@ void TForm1::BuildPageReadSend()
         *m_pageArea, *m_mainMenu, *m_presetPages, *m_com, m_pages, *m_console, m_operationGuard,
         NamedGuard(), [this] { m_connection->LinkLost(); });
     m_pageReadSend->SetBoardImage(&m_session.BoardImage());
+    m_pageReadSend->SetFiles(m_prompter, &m_fileDialogs);
 }
 
 void TForm1::BuildUploads()

@@ -4,6 +4,7 @@
 #include "TBoardImage.h"
 #include "TClickPanel.h"
 #include "TCompareDialog.h"
+#include "TFileDialogs.h"
 #include "TLiveSend.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
@@ -11,8 +12,10 @@
 #include "TOperationGuard.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
+#include "TPageImportExport.h"
 #include "TPageModel.h"
 #include "TPageTransfer.h"
+#include "TPresetFile.h"
 #include "TPresetPages.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
@@ -23,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -66,6 +70,12 @@ void TPageReadSend::Connect(TMainMenu& menu)
     connect(menu.CompareWithBoard(), &QAction::triggered, this, [this, compare] {
         if (m_area.ReadAll()->isEnabled())
             m_guard(compare, [this] { CompareWithBoardClick(); });
+    });
+    // Sending from the dialog needs the board, as a page read does.
+    const QString compareFile = QStringLiteral("Compare with File");
+    connect(menu.CompareWithFile(), &QAction::triggered, this, [this, compareFile] {
+        if (m_area.ReadAll()->isEnabled())
+            m_guard(compareFile, [this] { CompareWithFileClick(); });
     });
     connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
         if (m_area.ReadAll()->isEnabled())
@@ -361,6 +371,139 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
         m_presets.StateToControls();
     }
     return true;
+}
+
+void TPageReadSend::CompareWithFileClick()
+{
+    if (!m_prompter || !m_dialogs)
+        return;
+    TPageModel& pages = m_pages;
+    const int tab = ShownTab();
+    const bool table =
+        tab == TPageArea::OrganTab || tab == TPageArea::RotaryTab || tab == TPageArea::MidiCCTab;
+    const bool presets = tab == TPageArea::UpperTab || tab == TPageArea::LowerTab;
+    if (!table && !presets)
+        return;
+    const QString path = m_prompter->OpenFileName(
+        m_dialogs->Open(QStringLiteral("ZR5 Compare with File"), TPageImportExport::ImportFilter,
+                        TPageImportExport::DefaultSuffix));
+    if (path.isEmpty())
+        return;
+    m_dialogs->OpenChosen(path);
+    if (table) {
+        using Page = TPageImportExport::Page;
+        const Page page = tab == TPageArea::OrganTab    ? Page::Organ
+                          : tab == TPageArea::RotaryTab ? Page::Rotary
+                                                        : Page::MidiCC;
+        TPageTable& shown = tab == TPageArea::OrganTab    ? pages.organ()
+                            : tab == TPageArea::RotaryTab ? pages.rotary()
+                                                          : pages.midiCC();
+        const QString name = tab == TPageArea::OrganTab    ? kOrganName
+                             : tab == TPageArea::RotaryTab ? kRotaryName
+                                                           : kMidiCCName;
+        // Read into a copy: a refused file leaves the page as it was.
+        TPageTable file = shown;
+        TPageImportExport::ReadChecked(page, path, file).throwIfFailed();
+        CompareTableWithFile(shown, name, file);
+        return;
+    }
+    m_presets.ControlsToState();
+    TPresetTable& shown = tab == TPageArea::UpperTab ? pages.upperPresets() : pages.lowerPresets();
+    TPresetTable file = shown;
+    const TFileResult read = TPresetFile::read(path, file);
+    read.throwIfFailed();
+    for (const QString& line : read.warningConsoleTexts())
+        m_host.ConsoleLine(line);
+    ComparePresetsWithFile(shown, file);
+}
+
+void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageName,
+                                         const TPageTable& file)
+{
+    // Rows are matched by parameter number: a file may hold them in another
+    // order, or leave some out (those are not listed).
+    QHash<int, int> fileValues;
+    for (int row = 1; row <= file.dataRowCount(); ++row)
+        if (const std::optional<int> parameter = file.ParameterNumberOf(row))
+            fileValues.insert(*parameter, file.CellInt(TPageTable::valueColumn, row));
+    QList<int> rows;
+    QList<TCompareDialog::Line> lines;
+    for (int row = 1; row <= table.dataRowCount(); ++row) {
+        const std::optional<int> parameter = table.ParameterNumberOf(row);
+        if (!parameter || !fileValues.contains(*parameter))
+            continue;
+        const int pageValue = table.CellInt(TPageTable::valueColumn, row);
+        const int fileValue = fileValues.value(*parameter);
+        if (pageValue == fileValue)
+            continue;
+        rows.append(row);
+        lines.append({*parameter, table.cell(TPageTable::nameColumn, row), pageValue, fileValue});
+    }
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from the file")
+                           .arg(rows.size())
+                           .arg(table.dataRowCount()));
+    if (rows.isEmpty())
+        return;
+    TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
+    dialog.exec();
+    if (dialog.ChosenAction() == TCompareDialog::CloseAction)
+        return;
+    QList<int> chosen;
+    for (int i : dialog.Chosen()) {
+        chosen.append(rows[i]);
+        table.setCell(TPageTable::valueColumn, rows[i], QString::number(lines[i].boardValue));
+    }
+    ShowGrids();
+    if (dialog.ChosenAction() != TCompareDialog::SendChosen)
+        return;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
+    const bool finished = transfer.SendTableRows(table, pageName, chosen);
+    if (finished)
+        transfer.ReportEnd();
+}
+
+void TPageReadSend::ComparePresetsWithFile(TPresetTable& table, const TPresetTable& file)
+{
+    QList<int> entries;
+    QList<TCompareDialog::Line> lines;
+    for (int i = 0; i < TPresetTable::entryCount; ++i) {
+        if (table.at(i) == file.at(i))
+            continue;
+        entries.append(i);
+        lines.append({table.parameterOf(i),
+                      QStringLiteral("Preset %1 entry %2")
+                          .arg(i / TPresetTable::entriesPerPreset)
+                          .arg(i % TPresetTable::entriesPerPreset),
+                      table.at(i), file.at(i)});
+    }
+    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from the file")
+                           .arg(entries.size())
+                           .arg(TPresetTable::entryCount));
+    if (entries.isEmpty())
+        return;
+    TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
+    dialog.exec();
+    if (dialog.ChosenAction() == TCompareDialog::CloseAction)
+        return;
+    QList<int> chosen;
+    for (int i : dialog.Chosen()) {
+        chosen.append(entries[i]);
+        table.setAt(entries[i], lines[i].boardValue);
+    }
+    m_presets.StateToControls();
+    if (dialog.ChosenAction() != TCompareDialog::SendChosen)
+        return;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
+    const bool finished = transfer.SendPresetEntries(table, chosen);
+    if (finished)
+        transfer.ReportEnd();
+}
+
+void TPageReadSend::ShowGrids()
+{
+    m_area.OrganPage()->StringGrid1()->ShowTable();
+    m_area.RotaryPage()->StringGrid2()->ShowTable();
+    m_area.MidiCCPage()->StringGrid3()->ShowTable();
 }
 
 void TPageReadSend::PageControl1Change()

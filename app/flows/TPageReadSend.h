@@ -8,6 +8,8 @@
 #include <functional>
 
 class OperationHost;
+class Prompter;
+class TFileDialogs;
 class TBoardImage;
 class TMainMenu;
 class TOperationGuard;
@@ -48,8 +50,20 @@ public:
     // the page, and lists the differences in TCompareDialog, from which the
     // chosen rows are sent or the board's values taken into the page.
     void CompareWithBoardClick();
+    // Asks for a page or preset file of the page shown and lists where it
+    // differs from the page, in the same dialog: the chosen rows' file values
+    // are sent to the board (and into the page) or taken into the page only.
+    // A file that cannot be read, or is no file of the page, is an error and
+    // changes nothing.
+    void CompareWithFileClick();
     // Reads and sends record what the board confirmed there.
     void SetBoardImage(TBoardImage* image) { m_image = image; }
+    // Where Compare with File asks for its file.
+    void SetFiles(Prompter* prompter, TFileDialogs* dialogs)
+    {
+        m_prompter = prompter;
+        m_dialogs = dialogs;
+    }
     // The user chose another tab (and once at start-up).
     void PageControl1Change();
 
@@ -66,6 +80,10 @@ private:
     // False when a send from the dialog was stopped.
     bool ShowTableDifferences(TPageTransfer& transfer, TPageTable& table, const QString& pageName);
     bool ShowPresetDifferences(TPageTransfer& transfer, TPresetTable& table);
+    // The table rows or preset entries where file differs from the page.
+    void CompareTableWithFile(TPageTable& table, const QString& pageName, const TPageTable& file);
+    void ComparePresetsWithFile(TPresetTable& table, const TPresetTable& file);
+    void ShowGrids();
 
     TPageArea& m_area;
     TPresetPages& m_presets;
@@ -76,4 +94,6 @@ private:
     TNamedGuard m_guard;
     std::function<void()> m_linkLost;
     TBoardImage* m_image = nullptr;
+    Prompter* m_prompter = nullptr;
+    TFileDialogs* m_dialogs = nullptr;
 };

@@ -6,14 +6,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TCompareDialog::TCompareDialog(const QList<Line>& lines, QWidget* parent)
+TCompareDialog::TCompareDialog(const QList<Line>& lines, QWidget* parent, Against against)
     : QDialog(parent), m_table(new QTableWidget(int(lines.size()), 4, this))
 {
+    const bool file = against == File;
     setObjectName("CompareDialog");
-    setWindowTitle(QStringLiteral("Compare with Board"));
+    setWindowTitle(file ? QStringLiteral("Compare with File")
+                        : QStringLiteral("Compare with Board"));
     m_table->setObjectName("Differences");
     m_table->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Name"),
-                                        QStringLiteral("Page"), QStringLiteral("Board")});
+                                        QStringLiteral("Page"),
+                                        file ? QStringLiteral("File") : QStringLiteral("Board")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     for (int i = 0; i < lines.size(); ++i) {
@@ -30,13 +33,15 @@ TCompareDialog::TCompareDialog(const QList<Line>& lines, QWidget* parent)
 
     auto* send = new QPushButton(QStringLiteral("Send Chosen"), this);
     send->setObjectName("SendChosen");
-    auto* take = new QPushButton(QStringLiteral("Take Board Values"), this);
-    take->setObjectName("TakeBoardValues");
+    auto* take = new QPushButton(
+        file ? QStringLiteral("Take File Values") : QStringLiteral("Take Board Values"), this);
+    take->setObjectName(file ? "TakeFileValues" : "TakeBoardValues");
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName("Close");
     close->setDefault(true);
     connect(send, &QPushButton::clicked, this, [this] { Finish(SendChosen); });
-    connect(take, &QPushButton::clicked, this, [this] { Finish(TakeBoardValues); });
+    connect(take, &QPushButton::clicked, this,
+            [this, file] { Finish(file ? TakeFileValues : TakeBoardValues); });
     connect(close, &QPushButton::clicked, this, [this] { Finish(CloseAction); });
 
     auto* buttons = new QHBoxLayout;

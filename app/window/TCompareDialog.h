@@ -6,9 +6,10 @@
 
 class QTableWidget;
 
-// The differences between the page shown and what the board holds, one line
-// each, every line chosen to begin with. The user sends the chosen page
-// values to the board, takes the board's values into the page, or closes.
+// The differences between the page shown and what the board or a file
+// holds, one line each, every line chosen to begin with. The user sends the
+// chosen values to the board, takes the other side's values into the page,
+// or closes.
 class TCompareDialog : public QDialog
 {
     Q_OBJECT
@@ -19,16 +20,25 @@ public:
         int parameter = 0;
         QString name;
         int pageValue = 0;
+        // The board's or the file's value.
         int boardValue = 0;
+    };
+    // What the page is compared with: names the title, column and button.
+    enum Against
+    {
+        Board,
+        File,
     };
     enum Action
     {
         CloseAction,
         SendChosen,
         TakeBoardValues,
+        TakeFileValues,
     };
 
-    explicit TCompareDialog(const QList<Line>& lines, QWidget* parent = nullptr);
+    explicit TCompareDialog(const QList<Line>& lines, QWidget* parent = nullptr,
+                            Against against = Board);
 
     Action ChosenAction() const { return m_action; }
     // Positions in the lines given of the ticked lines.

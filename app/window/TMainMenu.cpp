@@ -55,6 +55,7 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
     m_sendPage = AddItem(m_actions, "SendParamsfromPage", "Send Page to ZR5", QKeySequence("F6"));
     m_sendChanged = AddItem(m_actions, "SendChangedfromPage", "Send Changed Params to ZR5");
     m_compareBoard = AddItem(m_actions, "CompareWithBoard", "Compare with Board");
+    m_compareFile = AddItem(m_actions, "CompareWithFile", "Compare with File");
     m_actions->addSeparator();
     m_refreshInfo = AddItem(m_actions, "RefreshInfo1", "Refresh Info", QKeySequence("F8"));
     m_reset = AddItem(m_actions, "ResetZR51", "Reset ZR5");

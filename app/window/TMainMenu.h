@@ -51,6 +51,7 @@ public:
     QAction* SendParamsfromPage() const { return m_sendPage; }
     QAction* SendChangedfromPage() const { return m_sendChanged; }
     QAction* CompareWithBoard() const { return m_compareBoard; }
+    QAction* CompareWithFile() const { return m_compareFile; }
     QAction* RefreshInfo1() const { return m_refreshInfo; }
     QAction* ResetZR51() const { return m_reset; }
     QAction* UpdateFPGAandScanCores1() const { return m_updateFPGA; }
@@ -92,6 +93,7 @@ private:
     QAction* m_sendPage;
     QAction* m_sendChanged = nullptr;
     QAction* m_compareBoard = nullptr;
+    QAction* m_compareFile = nullptr;
     QAction* m_refreshInfo;
     QAction* m_reset;
     QAction* m_updateFPGA;

@@ -1,0 +1,228 @@
+#include "BoardEngine.h"
+#include "BoardWindow.h"
+#include "RecordingSound.h"
+#include "ScriptedPrompter.h"
+#include "SimBoardBackend.h"
+#include "TCompareDialog.h"
+#include "TConsole.h"
+#include "TForm1.h"
+#include "TMainMenu.h"
+#include "TOrganPage.h"
+#include "TPageArea.h"
+#include "TPageModel.h"
+#include "TSession.h"
+#include "TStringGrid.h"
+#include "TestBoard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
+                           "430,\"Organ Model\",0,None,3,\"\"\n"
+                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
+                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
+                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
+                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
+// The page's table with two values turned.
+const char kChangedTable[] = "Number,Name,Value,Editor,Max,Comment\n"
+                             "430,\"Organ Model\",0,None,3,\"\"\n"
+                             "431,\"Generator Leakage\",70,None,127,\"\"\n"
+                             "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
+                             "477,\"Active Scan Core\",1,None,7,\"\"\n"
+                             "478,\"Key Contact Debounce\",9,None,31,\"\"\n";
+// The same two changes with the rows in another order.
+const char kReorderedTable[] = "Number,Name,Value,Editor,Max,Comment\n"
+                               "478,\"Key Contact Debounce\",9,None,31,\"\"\n"
+                               "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
+                               "431,\"Generator Leakage\",70,None,127,\"\"\n"
+                               "430,\"Organ Model\",0,None,3,\"\"\n"
+                               "477,\"Active Scan Core\",1,None,7,\"\"\n";
+const QStringList kPage{"0", "20", "12", "1", "4"};
+} // namespace
+
+// "Compare with File" on the Organ page, in the real main window with the
+// in-process simulated board on simulated time.
+class TstAppCompareFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listsWhatTheFileChanges_data();
+    void listsWhatTheFileChanges();
+    void badFileChangesNothing_data();
+    void badFileChangesNothing();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& text);
+    QStringList writes() const;
+    QStringList pageValues() { return pageValuesOf(m_session->Pages().organ()); }
+    static QStringList pageValuesOf(const TPageTable& table);
+    TPageArea* area() const { return m_form->PageArea(); }
+
+    std::unique_ptr<TestBoard> m_sim;
+    ScriptedPrompter m_prompter;
+    RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstAppCompareFile::init()
+{
+    m_sim = std::make_unique<TestBoard>();
+    QVERIFY(m_sim->dir.isValid());
+    writeFile("zr5_organ_defaults.csv", kOrganTable);
+    m_prompter = ScriptedPrompter();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Timer1()->stop();
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_form->ShowConnectedState();
+    area()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
+    m_sim->board->engine().clearReceived();
+}
+
+void TstAppCompareFile::cleanup()
+{
+    m_form.reset();
+    m_session.reset();
+    m_sim.reset();
+}
+
+QString TstAppCompareFile::writeFile(const QString& name, const QByteArray& text)
+{
+    const QString path = m_sim->dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+QStringList TstAppCompareFile::writes() const
+{
+    QStringList lines;
+    for (const QString& line : m_sim->sentLines())
+        if (line.endsWith('!') && !line.startsWith("wen"))
+            lines << line;
+    return lines;
+}
+
+QStringList TstAppCompareFile::pageValuesOf(const TPageTable& table)
+{
+    QStringList values;
+    for (int row = 1; row <= table.dataRowCount(); ++row)
+        values << table.cell(TPageTable::valueColumn, row);
+    return values;
+}
+
+void TstAppCompareFile::listsWhatTheFileChanges_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("page");
+
+    // Only the ticked line counts: 478 is unticked in every case.
+    const QStringList taken{"0", "70", "12", "1", "4"};
+    const QByteArray changed(kChangedTable);
+    QTest::newRow("close") << changed << "Close" << QStringList{} << kPage;
+    QTest::newRow("send chosen") << changed << "SendChosen" << QStringList{"431=70!"} << taken;
+    QTest::newRow("take file values") << changed << "TakeFileValues" << QStringList{} << taken;
+    QTest::newRow("rows in another order")
+        << QByteArray(kReorderedTable) << "SendChosen" << QStringList{"431=70!"} << taken;
+}
+
+void TstAppCompareFile::listsWhatTheFileChanges()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, button);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, page);
+    m_prompter.fileNames.enqueue(writeFile("zr_changed.csv", text));
+
+    QStringList listed;
+    QString title;
+    QStringList headers;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        title = dialog->windowTitle();
+        QTableWidget* table = dialog->Table();
+        for (int c = 0; c < table->columnCount(); ++c)
+            headers << table->horizontalHeaderItem(c)->text();
+        for (int i = 0; i < table->rowCount(); ++i)
+            listed << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(),
+                                  table->item(i, 2)->text(), table->item(i, 3)->text()}
+                          .join('|');
+        table->item(1, 0)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+    answer.start(0);
+    m_form->MainMenu1()->CompareWithFile()->trigger();
+
+    QCOMPARE(title, QStringLiteral("Compare with File"));
+    QCOMPARE(headers, (QStringList{"Parameter", "Name", "Page", "File"}));
+    QCOMPARE(listed, (QStringList{"431|Generator Leakage|20|70", "478|Key Contact Debounce|4|9"}));
+    QCOMPARE(writes(), written);
+    QCOMPARE(pageValues(), page);
+    QCOMPARE(area()->OrganPage()->StringGrid1()->Cell(2, 2), page[1]);
+    QVERIFY(m_prompter.messages.isEmpty());
+    // The page's own file stays the one it was loaded from.
+    QVERIFY(!m_session->ZR5Record().OrganParamFile.endsWith("zr_changed.csv"));
+}
+
+void TstAppCompareFile::badFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not a table") << QByteArray("hello\nworld\n") << true;
+}
+
+void TstAppCompareFile::badFileChangesNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, exists);
+    const QString path =
+        exists ? writeFile("zr_bad.csv", text) : m_sim->dir.filePath("zr_absent.csv");
+    m_prompter.fileNames.enqueue(path);
+
+    bool dialogShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    watch.start(0);
+    m_form->MainMenu1()->CompareWithFile()->trigger();
+
+    QVERIFY(!dialogShown);
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QCOMPARE(m_prompter.messages[0].icon, Prompter::Icon::Error);
+    QVERIFY2(m_prompter.messages[0].text.contains(QFileInfo(path).fileName()),
+             qPrintable(m_prompter.messages[0].text));
+    QCOMPARE(pageValues(), kPage);
+    QCOMPARE(writes(), QStringList{});
+}
+
+QTEST_MAIN(TstAppCompareFile)
+#include "tst_app_comparefile.moc"
