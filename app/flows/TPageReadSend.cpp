@@ -439,26 +439,18 @@ void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageN
         rows.append(row);
         lines.append({*parameter, table.cell(TPageTable::nameColumn, row), pageValue, fileValue});
     }
-    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from the file")
-                           .arg(rows.size())
-                           .arg(table.dataRowCount()));
-    if (rows.isEmpty())
-        return;
-    TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
-    dialog.exec();
-    if (dialog.ChosenAction() == TCompareDialog::CloseAction)
-        return;
     QList<int> chosen;
-    for (int i : dialog.Chosen()) {
-        chosen.append(rows[i]);
-        table.setCell(TPageTable::valueColumn, rows[i], QString::number(lines[i].boardValue));
-    }
+    const TCompareDialog::Action action =
+        TakeFileValues(rows, lines, table.dataRowCount(), chosen, [&](int row, int value) {
+            table.setCell(TPageTable::valueColumn, row, QString::number(value));
+        });
+    if (action == TCompareDialog::CloseAction)
+        return;
     ShowGrids();
-    if (dialog.ChosenAction() != TCompareDialog::SendChosen)
+    if (action != TCompareDialog::SendChosen)
         return;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
-    const bool finished = transfer.SendTableRows(table, pageName, chosen);
-    if (finished)
+    if (transfer.SendTableRows(table, pageName, chosen))
         transfer.ReportEnd();
 }
 
@@ -476,27 +468,39 @@ void TPageReadSend::ComparePresetsWithFile(TPresetTable& table, const TPresetTab
                           .arg(i % TPresetTable::entriesPerPreset),
                       table.at(i), file.at(i)});
     }
-    m_host.ConsoleLine(QStringLiteral("%1 of %2 values differ from the file")
-                           .arg(entries.size())
-                           .arg(TPresetTable::entryCount));
-    if (entries.isEmpty())
+    QList<int> chosen;
+    const TCompareDialog::Action action =
+        TakeFileValues(entries, lines, TPresetTable::entryCount, chosen,
+                       [&](int entry, int value) { table.setAt(entry, value); });
+    if (action == TCompareDialog::CloseAction)
         return;
+    m_presets.StateToControls();
+    if (action != TCompareDialog::SendChosen)
+        return;
+    TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
+    if (transfer.SendPresetEntries(table, chosen))
+        transfer.ReportEnd();
+}
+
+TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
+                                                     const QList<TCompareDialog::Line>& lines,
+                                                     int compared, QList<int>& chosen,
+                                                     const std::function<void(int, int)>& take)
+{
+    m_host.ConsoleLine(
+        QStringLiteral("%1 of %2 values differ from the file").arg(keys.size()).arg(compared));
+    if (keys.isEmpty())
+        return TCompareDialog::CloseAction;
     TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
     dialog.exec();
     if (dialog.ChosenAction() == TCompareDialog::CloseAction)
-        return;
-    QList<int> chosen;
+        return TCompareDialog::CloseAction;
+    // Sent or not, the page takes the chosen file values.
     for (int i : dialog.Chosen()) {
-        chosen.append(entries[i]);
-        table.setAt(entries[i], lines[i].boardValue);
+        chosen.append(keys[i]);
+        take(keys[i], lines[i].boardValue);
     }
-    m_presets.StateToControls();
-    if (dialog.ChosenAction() != TCompareDialog::SendChosen)
-        return;
-    TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
-    const bool finished = transfer.SendPresetEntries(table, chosen);
-    if (finished)
-        transfer.ReportEnd();
+    return dialog.ChosenAction();
 }
 
 void TPageReadSend::ShowGrids()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCompareDialog.h"
 #include "TGuard.h"
 #include "TPageTransfer.h"
 
@@ -83,6 +84,12 @@ private:
     // The table rows or preset entries where file differs from the page.
     void CompareTableWithFile(TPageTable& table, const QString& pageName, const TPageTable& file);
     void ComparePresetsWithFile(TPresetTable& table, const TPresetTable& file);
+    // Lists the lines (one per row or entry key) in the dialog and writes
+    // the chosen file values into the page with take; chosen gets their keys.
+    TCompareDialog::Action TakeFileValues(const QList<int>& keys,
+                                          const QList<TCompareDialog::Line>& lines, int compared,
+                                          QList<int>& chosen,
+                                          const std::function<void(int, int)>& take);
     void ShowGrids();
 
     TPageArea& m_area;
