@@ -1,14 +1,21 @@
 #include "TScreenshots.h"
 
+#include "TCompareDialog.h"
 #include "TForm1.h"
 #include "TLink.h"
+#include "TMainMenu.h"
+#include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TRegistrationField.h"
+#include "TStringGrid.h"
 #include "TUpperPage.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
 
 #include <utility>
 
@@ -42,5 +49,36 @@ QString TScreenshots::Take(TForm1& form, const TLink& link, const QString& folde
         if (!form.grab().save(path, "PNG"))
             return QStringLiteral("Cannot write %1.").arg(path);
     }
-    return QString();
+    return CompareDialog(form, dir.filePath(QStringLiteral("compare.png")));
+}
+
+QString TScreenshots::CompareDialog(TForm1& form, const QString& path)
+{
+    form.ChooseTab(TPageArea::OrganTab);
+    TStringGrid* grid = form.PageArea()->OrganPage()->StringGrid1();
+    TPageTable* table = grid->Table();
+    if (!table || table->dataRowCount() < 6)
+        return QStringLiteral("The Organ page has too few rows for %1.").arg(path);
+    // Three values turned on the page only, so that the board differs there.
+    for (int row : {2, 4, 6}) {
+        const int value = table->CellInt(TPageTable::valueColumn, row);
+        table->setCell(TPageTable::valueColumn, row, QString::number(value == 0 ? 1 : value - 1));
+    }
+    grid->ShowTable();
+
+    bool saved = false;
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        grabber.stop();
+        QCoreApplication::processEvents();
+        saved = dialog->grab().save(path, "PNG");
+        dialog->reject();
+    });
+    grabber.start(0);
+    form.MainMenu1()->CompareWithBoard()->trigger();
+    grabber.stop();
+    return saved ? QString() : QStringLiteral("Cannot write %1.").arg(path);
 }
