@@ -10,6 +10,7 @@
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
+#include "TPresetFile.h"
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
@@ -62,6 +63,8 @@ private slots:
 
     void listsWhatTheFileChanges_data();
     void listsWhatTheFileChanges();
+    void presetFileListsItsEntries_data();
+    void presetFileListsItsEntries();
     void badFileChangesNothing_data();
     void badFileChangesNothing();
 
@@ -185,6 +188,61 @@ void TstAppCompareFile::listsWhatTheFileChanges()
     QVERIFY(m_prompter.messages.isEmpty());
     // The page's own file stays the one it was loaded from.
     QVERIFY(!m_session->ZR5Record().OrganParamFile.endsWith("zr_changed.csv"));
+}
+
+void TstAppCompareFile::presetFileListsItsEntries_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("close") << "Close" << false << false;
+    QTest::newRow("send chosen") << "SendChosen" << true << true;
+    QTest::newRow("take file values") << "TakeFileValues" << false << true;
+}
+
+void TstAppCompareFile::presetFileListsItsEntries()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, sent);
+    QFETCH(bool, taken);
+    area()->PageControl1()->setCurrentIndex(TPageArea::UpperTab);
+    TPresetTable& upper = m_session->Pages().upperPresets();
+    const int first = upper.at(0);
+    const int second = upper.at(17);
+    TPresetTable file = upper;
+    file.setAt(0, first == 5 ? 6 : 5);
+    file.setAt(17, second == 3 ? 4 : 3);
+    const QString path = m_sim->dir.filePath("zr_upper.csv");
+    QVERIFY(TPresetFile::write(path, file).ok());
+    m_prompter.fileNames.enqueue(path);
+    m_sim->board->engine().clearReceived();
+
+    QStringList listed;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        QTableWidget* table = dialog->Table();
+        for (int i = 0; i < table->rowCount(); ++i)
+            listed << table->item(i, 1)->text() + '|' + table->item(i, 3)->text();
+        table->item(0, 0)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+    answer.start(0);
+    m_form->MainMenu1()->CompareWithFile()->trigger();
+
+    QCOMPARE(listed, (QStringList{QStringLiteral("Preset 0 entry 0|%1").arg(file.at(0)),
+                                  QStringLiteral("Preset 1 entry 1|%1").arg(file.at(17))}));
+    // The unticked entry keeps its page value whatever the button.
+    QCOMPARE(upper.at(0), first);
+    QCOMPARE(upper.at(17), taken ? file.at(17) : second);
+    const QString write = QStringLiteral("%1=%2!").arg(upper.parameterOf(17)).arg(file.at(17));
+    QCOMPARE(writes().contains(write), sent);
+    QVERIFY(!writes().contains(QStringLiteral("%1=%2!").arg(upper.parameterOf(0)).arg(file.at(0))));
+    QVERIFY(m_prompter.messages.isEmpty());
 }
 
 void TstAppCompareFile::badFileChangesNothing_data()
