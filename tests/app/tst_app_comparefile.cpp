@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -70,6 +71,9 @@ private slots:
 
 private:
     QString writeFile(const QString& name, const QByteArray& text);
+    // Runs "Compare with File"; answer handles the dialog once it shows (the
+    // flow handles events before it opens).
+    void compareAnswering(const std::function<void(TCompareDialog*)>& answer);
     QStringList writes() const;
     QStringList pageValues() { return pageValuesOf(m_session->Pages().organ()); }
     static QStringList pageValuesOf(const TPageTable& table);
@@ -112,6 +116,19 @@ QString TstAppCompareFile::writeFile(const QString& name, const QByteArray& text
     if (file.open(QIODevice::WriteOnly))
         file.write(text);
     return path;
+}
+
+void TstAppCompareFile::compareAnswering(const std::function<void(TCompareDialog*)>& answer)
+{
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            answer(dialog);
+        }
+    });
+    watch.start(0);
+    m_form->MainMenu1()->CompareWithFile()->trigger();
 }
 
 QStringList TstAppCompareFile::writes() const
@@ -159,12 +176,7 @@ void TstAppCompareFile::listsWhatTheFileChanges()
     QStringList listed;
     QString title;
     QStringList headers;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
+    compareAnswering([&](TCompareDialog* dialog) {
         title = dialog->windowTitle();
         QTableWidget* table = dialog->Table();
         for (int c = 0; c < table->columnCount(); ++c)
@@ -176,8 +188,6 @@ void TstAppCompareFile::listsWhatTheFileChanges()
         table->item(1, 0)->setCheckState(Qt::Unchecked);
         dialog->findChild<QPushButton*>(button)->click();
     });
-    answer.start(0);
-    m_form->MainMenu1()->CompareWithFile()->trigger();
 
     QCOMPARE(title, QStringLiteral("Compare with File"));
     QCOMPARE(headers, (QStringList{"Parameter", "Name", "Page", "File"}));
@@ -219,20 +229,13 @@ void TstAppCompareFile::presetFileListsItsEntries()
     m_sim->board->engine().clearReceived();
 
     QStringList listed;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
+    compareAnswering([&](TCompareDialog* dialog) {
         QTableWidget* table = dialog->Table();
         for (int i = 0; i < table->rowCount(); ++i)
             listed << table->item(i, 1)->text() + '|' + table->item(i, 3)->text();
         table->item(0, 0)->setCheckState(Qt::Unchecked);
         dialog->findChild<QPushButton*>(button)->click();
     });
-    answer.start(0);
-    m_form->MainMenu1()->CompareWithFile()->trigger();
 
     QCOMPARE(listed, (QStringList{QStringLiteral("Preset 0 entry 0|%1").arg(file.at(0)),
                                   QStringLiteral("Preset 1 entry 1|%1").arg(file.at(17))}));
@@ -263,15 +266,10 @@ void TstAppCompareFile::badFileChangesNothing()
     m_prompter.fileNames.enqueue(path);
 
     bool dialogShown = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget())) {
-            dialogShown = true;
-            dialog->reject();
-        }
+    compareAnswering([&](TCompareDialog* dialog) {
+        dialogShown = true;
+        dialog->reject();
     });
-    watch.start(0);
-    m_form->MainMenu1()->CompareWithFile()->trigger();
 
     QVERIFY(!dialogShown);
     QCOMPARE(m_prompter.messages.size(), 1);
