@@ -22,7 +22,8 @@ QList<TCtlPageDifferences::Row> TCtlPageDifferences::OfTables(const TPageTable& 
         const int fileValue = file.CellInt(TPageTable::valueColumn, row);
         const int boardValue = board.CellInt(TPageTable::valueColumn, row);
         if (fileValue != boardValue)
-            rows.append({*number, file.cell(TPageTable::nameColumn, row), fileValue, boardValue});
+            rows.append(
+                {row, *number, file.cell(TPageTable::nameColumn, row), fileValue, boardValue});
     }
     return rows;
 }
@@ -34,7 +35,7 @@ QList<TCtlPageDifferences::Row> TCtlPageDifferences::OfPresets(const TPresetTabl
     for (int flat = 0; flat < TPresetTable::entryCount; ++flat) {
         if (IsDummy(file, flat) || file.at(flat) == board.at(flat))
             continue;
-        rows.append({file.parameterOf(flat), TPresetFile::entryName(file.side(), flat),
+        rows.append({flat, file.parameterOf(flat), TPresetFile::entryName(file.side(), flat),
                      file.at(flat), board.at(flat)});
     }
     return rows;

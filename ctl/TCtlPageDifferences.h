@@ -13,6 +13,8 @@ class TCtlPageDifferences
 public:
     struct Row
     {
+        // The page's data row, or the preset entry (0 .. 255).
+        int index = 0;
         int parameter = 0;
         QString name;
         int fileValue = 0;

@@ -5,6 +5,7 @@
 #include "TBackupTransfer.h"
 #include "TBlockTransfer.h"
 #include "TBoardCommand.h"
+#include "TBoardImage.h"
 #include "TCtlAvrUpdateView.h"
 #include "TCtlOutput.h"
 #include "TCtlProduction.h"
@@ -665,24 +666,22 @@ TCtlExitCode TCtlRunner::SendChanged(const QString& page, TPageModel& file)
 
     m_host.ConsoleLine(
         QStringLiteral("Writing %1 changed of %2 values...").arg(rows.size()).arg(compared));
-    m_host.SetProgressMax(int(rows.size()));
+    QList<int> indexes;
+    for (const TCtlPageDifferences::Row& row : rows)
+        indexes.append(row.index);
+    TPageTransfer transfer(m_com, m_host);
+    transfer.SetLinkLostHandler([this] { m_connection.LinkLost(); });
+    // What the board confirmed taking: a write stopped part way leaves the
+    // rest unknown.
+    TBoardImage taken;
+    transfer.SetBoardImage(&taken);
+    if (const PageKind kind = *PageNamed(page); kind.table)
+        transfer.SendTableRows(TableOf(file, page), kind.name, indexes);
+    else
+        transfer.SendPresetEntries(PresetsOf(file, page), indexes);
     int written = 0;
-    int missedInRow = 0;
-    for (const TCtlPageDifferences::Row& row : rows) {
-        m_host.FlashBusyLed();
-        QString reply = TZr5Com::NoReply;
-        m_com.SetParam(row.parameter, row.fileValue, true, reply);
-        if (reply == TZr5Com::NoReply) {
-            ++missedInRow;
-        } else {
-            missedInRow = 0;
-            ++written;
-        }
-        m_host.SetProgress(written + missedInRow);
-        if (m_host.CancelRequested() || !m_com.Connected() ||
-            missedInRow >= TPageTransfer::kMaxMissedInRow)
-            break;
-    }
+    for (const TCtlPageDifferences::Row& row : rows)
+        written += taken.ValueOf(row.parameter) ? 1 : 0;
     m_host.SetProgress(0);
     m_data.insert(QStringLiteral("compared"), compared);
     m_data.insert(QStringLiteral("changed"), int(rows.size()));

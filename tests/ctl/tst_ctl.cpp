@@ -91,6 +91,7 @@ private slots:
     void instructionsWaitForTheUser();
     void compareThenSendChanged_data();
     void compareThenSendChanged();
+    void sendChangedCountsOnlyAnsweredWrites();
     void backupThenRestore();
     void dspWaitsForTheJumpers_data();
     void dspWaitsForTheJumpers();
@@ -682,6 +683,34 @@ void tst_ctl::compareThenSendChanged()
     QVERIFY2(sent.out.contains("Writing 2 changed of "), sent.out.constData());
     QVERIFY(sent.out.contains("2 of 2 changed values written"));
     QCOMPARE(run({"compare", page, path(file)}).code, 0);
+}
+
+// send --changed counts only the writes the board answered: a board that
+// falls silent after the first one fails the run and says how far it got.
+void tst_ctl::sendChangedCountsOnlyAnsweredWrites()
+{
+    BoardEngine& engine = m_board->engine();
+    QCOMPARE(run({"get", "organ", "-o", path("x.csv")}).code, 0);
+    const QList<int> parameters{430, 431, 432};
+    QList<int> fileValues;
+    for (const int parameter : parameters) {
+        fileValues << engine.value(parameter);
+        engine.setValue(parameter, fileValues.last() + 1, false);
+    }
+    HookClock clock;
+    clock.onSleep = [&] {
+        if (!valueWrites().isEmpty())
+            engine.options().fault = BoardOptions::Fault::Silent;
+    };
+
+    const Run sent = run({"send", "organ", path("x.csv"), "--changed"});
+
+    QCOMPARE(sent.code, 4);
+    QCOMPARE(sent.err, QByteArray("zr5ctl: The ZR5 board did not answer every write: 1 of 3 "
+                                  "changed values written\n"));
+    QCOMPARE(engine.value(parameters.first()), fileValues.first());
+    // Fewer misses than stop a page: every changed value was still tried.
+    QCOMPARE(valueWrites().size(), parameters.size());
 }
 
 // A backup set holds every value of the board; restored, it puts them all
