@@ -73,8 +73,6 @@ QString TCtlOptions::HelpText()
         "                         (default: organ,midicc,presets)\n"
         "  --backup-dir DIR       update-firmware: where the backup set goes (default:\n"
         "                         $ZR5_BACKUP_DIR, else where the window keeps its sets)\n"
-        "  --avrdude PATH         update-firmware: the avrdude to run (default: the one\n"
-        "                         beside zr5ctl, else the one on the search path)\n"
         "  --programmer PORT      production, fuses: the ISP programmer's COM number or\n"
         "                         device; station: once per programmer, paired in order\n"
         "                         with --port\n"
@@ -85,8 +83,9 @@ QString TCtlOptions::HelpText()
         "  --production-dir DIR   where the production log and each run's files lie\n"
         "                         (default $ZR5_PRODUCTION_DIR, else\n"
         "                         ~/.local/state/zr5remote/production)\n"
-        "  --tool PATH            the programming tool (default avrdude beside zr5ctl,\n"
-        "                         else on the PATH)\n"
+        "  --tool PATH            update-firmware, production, fuses, station: the\n"
+        "                         programming tool (default avrdude beside zr5ctl, else\n"
+        "                         on the PATH); --avrdude PATH says the same\n"
         "  --config FILE          station: one programmer a line: NAME PROGRAMMER [PORT]\n"
         "  --simulated-time       with --simulate, production commands: waits pass at once\n"
         "  --help                 show this text\n"
@@ -121,9 +120,8 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     const QCommandLineOption changed("changed");
     const QCommandLineOption restore("restore", QString(), "LIST");
     const QCommandLineOption backupDir("backup-dir", QString(), "DIR");
-    const QCommandLineOption avrdude("avrdude", QString(), "PATH");
     parser.addOptions({help, version, port, simulate, json, yes, verbose, nv, output, preset,
-                       changed, restore, backupDir, avrdude});
+                       changed, restore, backupDir});
     parser.addOptions(ProductionOptions());
 
     if (!parser.parse(arguments)) {
@@ -144,7 +142,6 @@ TCtlOptions TCtlOptions::Parse(const QStringList& arguments)
     result.m_output = parser.value(output);
     result.m_changed = parser.isSet(changed);
     result.m_backupDir = parser.value(backupDir);
-    result.m_avrdude = parser.value(avrdude);
     if (parser.isSet(restore)) {
         result.m_restore.clear();
         for (const QString& item : parser.value(restore).split(QLatin1Char(','))) {
@@ -206,9 +203,9 @@ QList<QCommandLineOption> TCtlOptions::ProductionOptions()
             QCommandLineOption("station", QString(), "NAME"),
             QCommandLineOption("files", QString(), "DIR"),
             QCommandLineOption("production-dir", QString(), "DIR"),
-            QCommandLineOption("tool", QString(), "PATH"),
-            QCommandLineOption("config", QString(), "FILE"),
-            QCommandLineOption("simulated-time")};
+            // update-firmware named it after the tool it runs.
+            QCommandLineOption({"tool", "avrdude"}, QString(), "PATH"),
+            QCommandLineOption("config", QString(), "FILE"), QCommandLineOption("simulated-time")};
 }
 
 bool TCtlOptions::ReadProductionOptions(const QCommandLineParser& parser)

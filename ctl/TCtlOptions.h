@@ -39,8 +39,6 @@ public:
     const QStringList& Restore() const { return m_restore; }
     // update-firmware: where the backup set goes; empty for the default.
     const QString& BackupDir() const { return m_backupDir; }
-    // update-firmware: the programming tool to run; empty for the default.
-    const QString& Avrdude() const { return m_avrdude; }
 
     // production, fuses, station: the ISP programmer's port (COM number or
     // device), every one given for station.
@@ -58,7 +56,8 @@ public:
     const QString& ProductionFolder() const { return m_productionFolder; }
     // The folder of the production files; empty: the working folder.
     const QString& FilesFolder() const { return m_filesFolder; }
-    // The programming tool; empty: "avrdude" beside zr5ctl, else on the PATH.
+    // update-firmware, production, fuses, station: the programming tool
+    // (--tool or --avrdude); empty: "avrdude" beside zr5ctl, else on the PATH.
     const QString& Tool() const { return m_tool; }
     // With --simulate: the production commands' waits pass at once.
     bool SimulatedTime() const { return m_simulatedTime; }
@@ -97,5 +96,4 @@ private:
     QStringList m_restore{QStringLiteral("organ"), QStringLiteral("midicc"),
                           QStringLiteral("presets")};
     QString m_backupDir;
-    QString m_avrdude;
 };

@@ -758,8 +758,8 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
 #else
     const QString besideUs = m_programFolder + QStringLiteral("/avrdude");
 #endif
-    const QString program = m_options.Avrdude().isEmpty() ? besideUs : m_options.Avrdude();
-    const QString fallback = m_options.Avrdude().isEmpty()
+    const QString program = m_options.Tool().isEmpty() ? besideUs : m_options.Tool();
+    const QString fallback = m_options.Tool().isEmpty()
                                  ? QStandardPaths::findExecutable(QStringLiteral("avrdude"))
                                  : QString();
     update.SetToolPaths(program, fallback);

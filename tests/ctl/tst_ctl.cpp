@@ -100,6 +100,7 @@ private slots:
     void terminalShowsAProgressBar_data();
     void terminalShowsAProgressBar();
     void toolProgressFiguresOnSimulatedTime();
+    void failingToolRunIsShownAndLogged_data();
     void failingToolRunIsShownAndLogged();
 
 private:
@@ -882,11 +883,19 @@ void tst_ctl::toolProgressFiguresOnSimulatedTime()
              QString("50 % – 1500 of 3000 bytes – 1.5 kB/s – 0:01 left"));
 }
 
+void tst_ctl::failingToolRunIsShownAndLogged_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--tool") << "--tool";
+    QTest::newRow("--avrdude") << "--avrdude";
+}
+
 // The tool's run: its bars as progress in bytes, its lines on the console,
 // its command line and whole output in the run log, and its failure as
 // exit code 6 that names the backup set to restore from.
 void tst_ctl::failingToolRunIsShownAndLogged()
 {
+    QFETCH(QString, option);
     writeUpdateFiles();
     const QString tool = path("avrdude");
     QFile script(tool);
@@ -905,8 +914,8 @@ void tst_ctl::failingToolRunIsShownAndLogged()
     QVERIFY(log.Open(logs.path(), "zr5ctl", QDateTime::currentDateTime()));
     TRunLog::SetCurrent(&log);
 
-    const Run result = run({"--json", "update-firmware", path("zr5.hex"), "--avrdude", tool,
-                            "--backup-dir", path("sets")});
+    const Run result = run(
+        {"--json", "update-firmware", path("zr5.hex"), option, tool, "--backup-dir", path("sets")});
     TRunLog::SetCurrent(nullptr);
 
     QCOMPARE(result.code, 6);
