@@ -463,13 +463,13 @@ TCtlExitCode TCtlRunner::ProductionCommand()
     return production.Run(m_reason, m_data);
 }
 
-TCtlExitCode TCtlRunner::Unfinished(int doneBefore, const QString& what)
+TCtlExitCode TCtlRunner::Unfinished(int doneBefore, const QString& what, TCtlExitCode onError)
 {
     if (m_host.DoneReports() > doneBefore)
         return TCtlExitCode::Success;
     // The flow's own error line says best what stopped it.
     if (!m_host.LastErrorLine().isEmpty())
-        return Fail(TCtlExitCode::BoardError, m_host.LastErrorLine());
+        return Fail(onError, m_host.LastErrorLine());
     return Fail(TCtlExitCode::NoAnswer, QStringLiteral("The %1 did not complete").arg(what));
 }
 
@@ -790,9 +790,6 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
     // The tool missing is the one error box of the flow.
     if (!ran && !m_prompter.LastError().isEmpty())
         return Fail(TCtlExitCode::ToolFailed, m_prompter.LastError());
-    if (m_host.DoneReports() > done)
-        return TCtlExitCode::Success;
-    if (!m_host.LastErrorLine().isEmpty())
-        return Fail(TCtlExitCode::NoAnswer, m_host.LastErrorLine());
-    return Fail(TCtlExitCode::NoAnswer, QStringLiteral("The firmware update did not complete"));
+    // Its errors after the tool are a board that does not come back.
+    return Unfinished(done, QStringLiteral("firmware update"), TCtlExitCode::NoAnswer);
 }

@@ -87,8 +87,10 @@ private:
     TCtlExitCode CheckImageFile(const QString& path);
     // How a flow that sends an image ended, judged by what it left behind.
     TCtlExitCode TransferOutcome();
-    // A flow with "Done." at its end that did not get there.
-    TCtlExitCode Unfinished(int doneBefore, const QString& what);
+    // A flow with "Done." at its end that did not get there: onError when it
+    // printed an error line, else NoAnswer.
+    TCtlExitCode Unfinished(int doneBefore, const QString& what,
+                            TCtlExitCode onError = TCtlExitCode::BoardError);
     TToolResult RunAvrdude(const QString& program, const QString& parameters,
                            const std::function<QString(const QString&)>& portMap,
                            const QString& fallback);
