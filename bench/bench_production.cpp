@@ -59,14 +59,15 @@ struct StationRun
     QString problem;
 };
 
-// One station run over boards simulators, in a production folder of its own.
+// One station run over the boards simulated on these ports, in a production
+// folder of its own.
 StationRun runStation(const QString& binDir, const QString& filesDir, const QString& runDir,
-                      const std::vector<std::unique_ptr<TSimulatorProcess>>& boards)
+                      const QStringList& ports)
 {
     StationRun result;
     QString config;
-    for (std::size_t i = 0; i < boards.size(); ++i)
-        config += QStringLiteral("board%1 %2 %3\n").arg(i + 1).arg(i).arg(boards[i]->PortPath());
+    for (qsizetype i = 0; i < ports.size(); ++i)
+        config += QStringLiteral("board%1 %2 %3\n").arg(i + 1).arg(i).arg(ports[i]);
     const QString configPath = QDir(runDir).filePath(QStringLiteral("station.conf"));
     if (!writeFile(configPath, config.toUtf8())) {
         result.problem = QStringLiteral("cannot write %1").arg(configPath);
@@ -159,12 +160,14 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot write the production files in %1").arg(filesDir));
 
     std::vector<std::unique_ptr<TSimulatorProcess>> boards;
+    QStringList ports;
     for (int i = 0; i < boardCount; ++i) {
         auto sim = std::make_unique<TSimulatorProcess>(
             QDir(binDir).filePath(QStringLiteral("zr5-board-sim")));
         if (!sim->Start(QStringList{QStringLiteral("--serial"), QString::number(1001 + i)} +
                         simArgs))
             return fail(sim->Error());
+        ports << sim->PortPath();
         boards.push_back(std::move(sim));
     }
 
@@ -172,15 +175,12 @@ int main(int argc, char** argv)
     const QString allDir = dir.filePath(QStringLiteral("all"));
     QDir().mkpath(oneDir);
     QDir().mkpath(allDir);
-    std::vector<std::unique_ptr<TSimulatorProcess>> first;
-    first.push_back(std::move(boards.front()));
-    const StationRun one = runStation(binDir, filesDir, oneDir, first);
-    boards.front() = std::move(first.front());
+    const StationRun one = runStation(binDir, filesDir, oneDir, ports.mid(0, 1));
     if (!one.problem.isEmpty())
         return fail(one.problem);
     std::printf("1 board:  %8.1f s  (%d passed)\n", one.wallMs / 1000.0, one.passed);
 
-    const StationRun all = runStation(binDir, filesDir, allDir, boards);
+    const StationRun all = runStation(binDir, filesDir, allDir, ports);
     if (!all.problem.isEmpty())
         return fail(all.problem);
     std::printf("%d boards: %8.1f s  (%d passed)\n", boardCount, all.wallMs / 1000.0, all.passed);

@@ -6,12 +6,21 @@
 
 TProductionTool::TProductionTool(OperationHost& host, QString programPath,
                                  std::function<QString()> fallback)
-    : m_programPath(std::move(programPath)), m_fallback(std::move(fallback)), m_tool(host)
+    : m_host(host), m_programPath(std::move(programPath)), m_fallback(std::move(fallback))
 {
+}
+
+TExternalTool TProductionTool::Tool() const
+{
+    TExternalTool tool(m_host);
+    if (m_fallback)
+        tool.SetFallbackProgram(m_fallback());
 #ifndef Q_OS_WIN
     // The command lines name the ISP programmer's port the Windows way.
-    m_tool.SetPortMap([](const QString& port) { return TDiamexPort::DeviceName(port); });
+    tool.SetPortMap([](const QString& port) { return TDiamexPort::DeviceName(port); });
 #endif
+    tool.SetPrompter(m_prompter);
+    return tool;
 }
 
 bool TProductionTool::ProgrammingToolFound() const
@@ -23,17 +32,12 @@ bool TProductionTool::ProgrammingToolFound() const
 #else
     // The tool beside the program or the one on the search path; without a
     // configuration beside it the tool's own applies.
-    if (m_fallback)
-        m_tool.SetFallbackProgram(m_fallback());
-    return !m_tool.Prepare(m_programPath, QString()).program.isEmpty();
+    return !Tool().Prepare(m_programPath, QString()).program.isEmpty();
 #endif
 }
 
 TToolResult TProductionTool::RunExternalTool(const QString& programPath, const QString& parameters,
                                              bool hidden)
 {
-    if (m_fallback)
-        m_tool.SetFallbackProgram(m_fallback());
-    m_tool.SetPrompter(m_prompter);
-    return m_tool.RunExternalTool(programPath, parameters, hidden);
+    return Tool().RunExternalTool(programPath, parameters, hidden);
 }

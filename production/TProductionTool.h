@@ -27,9 +27,11 @@ public:
                                 bool hidden) override;
 
 private:
+    // A runner set up for this call: the fallback is asked anew each time.
+    TExternalTool Tool() const;
+
+    OperationHost& m_host;
     QString m_programPath;
     std::function<QString()> m_fallback;
     Prompter* m_prompter = nullptr;
-    // Mutable: which fallback it runs is known only when asked.
-    mutable TExternalTool m_tool;
 };

@@ -10,10 +10,7 @@ TProductionView::TProductionView(Window window, TZr5Com& com, Prompter& prompter
                                  TConnection& connection, TIdentification& identification,
                                  TFpgaUpdate& fpgaUpdate, TDspUpdate& dspUpdate,
                                  TMaintenance& maintenance)
-    : m_window(std::move(window)),
-      m_tool(m_window.console,
-             m_window.appPath + TToolLocator::ProgramFileName(QStringLiteral("avrdude")),
-             m_window.foundTool),
+    : m_window(std::move(window)), m_tool(m_window.console, ToolProgramPath(), m_window.foundTool),
       m_board(com, m_window.console, connection, identification, fpgaUpdate, dspUpdate,
               maintenance),
       m_log(TProductionLog::DefaultFolder())

@@ -4,11 +4,10 @@
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
 #include "SimFirmwareImage.h"
-#include "TDiamexPort.h"
-#include "TExternalTool.h"
 #include "TOperationGuard.h"
 #include "TPageModel.h"
 #include "TProduction.h"
+#include "TProductionTool.h"
 #include "TSimulatorProcess.h"
 #include "TZR5Record.h"
 #include "TestLink.h"
@@ -31,19 +30,19 @@ const QString kSuccessBox = QStringLiteral(
     "Operation succesfull. \rRemove jumpers JP5, JP7 and JP8.\rDisconnect ISP programming cable "
     "from PL1. ");
 
-// The window's steps as recorded, but the programming tool really runs:
-// the installed avrdude, with the "COM" port of the command lines mapped
-// to a device as the program does on this platform.
+// The window's steps as recorded, but the programming tool really runs: the
+// program's own tool runner, with the installed avrdude found on the search
+// path and the "COM" port of the command lines mapped as on this platform.
 class RealToolSteps : public FakeProductionSteps
 {
 public:
-    RealToolSteps(RecordingHost& host, TZr5Com& com, const QString& avrdude)
-        : FakeProductionSteps(host, com), m_tool(host)
+    RealToolSteps(RecordingHost& host, TZr5Com& com, const QString& programPath,
+                  const QString& avrdude)
+        : FakeProductionSteps(host, com), m_tool(host, programPath, [avrdude] { return avrdude; })
     {
-        m_tool.SetPortMap([](const QString& port) { return TDiamexPort::DeviceName(port); });
-        m_tool.SetFallbackProgram(avrdude);
     }
 
+    bool ProgrammingToolFound() const override { return m_tool.ProgrammingToolFound(); }
     TToolResult RunExternalTool(const QString& programPath, const QString& parameters,
                                 bool hidden) override
     {
@@ -52,7 +51,7 @@ public:
     }
 
 private:
-    TExternalTool m_tool;
+    TProductionTool m_tool;
 };
 } // namespace
 
@@ -125,7 +124,8 @@ void TstProductionRealIsp::productionRun()
     QVERIFY2(sim.Start({"--isp-link", isp, "--isp-fault", fault}), qPrintable(sim.Error()));
 
     TestLink link(std::make_shared<SimBoardBackend>(std::make_shared<BoardEngine>()));
-    RealToolSteps steps(link.host, *link.com, m_avrdude);
+    const QString programPath = work.filePath(QStringLiteral("avrdude"));
+    RealToolSteps steps(link.host, *link.com, programPath, m_avrdude);
     ScriptedPrompter prompter;
     RecordingSound sound;
     TPageModel pages;
@@ -134,7 +134,7 @@ void TstProductionRealIsp::productionRun()
     record.ComPort = 3;
     TOperationGuard guard;
     TProduction production(*link.com, record, pages, link.host, prompter, sound, steps, steps,
-                           steps, work.filePath(QStringLiteral("avrdude")), guard);
+                           steps, programPath, guard);
 
     // The operator types the programmer's device where a COM number would go.
     production.ProdProgClick(kFirmware, isp);

@@ -1,6 +1,9 @@
 #include "TProductionLog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -15,6 +18,8 @@ class TstProductionLog : public QObject
 private slots:
     void appendKeepsEachFieldWhole_data();
     void appendKeepsEachFieldWhole();
+    void eachRunGetsAFolderOfItsOwn_data();
+    void eachRunGetsAFolderOfItsOwn();
 };
 
 void TstProductionLog::appendKeepsEachFieldWhole_data()
@@ -72,6 +77,40 @@ void TstProductionLog::appendKeepsEachFieldWhole()
     QCOMPARE(object.value("result").toString(), QString("FAIL"));
     QCOMPARE(object.value("errors").toObject().value("FileErr").toInt(), 2);
     QCOMPARE(object.value("durationMs").toInteger(), 61234);
+}
+
+void TstProductionLog::eachRunGetsAFolderOfItsOwn_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("nameEnd");
+    QTest::newRow("plain") << "bench-1_a"
+                           << "-bench-1_a";
+    // A station's name never leads out of the runs folder or into another.
+    QTest::newRow("path characters") << "../bench 1/x"
+                                     << "-___bench_1_x";
+}
+
+void TstProductionLog::eachRunGetsAFolderOfItsOwn()
+{
+    QFETCH(QString, station);
+    QFETCH(QString, nameEnd);
+    QTemporaryDir dir;
+    TProductionLog log(dir.filePath("production"));
+    const QString runs = QDir(log.Folder()).filePath("runs");
+
+    const QString first = log.NewRunFolder(station);
+    const QString second = log.NewRunFolder(station);
+
+    QVERIFY(!first.isEmpty());
+    QVERIFY(first != second);
+    for (const QString& folder : {first, second}) {
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(folder).absolutePath(), runs);
+        const QString name = QFileInfo(folder).fileName();
+        QVERIFY2(name.contains(nameEnd + "-" + QString::number(QCoreApplication::applicationPid()) +
+                               "-"),
+                 qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstProductionLog)
