@@ -377,9 +377,8 @@ void TForm1::SetDefaultSettings()
     TWindowSettings window;
     TSettingsStore::SetDefaultSettings(m_record, window, m_session.DataPath());
     ShowWindowSettings(window);
-    TFactoryPage* factory = m_pageArea->FactoryPage();
-    factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
-    factory->ShowComPort(m_record.ComPort);
+    m_connectionView->ShowDevice(m_record.Device);
+    m_connectionView->ShowComPort(m_record.ComPort);
 }
 
 TWindowSettings TForm1::WindowSettings() const
@@ -781,9 +780,8 @@ void TForm1::LoadSettings(bool reset)
         TSettingsStore(*settings).LoadSettings(reset, m_record, window, m_prompter);
         ShowWindowSettings(window);
     }
-    TFactoryPage* factory = m_pageArea->FactoryPage();
-    factory->EditFTDIdevice()->setText(QString::number(m_record.Device));
-    factory->ShowComPort(m_record.ComPort);
+    m_connectionView->ShowDevice(m_record.Device);
+    m_connectionView->ShowComPort(m_record.ComPort);
 }
 
 void TForm1::SaveSettings()

@@ -152,9 +152,7 @@ void TConnection::ShowDisconnectedState()
 void TConnection::BtnCloseClick()
 {
     m_host.SetCancelFlag(0);
-    CloseDevice();
-    ShowDisconnectedState();
-    m_state.SetDeviceText(kNotSelected);
+    CloseLink();
     m_host.ConsoleLine(QStringLiteral("Closed FTDI device. Ready to unplug USB cable from PC."));
     m_host.ConsoleLine(QString());
 }

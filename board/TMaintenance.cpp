@@ -35,14 +35,14 @@ void TMaintenance::BtnResetClick()
 
 void TMaintenance::BtnSaveFactoryClick()
 {
-    FactoryCommand(TBoardCommand::DspTestA(),
+    FactoryCommand(TBoardCommand::SaveFactoryDefaults(),
                    QStringLiteral("##### Error: no board/user info found, EEPROM not initialized"),
                    true, QStringLiteral("Current configuration saved to Factory Defaults"));
 }
 
 void TMaintenance::BtnRestoreFactoryClick()
 {
-    FactoryCommand(TBoardCommand::DspTestB(),
+    FactoryCommand(TBoardCommand::RestoreFactoryDefaults(),
                    QStringLiteral("##### Error: EEPROM was not saved to DataFlash"), false,
                    QStringLiteral("Configuration restored from Factory Defaults"));
 }
@@ -57,7 +57,7 @@ void TMaintenance::FactoryCommand(const QString& command, const QString& errorLi
             m_host.ConsoleLine(QStringLiteral("No DataFlash Factory Defaults in old firmware"));
         } else {
             m_host.FlashBusyLed();
-            m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kDspTestWaitMs));
+            m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kFactoryDefaultsWaitMs));
             // The board confirms a finished save or restore with a second line.
             const QString confirmation = m_com.ReadReply(500);
             if (confirmation == TZr5Com::NoReply) {

@@ -80,8 +80,9 @@ struct TBoardCommand
     static QString DspLoadChecked() { return QStringLiteral("SFX=10"); }
     static constexpr int kDspLoadWaitMs = 5000;
 
-    // Factory tests of the reverb DSP's two memories.
-    static QString DspTestA() { return QStringLiteral("SFX 1=9!"); }
-    static QString DspTestB() { return QStringLiteral("SFX 2=9!"); }
-    static constexpr int kDspTestWaitMs = 1000;
+    // The EEPROM configuration saved to the DataFlash as factory defaults,
+    // and restored from there; the board confirms with a second line.
+    static QString SaveFactoryDefaults() { return QStringLiteral("SFX 1=9!"); }
+    static QString RestoreFactoryDefaults() { return QStringLiteral("SFX 2=9!"); }
+    static constexpr int kFactoryDefaultsWaitMs = 1000;
 };

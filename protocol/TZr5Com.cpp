@@ -162,7 +162,7 @@ QString TZr5Com::QueryParam(int number)
         return NoReply;
     PurgeReceive();
     WriteRaw(QByteArray::number(number) + "?" + CR);
-    const qint64 deadline = Clock::current().nowMs() + 500;
+    const qint64 deadline = Clock::current().nowMs() + TBoardCommand::kQueryWaitMs;
     for (;;) {
         const QString reply = ReadReplyUntil(deadline);
         // A board that paused answers the question before this one late; taken
@@ -248,7 +248,7 @@ void TZr5Com::SetParam(int number, int value, bool nonVolatile, QString& reply)
     // Also drops the board's answer to the write enable.
     PurgeReceive();
     WriteRaw(QByteArray::number(number) + "=" + QByteArray::number(value) + "!" + CR);
-    reply = ReadReply(200);
+    reply = ReadReply(TBoardCommand::kWriteWaitMs);
 }
 
 void TZr5Com::SetParam(int number, int value, bool nonVolatile)
