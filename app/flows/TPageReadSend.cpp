@@ -430,7 +430,11 @@ void TPageReadSend::ComparePresetsWithFile(TPresetTable& table, const TPresetTab
     QList<int> entries;
     QList<TCompareDialog::Line> lines;
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        if (table.at(i) == file.at(i))
+        // A preset file holds 0 in the Dummy entries whatever the board keeps
+        // there: they are no values of the file's, so they are not listed
+        // (and never sent or taken).
+        if (table.at(i) == file.at(i) ||
+            TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset))
             continue;
         entries.append(i);
         lines.append({table.parameterOf(i), EntryName(i), table.at(i), file.at(i)});

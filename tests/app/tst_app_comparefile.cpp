@@ -201,6 +201,10 @@ void TstAppCompareFile::presetFileListsItsEntries()
     TPresetTable& upper = m_session->Pages().upperPresets();
     const int first = upper.at(0);
     const int second = upper.at(17);
+    // A Dummy entry (the file holds 0 there) keeps what the board gave it.
+    const int dummy = 11;
+    QVERIFY(TPresetFile::isDummyEntry(upper.side(), dummy));
+    upper.setAt(dummy, 7);
     TPresetTable file = upper;
     file.setAt(0, first == 5 ? 6 : 5);
     file.setAt(17, second == 3 ? 4 : 3);
@@ -223,6 +227,7 @@ void TstAppCompareFile::presetFileListsItsEntries()
     // The unticked entry keeps its page value whatever the button.
     QCOMPARE(upper.at(0), first);
     QCOMPARE(upper.at(17), taken ? file.at(17) : second);
+    QCOMPARE(upper.at(dummy), 7);
     const QString write = QStringLiteral("%1=%2!").arg(upper.parameterOf(17)).arg(file.at(17));
     QCOMPARE(writes().contains(write), sent);
     QVERIFY(!writes().contains(QStringLiteral("%1=%2!").arg(upper.parameterOf(0)).arg(file.at(0))));
