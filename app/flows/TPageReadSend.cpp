@@ -303,8 +303,7 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         const int parameter = *table.ParameterNumberOf(row);
         // A row the board did not answer for stays unknown.
         lines.append({parameter, table.cell(TPageTable::nameColumn, row),
-                      table.CellInt(TPageTable::valueColumn, row),
-                      m_image->ValueOf(parameter).value_or(0)});
+                      table.CellInt(TPageTable::valueColumn, row), m_image->ValueOf(parameter)});
     }
     TCompareDialog dialog(lines, &m_area);
     dialog.exec();
@@ -333,8 +332,7 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
     QList<TCompareDialog::Line> lines;
     for (int i : entries) {
         const int parameter = table.parameterOf(i);
-        lines.append(
-            {parameter, EntryName(i), table.at(i), m_image->ValueOf(parameter).value_or(0)});
+        lines.append({parameter, EntryName(i), table.at(i), m_image->ValueOf(parameter)});
     }
     TCompareDialog dialog(lines, &m_area);
     dialog.exec();
@@ -469,7 +467,7 @@ TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
     // Sent or not, the page takes the chosen file values.
     for (int i : dialog.Chosen()) {
         chosen.append(keys[i]);
-        take(keys[i], lines[i].boardValue);
+        take(keys[i], *lines[i].boardValue);
     }
     return dialog.ChosenAction();
 }

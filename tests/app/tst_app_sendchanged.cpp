@@ -70,6 +70,7 @@ private slots:
     void marksFollowTheBoard();
     void compareListsWhatAChangedBoardHolds_data();
     void compareListsWhatAChangedBoardHolds();
+    void compareShowsAnUnknownBoardValue();
 
 private:
     void connectBoard();
@@ -326,6 +327,15 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
     QCOMPARE(consoleLines().mid(0, 2),
              (QStringList{"Comparing page with ZR5...", "2 of 5 values differ from ZR5"}));
     QCOMPARE(consoleLines().mid(2), (QStringList{"", "Done.", ""}));
+}
+
+void TstAppSendChanged::compareShowsAnUnknownBoardValue()
+{
+    // A value the board never gave is not shown as a number it might hold.
+    const TCompareDialog dialog(
+        {{431, "Generator Leakage", 20, 99}, {478, "Key", 4, std::nullopt}});
+    QCOMPARE(CompareDialogLines(dialog),
+             (QStringList{"431|Generator Leakage|20|99", "478|Key|4|unknown"}));
 }
 
 QTEST_MAIN(TstAppSendChanged)
