@@ -36,6 +36,13 @@ namespace {
 const QString kOrganName = QStringLiteral("Organ");
 const QString kRotaryName = QStringLiteral("Rotary");
 const QString kMidiCCName = QStringLiteral("MIDI CC");
+
+QString EntryName(int entry)
+{
+    return QStringLiteral("Preset %1 entry %2")
+        .arg(entry / TPresetTable::entriesPerPreset)
+        .arg(entry % TPresetTable::entriesPerPreset);
+}
 } // namespace
 
 TPageReadSend::TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& presets, TZr5Com& com,
@@ -98,6 +105,35 @@ void TPageReadSend::Connect(TMainMenu& menu)
 int TPageReadSend::ShownTab() const
 {
     return m_area.PageControl1()->currentIndex();
+}
+
+TPageTable* TPageReadSend::ShownTable(QString& name) const
+{
+    switch (ShownTab()) {
+    case TPageArea::OrganTab:
+        name = kOrganName;
+        return &m_pages.organ();
+    case TPageArea::RotaryTab:
+        name = kRotaryName;
+        return &m_pages.rotary();
+    case TPageArea::MidiCCTab:
+        name = kMidiCCName;
+        return &m_pages.midiCC();
+    default:
+        return nullptr;
+    }
+}
+
+TPresetTable* TPageReadSend::ShownPresets() const
+{
+    switch (ShownTab()) {
+    case TPageArea::UpperTab:
+        return &m_pages.upperPresets();
+    case TPageArea::LowerTab:
+        return &m_pages.lowerPresets();
+    default:
+        return nullptr;
+    }
 }
 
 int TPageReadSend::UpperPresetChosen() const
@@ -172,30 +208,15 @@ void TPageReadSend::ReadAllClick()
 void TPageReadSend::SendAllClick()
 {
     const TBoardImage::Hold hold(m_image);
-    TPageModel& pages = m_pages;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Writing all page parameters..."));
     bool finished = true;
-    switch (ShownTab()) {
-    case TPageArea::OrganTab:
-        finished = transfer.SendTable(pages.organ(), kOrganName);
-        break;
-    case TPageArea::RotaryTab:
-        finished = transfer.SendTable(pages.rotary(), kRotaryName);
-        break;
-    case TPageArea::MidiCCTab:
-        finished = transfer.SendTable(pages.midiCC(), kMidiCCName);
-        break;
-    case TPageArea::UpperTab:
+    QString name;
+    if (TPageTable* table = ShownTable(name)) {
+        finished = transfer.SendTable(*table, name);
+    } else if (TPresetTable* presets = ShownPresets()) {
         // The table is to hold what the sliders and switches show.
         m_presets.ControlsToState();
-        finished = transfer.SendPresets(pages.upperPresets());
-        break;
-    case TPageArea::LowerTab:
-        m_presets.ControlsToState();
-        finished = transfer.SendPresets(pages.lowerPresets());
-        break;
-    default:
-        break;
+        finished = transfer.SendPresets(*presets);
     }
     if (!finished)
         return;
@@ -205,64 +226,43 @@ void TPageReadSend::SendAllClick()
 void TPageReadSend::SendChangedClick()
 {
     const TBoardImage::Hold hold(m_image);
-    OperationHost& host = m_host;
-    TPageModel& pages = m_pages;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Writing changed page parameters..."));
     // Without an image nothing is known of the board: every value counts as
     // changed, which is what Send Params writes.
     const TBoardImage none;
     const TBoardImage& image = m_image ? *m_image : none;
-    const auto sendTable = [&](const TPageTable& table, const QString& name, int& changed,
-                               int& compared) {
-        const QList<int> rows = image.ChangedRows(table);
-        changed = int(rows.size());
-        compared = table.dataRowCount();
-        return transfer.SendTableRows(table, name, rows);
-    };
-    const auto sendPresets = [&](const TPresetTable& table, int& changed, int& compared) {
-        // The table is to hold what the sliders and switches show.
-        m_presets.ControlsToState();
-        const QList<int> entries = image.ChangedEntries(table);
-        changed = int(entries.size());
-        compared = TPresetTable::entryCount;
-        return transfer.SendPresetEntries(table, entries);
-    };
     int changed = 0;
     int compared = 0;
     bool finished = true;
-    switch (ShownTab()) {
-    case TPageArea::OrganTab:
-        finished = sendTable(pages.organ(), kOrganName, changed, compared);
-        break;
-    case TPageArea::RotaryTab:
-        finished = sendTable(pages.rotary(), kRotaryName, changed, compared);
-        break;
-    case TPageArea::MidiCCTab:
-        finished = sendTable(pages.midiCC(), kMidiCCName, changed, compared);
-        break;
-    case TPageArea::UpperTab:
-        finished = sendPresets(pages.upperPresets(), changed, compared);
-        break;
-    case TPageArea::LowerTab:
-        finished = sendPresets(pages.lowerPresets(), changed, compared);
-        break;
-    default:
-        host.ReportDone();
+    QString name;
+    if (TPageTable* table = ShownTable(name)) {
+        const QList<int> rows = image.ChangedRows(*table);
+        changed = int(rows.size());
+        compared = table->dataRowCount();
+        finished = transfer.SendTableRows(*table, name, rows);
+    } else if (TPresetTable* presets = ShownPresets()) {
+        // The table is to hold what the sliders and switches show.
+        m_presets.ControlsToState();
+        const QList<int> entries = image.ChangedEntries(*presets);
+        changed = int(entries.size());
+        compared = TPresetTable::entryCount;
+        finished = transfer.SendPresetEntries(*presets, entries);
+    } else {
+        m_host.ReportDone();
         return;
     }
     if (!finished)
         return;
     // Unanswered writes are not counted as written; ReportEnd warns of them.
-    host.ConsoleLine(QStringLiteral("%1 changed of %2 values written")
-                         .arg(changed - transfer.Unanswered())
-                         .arg(compared));
+    m_host.ConsoleLine(QStringLiteral("%1 changed of %2 values written")
+                           .arg(changed - transfer.Unanswered())
+                           .arg(compared));
     transfer.ReportEnd();
 }
 
 void TPageReadSend::CompareWithBoardClick()
 {
     const TBoardImage::Hold hold(m_image);
-    TPageModel& pages = m_pages;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Comparing page with ZR5..."));
     if (!m_image) {
         transfer.ReportEnd();
@@ -270,35 +270,19 @@ void TPageReadSend::CompareWithBoardClick()
     }
     // The page keeps its values: the board's go into the image only.
     bool finished = true;
-    switch (ShownTab()) {
-    case TPageArea::OrganTab:
-    case TPageArea::RotaryTab:
-    case TPageArea::MidiCCTab: {
-        TPageTable& table = ShownTab() == TPageArea::OrganTab    ? pages.organ()
-                            : ShownTab() == TPageArea::RotaryTab ? pages.rotary()
-                                                                 : pages.midiCC();
-        const QString name = ShownTab() == TPageArea::OrganTab    ? kOrganName
-                             : ShownTab() == TPageArea::RotaryTab ? kRotaryName
-                                                                  : kMidiCCName;
-        TPageTable board = table;
+    QString name;
+    if (TPageTable* table = ShownTable(name)) {
+        TPageTable board = *table;
         finished = transfer.ReadTable(board, name);
-        finished = finished && ShowTableDifferences(transfer, table, name);
-        break;
-    }
-    case TPageArea::UpperTab:
-    case TPageArea::LowerTab: {
+        finished = finished && ShowTableDifferences(transfer, *table, name);
+    } else if (TPresetTable* presets = ShownPresets()) {
         const bool upper = ShownTab() == TPageArea::UpperTab;
         m_presets.ControlsToState();
-        TPresetTable& table = upper ? pages.upperPresets() : pages.lowerPresets();
-        TPresetTable board = table;
+        TPresetTable board = *presets;
         finished = transfer.ReadPresets(
             board, upper ? TPresetPages::kUpperPresetParam : TPresetPages::kLowerPresetParam,
             upper ? UpperPresetChosen() : LowerPresetChosen());
-        finished = finished && ShowPresetDifferences(transfer, table);
-        break;
-    }
-    default:
-        break;
+        finished = finished && ShowPresetDifferences(transfer, *presets);
     }
     if (!finished)
         return;
@@ -319,8 +303,7 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         const int parameter = *table.ParameterNumberOf(row);
         // A row the board did not answer for stays unknown.
         lines.append({parameter, table.cell(TPageTable::nameColumn, row),
-                      table.CellInt(TPageTable::valueColumn, row),
-                      m_image->ValueOf(parameter).value_or(0)});
+                      table.CellInt(TPageTable::valueColumn, row), m_image->ValueOf(parameter)});
     }
     TCompareDialog dialog(lines, &m_area);
     dialog.exec();
@@ -333,9 +316,7 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         for (int row : chosen)
             if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
                 table.setCell(TPageTable::valueColumn, row, QString::number(*board));
-        m_area.OrganPage()->StringGrid1()->ShowTable();
-        m_area.RotaryPage()->StringGrid2()->ShowTable();
-        m_area.MidiCCPage()->StringGrid3()->ShowTable();
+        ShowGrids();
     }
     return true;
 }
@@ -351,11 +332,7 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
     QList<TCompareDialog::Line> lines;
     for (int i : entries) {
         const int parameter = table.parameterOf(i);
-        lines.append({parameter,
-                      QStringLiteral("Preset %1 entry %2")
-                          .arg(i / TPresetTable::entriesPerPreset)
-                          .arg(i % TPresetTable::entriesPerPreset),
-                      table.at(i), m_image->ValueOf(parameter).value_or(0)});
+        lines.append({parameter, EntryName(i), table.at(i), m_image->ValueOf(parameter)});
     }
     TCompareDialog dialog(lines, &m_area);
     dialog.exec();
@@ -377,11 +354,10 @@ void TPageReadSend::CompareWithFileClick()
 {
     if (!m_prompter || !m_dialogs)
         return;
-    TPageModel& pages = m_pages;
     const int tab = ShownTab();
-    const bool table =
-        tab == TPageArea::OrganTab || tab == TPageArea::RotaryTab || tab == TPageArea::MidiCCTab;
-    const bool presets = tab == TPageArea::UpperTab || tab == TPageArea::LowerTab;
+    QString name;
+    TPageTable* table = ShownTable(name);
+    TPresetTable* presets = ShownPresets();
     if (!table && !presets)
         return;
     const QString path = m_prompter->OpenFileName(
@@ -395,26 +371,19 @@ void TPageReadSend::CompareWithFileClick()
         const Page page = tab == TPageArea::OrganTab    ? Page::Organ
                           : tab == TPageArea::RotaryTab ? Page::Rotary
                                                         : Page::MidiCC;
-        TPageTable& shown = tab == TPageArea::OrganTab    ? pages.organ()
-                            : tab == TPageArea::RotaryTab ? pages.rotary()
-                                                          : pages.midiCC();
-        const QString name = tab == TPageArea::OrganTab    ? kOrganName
-                             : tab == TPageArea::RotaryTab ? kRotaryName
-                                                           : kMidiCCName;
         // Read into a copy: a refused file leaves the page as it was.
-        TPageTable file = shown;
+        TPageTable file = *table;
         TPageImportExport::ReadChecked(page, path, file).throwIfFailed();
-        CompareTableWithFile(shown, name, file);
+        CompareTableWithFile(*table, name, file);
         return;
     }
     m_presets.ControlsToState();
-    TPresetTable& shown = tab == TPageArea::UpperTab ? pages.upperPresets() : pages.lowerPresets();
-    TPresetTable file = shown;
+    TPresetTable file = *presets;
     const TFileResult read = TPresetFile::read(path, file);
     read.throwIfFailed();
     for (const QString& line : read.warningConsoleTexts())
         m_host.ConsoleLine(line);
-    ComparePresetsWithFile(shown, file);
+    ComparePresetsWithFile(*presets, file);
 }
 
 void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageName,
@@ -459,14 +428,14 @@ void TPageReadSend::ComparePresetsWithFile(TPresetTable& table, const TPresetTab
     QList<int> entries;
     QList<TCompareDialog::Line> lines;
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        if (table.at(i) == file.at(i))
+        // A preset file holds 0 in the Dummy entries whatever the board keeps
+        // there: they are no values of the file's, so they are not listed
+        // (and never sent or taken).
+        if (table.at(i) == file.at(i) ||
+            TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset))
             continue;
         entries.append(i);
-        lines.append({table.parameterOf(i),
-                      QStringLiteral("Preset %1 entry %2")
-                          .arg(i / TPresetTable::entriesPerPreset)
-                          .arg(i % TPresetTable::entriesPerPreset),
-                      table.at(i), file.at(i)});
+        lines.append({table.parameterOf(i), EntryName(i), table.at(i), file.at(i)});
     }
     QList<int> chosen;
     const TCompareDialog::Action action =
@@ -498,7 +467,7 @@ TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
     // Sent or not, the page takes the chosen file values.
     for (int i : dialog.Chosen()) {
         chosen.append(keys[i]);
-        take(keys[i], lines[i].boardValue);
+        take(keys[i], *lines[i].boardValue);
     }
     return dialog.ChosenAction();
 }

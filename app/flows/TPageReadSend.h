@@ -70,6 +70,11 @@ public:
 
 private:
     int ShownTab() const;
+    // The table of the Organ, Rotary or MIDI CC tab shown, with the name its
+    // console lines use; null on the other tabs.
+    TPageTable* ShownTable(QString& name) const;
+    // The preset table of the Upper or Lower tab shown; null on the others.
+    TPresetTable* ShownPresets() const;
     int UpperPresetChosen() const;
     int LowerPresetChosen() const;
 

@@ -27,7 +27,9 @@ TCompareDialog::TCompareDialog(const QList<Line>& lines, QWidget* parent, Agains
         m_table->setItem(i, 0, parameter);
         m_table->setItem(i, 1, new QTableWidgetItem(line.name));
         m_table->setItem(i, 2, new QTableWidgetItem(QString::number(line.pageValue)));
-        m_table->setItem(i, 3, new QTableWidgetItem(QString::number(line.boardValue)));
+        m_table->setItem(i, 3,
+                         new QTableWidgetItem(line.boardValue ? QString::number(*line.boardValue)
+                                                              : QStringLiteral("unknown")));
     }
     m_table->resizeColumnsToContents();
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QTableWidget;
 
 // The differences between the page shown and what the board or a file
@@ -20,8 +22,9 @@ public:
         int parameter = 0;
         QString name;
         int pageValue = 0;
-        // The board's or the file's value.
-        int boardValue = 0;
+        // The board's or the file's value; none when the board did not
+        // answer for it, shown as unknown.
+        std::optional<int> boardValue;
     };
     // What the page is compared with: names the title, column and button.
     enum Against

@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "CompareAnswer.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -74,7 +75,7 @@ private:
     // Runs "Compare with File"; answer handles the dialog once it shows (the
     // flow handles events before it opens).
     void compareAnswering(const std::function<void(TCompareDialog*)>& answer);
-    QStringList writes() const;
+    QStringList writes() const { return ParameterWrites(m_sim->sentLines()); }
     QStringList pageValues() { return pageValuesOf(m_session->Pages().organ()); }
     static QStringList pageValuesOf(const TPageTable& table);
     TPageArea* area() const { return m_form->PageArea(); }
@@ -120,24 +121,7 @@ QString TstAppCompareFile::writeFile(const QString& name, const QByteArray& text
 
 void TstAppCompareFile::compareAnswering(const std::function<void(TCompareDialog*)>& answer)
 {
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget())) {
-            watch.stop();
-            answer(dialog);
-        }
-    });
-    watch.start(0);
-    m_form->MainMenu1()->CompareWithFile()->trigger();
-}
-
-QStringList TstAppCompareFile::writes() const
-{
-    QStringList lines;
-    for (const QString& line : m_sim->sentLines())
-        if (line.endsWith('!') && !line.startsWith("wen"))
-            lines << line;
-    return lines;
+    AnswerCompareDialog([this] { m_form->MainMenu1()->CompareWithFile()->trigger(); }, answer);
 }
 
 QStringList TstAppCompareFile::pageValuesOf(const TPageTable& table)
@@ -181,10 +165,7 @@ void TstAppCompareFile::listsWhatTheFileChanges()
         QTableWidget* table = dialog->Table();
         for (int c = 0; c < table->columnCount(); ++c)
             headers << table->horizontalHeaderItem(c)->text();
-        for (int i = 0; i < table->rowCount(); ++i)
-            listed << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(),
-                                  table->item(i, 2)->text(), table->item(i, 3)->text()}
-                          .join('|');
+        listed = CompareDialogLines(*dialog);
         table->item(1, 0)->setCheckState(Qt::Unchecked);
         dialog->findChild<QPushButton*>(button)->click();
     });
@@ -220,6 +201,10 @@ void TstAppCompareFile::presetFileListsItsEntries()
     TPresetTable& upper = m_session->Pages().upperPresets();
     const int first = upper.at(0);
     const int second = upper.at(17);
+    // A Dummy entry (the file holds 0 there) keeps what the board gave it.
+    const int dummy = 11;
+    QVERIFY(TPresetFile::isDummyEntry(upper.side(), dummy));
+    upper.setAt(dummy, 7);
     TPresetTable file = upper;
     file.setAt(0, first == 5 ? 6 : 5);
     file.setAt(17, second == 3 ? 4 : 3);
@@ -242,6 +227,7 @@ void TstAppCompareFile::presetFileListsItsEntries()
     // The unticked entry keeps its page value whatever the button.
     QCOMPARE(upper.at(0), first);
     QCOMPARE(upper.at(17), taken ? file.at(17) : second);
+    QCOMPARE(upper.at(dummy), 7);
     const QString write = QStringLiteral("%1=%2!").arg(upper.parameterOf(17)).arg(file.at(17));
     QCOMPARE(writes().contains(write), sent);
     QVERIFY(!writes().contains(QStringLiteral("%1=%2!").arg(upper.parameterOf(0)).arg(file.at(0))));

@@ -1,6 +1,7 @@
 #include "BoardEngine.h"
 #include "BoardOptions.h"
 #include "BoardWindow.h"
+#include "CompareAnswer.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -69,12 +70,13 @@ private slots:
     void marksFollowTheBoard();
     void compareListsWhatAChangedBoardHolds_data();
     void compareListsWhatAChangedBoardHolds();
+    void compareShowsAnUnknownBoardValue();
 
 private:
     void connectBoard();
     void press(QPushButton* button);
     // The parameters written, in order, without the write enables.
-    QStringList writes() const;
+    QStringList writes() const { return ParameterWrites(m_sim->sentLines()); }
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     TPageArea* area() const { return m_form->PageArea(); }
     TPageTable& organ() { return m_session->Pages().organ(); }
@@ -123,15 +125,6 @@ void TstAppSendChanged::press(QPushButton* button)
     m_sim->board->engine().clearReceived();
     m_form->Console().ClearConsole();
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QStringList TstAppSendChanged::writes() const
-{
-    QStringList lines;
-    for (const QString& line : m_sim->sentLines())
-        if (line.endsWith('!') && !line.startsWith("wen"))
-            lines << line;
-    return lines;
 }
 
 void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold_data()
@@ -317,23 +310,12 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
     m_form->Console().ClearConsole();
 
     QStringList listed;
-    // The read before the dialog handles events too: wait for the dialog.
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<TCompareDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
-        QTableWidget* table = dialog->Table();
-        for (int i = 0; i < table->rowCount(); ++i)
-            listed << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(),
-                                  table->item(i, 2)->text(), table->item(i, 3)->text()}
-                          .join('|');
-        table->item(1, 0)->setCheckState(Qt::Unchecked);
-        dialog->findChild<QPushButton*>(button)->click();
-    });
-    answer.start(0);
-    m_form->MainMenu1()->CompareWithBoard()->trigger();
+    AnswerCompareDialog([this] { m_form->MainMenu1()->CompareWithBoard()->trigger(); },
+                        [&](TCompareDialog* dialog) {
+                            listed = CompareDialogLines(*dialog);
+                            dialog->Table()->item(1, 0)->setCheckState(Qt::Unchecked);
+                            dialog->findChild<QPushButton*>(button)->click();
+                        });
 
     QCOMPARE(listed, (QStringList{"431|Generator Leakage|51|99", "478|Key Contact Debounce|58|9"}));
     // The compare itself reads and writes nothing but queries.
@@ -345,6 +327,15 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
     QCOMPARE(consoleLines().mid(0, 2),
              (QStringList{"Comparing page with ZR5...", "2 of 5 values differ from ZR5"}));
     QCOMPARE(consoleLines().mid(2), (QStringList{"", "Done.", ""}));
+}
+
+void TstAppSendChanged::compareShowsAnUnknownBoardValue()
+{
+    // A value the board never gave is not shown as a number it might hold.
+    const TCompareDialog dialog(
+        {{431, "Generator Leakage", 20, 99}, {478, "Key", 4, std::nullopt}});
+    QCOMPARE(CompareDialogLines(dialog),
+             (QStringList{"431|Generator Leakage|20|99", "478|Key|4|unknown"}));
 }
 
 QTEST_MAIN(TstAppSendChanged)
