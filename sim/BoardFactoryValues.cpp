@@ -11,19 +11,18 @@ bool isBlank(QChar c)
 {
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
+} // namespace
 
-// A missing or unreadable file adds its problem and gives no lines.
-bool readLines(const QString& path, QStringList* lines, QStringList* problems)
+bool BoardFactoryValues::readLines(const QString& path, QStringList* lines, QStringList* problems)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         problems->append(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
-    *lines = BoardFactoryValues::linesOf(file.readAll());
+    *lines = linesOf(file.readAll());
     return true;
 }
-} // namespace
 
 const QStringList& BoardFactoryValues::pageFileNames()
 {

@@ -31,8 +31,9 @@ public:
     // the others are still taken.
     static Result load(const QString& folder);
 
-    // The pieces of the reader, for tests.
-
+private:
+    // A missing or unreadable file adds its problem and gives no lines.
+    static bool readLines(const QString& path, QStringList* lines, QStringList* problems);
     // The file's text as lines: a byte-order mark selects UTF-8 or UTF-16,
     // anything else is 8-bit text; CR, LF and CR LF end a line, and a break
     // at the very end opens no new one.

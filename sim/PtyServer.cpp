@@ -3,6 +3,7 @@
 #include "BoardEngine.h"
 #include "SimIspProgrammer.h"
 #include "SimMidiInput.h"
+#include "SimSystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +31,6 @@ bool stopPending()
         return false;
     return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1 ||
            sigismember(&pending, SIGHUP) == 1;
-}
-
-QString systemError(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 QByteArray printableBytes(const QByteArray& bytes)
@@ -165,7 +160,8 @@ int PtyServer::run()
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            std::fprintf(stderr, "zr5-board-sim: %s\n", qPrintable(systemError("ppoll")));
+            std::fprintf(stderr, "zr5-board-sim: %s\n",
+                         qPrintable(simSystemError(QStringLiteral("ppoll"))));
             return 1;
         }
         // ppoll() delivers a signal only when it returns for it; one that

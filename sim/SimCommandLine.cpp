@@ -8,30 +8,36 @@
 #include <limits>
 
 namespace {
-struct FaultName
+template <typename Fault> struct FaultName
 {
     const char* name;
-    BoardOptions::Fault fault;
+    Fault fault;
 };
 
-const FaultName kFaults[] = {
+const FaultName<BoardOptions::Fault> kFaults[] = {
     {"none", BoardOptions::Fault::None},       {"silent", BoardOptions::Fault::Silent},
     {"garbage", BoardOptions::Fault::Garbage}, {"no-cr", BoardOptions::Fault::NoCr},
     {"slow", BoardOptions::Fault::Slow},
 };
 
-struct IspFaultName
-{
-    const char* name;
-    SimIspProgrammer::Fault fault;
-};
-
-const IspFaultName kIspFaults[] = {
+const FaultName<SimIspProgrammer::Fault> kIspFaults[] = {
     {"none", SimIspProgrammer::Fault::None},
     {"no-target", SimIspProgrammer::Fault::NoTarget},
     {"wrong-signature", SimIspProgrammer::Fault::WrongSignature},
     {"verify-error", SimIspProgrammer::Fault::VerifyError},
 };
+
+template <typename Fault, std::size_t N>
+bool faultNamed(const FaultName<Fault> (&table)[N], const QString& name, Fault* fault)
+{
+    for (const FaultName<Fault>& f : table) {
+        if (name == QLatin1String(f.name)) {
+            *fault = f.fault;
+            return true;
+        }
+    }
+    return false;
+}
 
 // Texts end up inside a reply line; a line break would split it.
 bool fitsInLine(const QString& text)
@@ -42,13 +48,7 @@ bool fitsInLine(const QString& text)
 
 bool SimCommandLine::parseFault(const QString& name, BoardOptions::Fault* fault)
 {
-    for (const FaultName& f : kFaults) {
-        if (name == QLatin1String(f.name)) {
-            *fault = f.fault;
-            return true;
-        }
-    }
-    return false;
+    return faultNamed(kFaults, name, fault);
 }
 
 bool SimCommandLine::fail(const QString& text)
@@ -235,17 +235,12 @@ SimCommandLine::Outcome SimCommandLine::parse(const QStringList& arguments,
     if (parser.isSet(ispLink) && m_ispLinkPath.isEmpty())
         return error(QStringLiteral("--isp-link: the path is empty"));
     if (parser.isSet(ispFault)) {
-        const QString name = parser.value(ispFault);
-        const auto* found =
-            std::find_if(std::begin(kIspFaults), std::end(kIspFaults),
-                         [&](const IspFaultName& f) { return name == QLatin1String(f.name); });
-        if (found == std::end(kIspFaults))
+        if (!faultNamed(kIspFaults, parser.value(ispFault), &m_ispFault))
             return error(QStringLiteral("--isp-fault: '%1' is none of none, no-target, "
                                         "wrong-signature, verify-error")
-                             .arg(name));
+                             .arg(parser.value(ispFault)));
         if (!parser.isSet(ispLink))
             return error(QStringLiteral("--isp-fault: there is no programmer without --isp-link"));
-        m_ispFault = found->fault;
     }
     m_verbose = parser.isSet(verbose);
     return Outcome::Run;

@@ -255,6 +255,17 @@ QByteArray SimIspProgrammer::execute(const QByteArray& body)
     return answer(command, kStatusFailed);
 }
 
+std::array<quint8, 3> SimIspProgrammer::memoryInstruction(quint8 instruction, int i,
+                                                          bool flash) const
+{
+    // Flash is addressed in words, the low byte first; its instructions
+    // take bit 3 for the high byte.
+    const quint32 address = flash ? m_address + i / 2 : m_address + i;
+    if (flash && (i & 1))
+        instruction |= 0x08;
+    return {instruction, quint8(address >> 8), quint8(address)};
+}
+
 QByteArray SimIspProgrammer::enterProgrammingMode(const QByteArray& body)
 {
     const int synchLoops = std::max<int>(1, at(body, 4));
@@ -280,18 +291,14 @@ QByteArray SimIspProgrammer::programMemory(const QByteArray& body, bool flash)
     const quint8 writePage = at(body, 6);
     if (body.size() != 10 + count)
         return answer(command, kStatusFailed);
-    // Flash is addressed in words, the low byte first; the load instruction
-    // takes bit 3 for the high byte.
-    const auto addressOf = [&](int i) { return flash ? m_address + i / 2 : m_address + i; };
     for (int i = 0; i < count; ++i) {
-        const quint32 address = addressOf(i);
-        const quint8 instruction = flash && (i & 1) ? quint8(load | 0x08) : load;
-        spi(instruction, quint8(address >> 8), quint8(address), at(body, 10 + i));
+        const auto [instruction, high, low] = memoryInstruction(load, i, flash);
+        spi(instruction, high, low, at(body, 10 + i));
     }
     // Page mode with its write bit: one page write for the whole block.
     if ((mode & 0x81) == 0x81)
         spi(writePage, quint8(m_address >> 8), quint8(m_address), 0x00);
-    m_address = addressOf(count);
+    m_address += flash ? count / 2 : count;
     return answer(command, kStatusOk);
 }
 
@@ -307,9 +314,8 @@ QByteArray SimIspProgrammer::readMemory(const QByteArray& body, bool flash)
         return answer(command, kStatusFailed);
     QByteArray data;
     for (int i = 0; i < count; ++i) {
-        const quint32 address = flash ? m_address + i / 2 : m_address + i;
-        const quint8 instruction = flash && (i & 1) ? quint8(read | 0x08) : read;
-        data.append(char(spi(instruction, quint8(address >> 8), quint8(address), 0x00)[3]));
+        const auto [instruction, high, low] = memoryInstruction(read, i, flash);
+        data.append(char(spi(instruction, high, low, 0x00)[3]));
     }
     m_address += flash ? count / 2 : count;
     return answer(command, kStatusOk) + data + char(kStatusOk);

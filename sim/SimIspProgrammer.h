@@ -62,6 +62,8 @@ private:
     // One instruction through the cable; what the chip shifted out.
     std::array<quint8, 4> spi(quint8 a, quint8 b, quint8 c, quint8 d);
     quint8 spiByte(quint8 in);
+    // The instruction bytes for byte i of a block from m_address on.
+    std::array<quint8, 3> memoryInstruction(quint8 instruction, int i, bool flash) const;
     QByteArray enterProgrammingMode(const QByteArray& body);
     QByteArray programMemory(const QByteArray& body, bool flash);
     QByteArray readMemory(const QByteArray& body, bool flash);

@@ -1,6 +1,7 @@
 #include "SimMidiInput.h"
 
 #include "BoardEngine.h"
+#include "SimSystemError.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,11 +25,6 @@ const Kind kKinds[] = {
     {"note", 0x90, false},
     {"noteoff", 0x80, true},
 };
-
-QString systemError(const QString& what)
-{
-    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 bool number(const QString& text, int low, int high, int* out)
 {
@@ -111,12 +107,12 @@ bool SimMidiInput::open(const QString& path, QString* error)
     };
     if (::stat(name.constData(), &st) != 0) {
         if (errno != ENOENT || ::mkfifo(name.constData(), 0600) != 0) {
-            *error = systemError(QStringLiteral("MIDI input %1").arg(path));
+            *error = simSystemError(QStringLiteral("MIDI input %1").arg(path));
             return false;
         }
         m_madeFifo = path;
         if (::stat(name.constData(), &st) != 0) {
-            *error = systemError(QStringLiteral("MIDI input %1").arg(path));
+            *error = simSystemError(QStringLiteral("MIDI input %1").arg(path));
             return false;
         }
     }
@@ -129,7 +125,7 @@ bool SimMidiInput::open(const QString& path, QString* error)
     const int flags = (S_ISFIFO(st.st_mode) ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
     m_fd = ::open(name.constData(), flags);
     if (m_fd < 0) {
-        *error = systemError(QStringLiteral("MIDI input %1").arg(path));
+        *error = simSystemError(QStringLiteral("MIDI input %1").arg(path));
         return false;
     }
     m_ownsFd = true;

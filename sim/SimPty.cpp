@@ -1,5 +1,7 @@
 #include "SimPty.h"
 
+#include "SimSystemError.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +14,6 @@
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
-
-namespace {
-QString systemError(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
-}
-} // namespace
 
 SimPty::~SimPty()
 {
@@ -34,29 +28,29 @@ bool SimPty::open(QString* error)
 {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0) {
-        *error = systemError("posix_openpt");
+        *error = simSystemError(QStringLiteral("posix_openpt"));
         return false;
     }
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        *error = systemError("grantpt/unlockpt");
+        *error = simSystemError(QStringLiteral("grantpt/unlockpt"));
         return false;
     }
     const char* name = ::ptsname(m_master);
     if (!name) {
-        *error = systemError("ptsname");
+        *error = simSystemError(QStringLiteral("ptsname"));
         return false;
     }
     m_slavePath = QString::fromLocal8Bit(name);
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_slave < 0) {
-        *error = systemError("open terminal");
+        *error = simSystemError(QStringLiteral("open terminal"));
         return false;
     }
     // Raw before any client comes: a line discipline that echoes or turns CR
     // into LF would answer the host itself or swallow its line ends.
     termios tio{};
     if (::tcgetattr(m_slave, &tio) != 0) {
-        *error = systemError("tcgetattr");
+        *error = simSystemError(QStringLiteral("tcgetattr"));
         return false;
     }
     ::cfmakeraw(&tio);
@@ -64,7 +58,7 @@ bool SimPty::open(QString* error)
     ::cfsetispeed(&tio, B57600);
     ::cfsetospeed(&tio, B57600);
     if (::tcsetattr(m_slave, TCSANOW, &tio) != 0) {
-        *error = systemError("tcsetattr");
+        *error = simSystemError(QStringLiteral("tcsetattr"));
         return false;
     }
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
@@ -120,12 +114,12 @@ bool SimPty::makeLink(const QString& path, QString* error)
             return false;
         }
         if (::unlink(link.constData()) != 0) {
-            *error = systemError("remove old link");
+            *error = simSystemError(QStringLiteral("remove old link"));
             return false;
         }
     }
     if (::symlink(m_slavePath.toLocal8Bit().constData(), link.constData()) != 0) {
-        *error = systemError("symlink");
+        *error = simSystemError(QStringLiteral("symlink"));
         return false;
     }
     m_linkPath = path;

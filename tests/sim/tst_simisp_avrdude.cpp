@@ -9,8 +9,6 @@
 #include <QTest>
 
 namespace {
-// An Intel HEX file of data from address 0, 16 bytes a record.
-
 // No erased bytes (0xFF): the file leaves none out.
 QByteArray pattern(int size, int seed)
 {

@@ -180,7 +180,9 @@ void TstSimIspProgrammer::parameters()
 void TstSimIspProgrammer::sessionProgramsAndReadsTheChip()
 {
     Host host;
-    // Nothing is read before programming is enabled.
+    // Nothing is read before programming is enabled: the chip only echoes
+    // the instruction's third byte.
+    QCOMPARE(host.signature(), bytes({0, 1, 2}));
     QCOMPARE(host.ask(kEnter), bytes({0x10, 0x00}));
     QCOMPARE(host.signature(), bytes({0x1e, 0x96, 0x0a}));
 
