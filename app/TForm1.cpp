@@ -122,6 +122,7 @@ TForm1::~TForm1()
     // while the window comes apart must find nothing to write or send to.
     m_pageArea->Bind(nullptr, nullptr);
     m_pageArea->ShowBoardImage(nullptr, nullptr);
+    m_presetPages->SetBoardImage(nullptr);
     // The command layer reports to the console and the guard to the status
     // line, which go with the window; the session outlives it.
     m_operationGuard.SetRefusedHandler({});
@@ -213,6 +214,9 @@ void TForm1::BuildPresetPages()
                                           *m_statusBar};
     m_presetPages = new TPresetPages(controls, *m_com, m_record, m_pages, *m_console, *m_prompter,
                                      m_fileDialogs, NamedGuard(), this);
+    connect(m_presetPages, &TPresetPages::PresetsChanged, m_pageArea,
+            &TPageArea::CountBoardDifferences);
+    m_presetPages->SetBoardImage(&m_session.BoardImage());
 }
 
 // The order matters: later steps read what earlier ones set (the settings
@@ -643,6 +647,7 @@ void TForm1::ShowBoardState()
              m_finalizeBox->BtnWriteBasics()})
         control->setEnabled(connected);
     m_mainMenu->Actions1()->setEnabled(connected);
+    m_mainMenu->HoldUndoRedo(m_operationGuard.Busy());
     m_topStrip->BtnClose()->setVisible(m_boardState.LinkOpen());
     m_topStrip->BtnRescan()->setVisible(!m_boardState.LinkOpen());
     m_topStrip->BtnRescan()->setEnabled(!connected);
@@ -811,7 +816,9 @@ void TForm1::BuildUndo()
     m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
     m_presetPages->SetUndoStack(m_undoStack);
     m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
-    m_mainMenu->AddUndoRedo(m_undoStack);
+    m_mainMenu->AddUndoRedo(m_undoStack, [this](const std::function<void()>& body) {
+        return Guarded(QStringLiteral("Undo"), body);
+    });
 }
 
 void TForm1::BuildPageFiles()

@@ -61,6 +61,23 @@ std::optional<int> TBoardImage::ValueOf(int parameter) const
     return *it;
 }
 
+bool TBoardImage::Differs(int parameter, int value, int mask) const
+{
+    const std::optional<int> board = ValueOf(parameter);
+    return !board || (*board & mask) != (value & mask);
+}
+
+QString TBoardImage::BoardText(const std::optional<QString>& shown)
+{
+    return QStringLiteral("board: %1").arg(shown ? *shown : QStringLiteral("unknown"));
+}
+
+QString TBoardImage::BoardText(int parameter) const
+{
+    const std::optional<int> board = ValueOf(parameter);
+    return BoardText(board ? std::optional<QString>(QString::number(*board)) : std::nullopt);
+}
+
 bool TBoardImage::RowDiffers(const TPageTable& table, int row) const
 {
     if (row < 1 || row > table.dataRowCount())
@@ -68,8 +85,7 @@ bool TBoardImage::RowDiffers(const TPageTable& table, int row) const
     const std::optional<int> parameter = table.ParameterNumberOf(row);
     if (!parameter)
         return false;
-    const std::optional<int> board = ValueOf(*parameter);
-    return !board || *board != table.CellInt(TPageTable::valueColumn, row);
+    return Differs(*parameter, table.CellInt(TPageTable::valueColumn, row));
 }
 
 QList<int> TBoardImage::ChangedRows(const TPageTable& table) const
@@ -84,10 +100,8 @@ QList<int> TBoardImage::ChangedRows(const TPageTable& table) const
 QList<int> TBoardImage::ChangedEntries(const TPresetTable& table) const
 {
     QList<int> entries;
-    for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        const std::optional<int> board = ValueOf(table.parameterOf(i));
-        if (!board || *board != table.at(i))
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        if (Differs(table.parameterOf(i), table.at(i)))
             entries.append(i);
-    }
     return entries;
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -45,6 +46,15 @@ public:
     bool BoardPresent() const { return m_boardPresent; }
 
     std::optional<int> ValueOf(int parameter) const;
+
+    // The one rule every mark and every Send Changed Params follows: the
+    // board's value of parameter is unknown, or differs from value in the
+    // bits of mask (a switch is one bit of its entry).
+    bool Differs(int parameter, int value, int mask = ~0) const;
+    // What a mark says the board holds: "board: 42", or "board: unknown"
+    // without a value. shown gives the value as the control shows it.
+    static QString BoardText(const std::optional<QString>& shown);
+    QString BoardText(int parameter) const;
 
     // A data row differs when the board's value is unknown or not the row's
     // column 2. Rows without a parameter number name nothing on the board and

@@ -150,6 +150,5 @@ QVariant TPageTableModel::BoardData(int row, int role) const
         return QVariant();
     if (role == BoardDiffersRole)
         return m_image->RowDiffers(*m_table, row);
-    const std::optional<int> board = m_image->ValueOf(*parameter);
-    return board ? QStringLiteral("board: %1").arg(*board) : QStringLiteral("board: unknown");
+    return m_image->BoardText(*parameter);
 }

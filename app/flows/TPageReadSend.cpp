@@ -20,7 +20,9 @@
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
 #include "TTabChoice.h"
+#include "TTableUndoStep.h"
 #include "TUpperPage.h"
+#include "TValueEditors.h"
 #include "TZr5Com.h"
 
 #include <QAction>
@@ -36,6 +38,9 @@ namespace {
 const QString kOrganName = QStringLiteral("Organ");
 const QString kRotaryName = QStringLiteral("Rotary");
 const QString kMidiCCName = QStringLiteral("MIDI CC");
+const QString kTakeBoard = QStringLiteral("Take Board Values");
+const QString kTakeFile = QStringLiteral("Take File Values");
+const QString kSendFile = QStringLiteral("Send File Values");
 
 QString EntryName(int entry)
 {
@@ -313,10 +318,12 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
     if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
         return transfer.SendTableRows(table, pageName, chosen);
     } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        const TPageTable before = table;
         for (int row : chosen)
             if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
                 table.setCell(TPageTable::valueColumn, row, QString::number(*board));
         ShowGrids();
+        RecordTaken(table, before, kTakeBoard);
     }
     return true;
 }
@@ -342,10 +349,12 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
     if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
         return transfer.SendPresetEntries(table, chosen);
     } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+        const TPresetTable before = table;
         for (int i : chosen)
             if (const std::optional<int> board = m_image->ValueOf(table.parameterOf(i)))
                 table.setAt(i, *board);
         m_presets.StateToControls();
+        m_presets.RecordTaken(before, kTakeBoard);
     }
     return true;
 }
@@ -409,6 +418,7 @@ void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageN
         lines.append({*parameter, table.cell(TPageTable::nameColumn, row), pageValue, fileValue});
     }
     QList<int> chosen;
+    const TPageTable before = table;
     const TCompareDialog::Action action =
         TakeFileValues(rows, lines, table.dataRowCount(), chosen, [&](int row, int value) {
             table.setCell(TPageTable::valueColumn, row, QString::number(value));
@@ -416,6 +426,8 @@ void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageN
     if (action == TCompareDialog::CloseAction)
         return;
     ShowGrids();
+    // Sent or not, the page took the file's values.
+    RecordTaken(table, before, action == TCompareDialog::SendChosen ? kSendFile : kTakeFile);
     if (action != TCompareDialog::SendChosen)
         return;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
@@ -438,12 +450,14 @@ void TPageReadSend::ComparePresetsWithFile(TPresetTable& table, const TPresetTab
         lines.append({table.parameterOf(i), EntryName(i), table.at(i), file.at(i)});
     }
     QList<int> chosen;
+    const TPresetTable before = table;
     const TCompareDialog::Action action =
         TakeFileValues(entries, lines, TPresetTable::entryCount, chosen,
                        [&](int entry, int value) { table.setAt(entry, value); });
     if (action == TCompareDialog::CloseAction)
         return;
     m_presets.StateToControls();
+    m_presets.RecordTaken(before, action == TCompareDialog::SendChosen ? kSendFile : kTakeFile);
     if (action != TCompareDialog::SendChosen)
         return;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Sending file values to ZR5..."));
@@ -470,6 +484,22 @@ TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
         take(keys[i], *lines[i].boardValue);
     }
     return dialog.ChosenAction();
+}
+
+void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, const QString& text)
+{
+    QUndoStack* stack = m_area.LiveSend()->UndoStack();
+    if (!stack)
+        return;
+    const TPageTable after = table;
+    TPageTable* page = &table;
+    auto show = [this, page](const TPageTable& values) {
+        *page = values;
+        ShowGrids();
+        m_area.ValueEditors()->StringGrid1TopLeftChanged();
+    };
+    stack->push(new TTableUndoStep(
+        text, [=] { show(before); }, [=] { show(after); }));
 }
 
 void TPageReadSend::ShowGrids()

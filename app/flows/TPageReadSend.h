@@ -96,6 +96,9 @@ private:
                                           QList<int>& chosen,
                                           const std::function<void(int, int)>& take);
     void ShowGrids();
+    // Keeps values taken into table (from the board or a file) as one step:
+    // undo puts before back. As after an import, nothing is sent either way.
+    void RecordTaken(TPageTable& table, const TPageTable& before, const QString& text);
 
     TPageArea& m_area;
     TPresetPages& m_presets;

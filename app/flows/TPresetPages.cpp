@@ -1,6 +1,7 @@
 #include "TPresetPages.h"
 
 #include "OperationHost.h"
+#include "TBoardImage.h"
 #include "TBoardInfoBox.h"
 #include "TDecimal.h"
 #include "TFactoryPage.h"
@@ -10,6 +11,7 @@
 #include "TPageModel.h"
 #include "TPresetClip.h"
 #include "TPresetFile.h"
+#include "TRegistrationField.h"
 #include "TTableUndoStep.h"
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
@@ -66,7 +68,8 @@ TPresetPages::TPresetPages(const Controls& controls, TZr5Com& com, TZR5Record& r
                            TPageModel& pages, OperationHost& host, Prompter& prompter,
                            TFileDialogs& dialogs, TNamedGuard guard, QObject* parent)
     : QObject(parent), m_controls(controls), m_com(com), m_record(record), m_pages(pages),
-      m_host(host), m_prompter(prompter), m_dialogs(dialogs), m_guard(std::move(guard))
+      m_host(host), m_prompter(prompter), m_dialogs(dialogs), m_guard(std::move(guard)),
+      m_marks(controls.upper, controls.lower, pages)
 {
     setObjectName("PresetPages");
     Connect();
@@ -112,6 +115,21 @@ void TPresetPages::Connect()
     for (QSlider* drawbar : drawbars)
         connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
 
+    // A registration that moves several drawbars is one step.
+    for (TRegistrationField* field : {upper->EditRegistrationU(), lower->EditRegistrationL()}) {
+        const QString text = field == upper->EditRegistrationU()
+                                 ? QStringLiteral("Upper Registration")
+                                 : QStringLiteral("Lower Registration");
+        connect(field, &TRegistrationField::SettingDrawbars, this, [this, text] {
+            if (Recording())
+                m_undo->beginMacro(text);
+        });
+        connect(field, &TRegistrationField::DrawbarsSet, this, [this] {
+            if (Recording())
+                m_undo->endMacro();
+        });
+    }
+
     connect(upper->ComboBoxVibKnob(), &QComboBox::activated, this,
             &TPresetPages::ComboBoxVibKnobChange);
     connect(upper->ComboBoxUpperPreset(), &QComboBox::activated, this,
@@ -137,6 +155,22 @@ void TPresetPages::Connect()
             &TPresetPages::ExportUpperPresets1Click);
     connect(menu->ExportLowerPresets1(), &QAction::triggered, this,
             &TPresetPages::ExportLowerPresets1Click);
+}
+
+void TPresetPages::SetBoardImage(TBoardImage* image)
+{
+    if (m_image)
+        disconnect(m_image, nullptr, this, nullptr);
+    m_image = image;
+    if (m_image)
+        connect(m_image, &TBoardImage::Changed, this, &TPresetPages::ShowBoardMarks);
+    ShowBoardMarks();
+}
+
+void TPresetPages::ShowBoardMarks()
+{
+    m_marks.Show(m_image);
+    emit PresetsChanged();
 }
 
 TPresetTable& TPresetPages::Table(Side side)
@@ -171,6 +205,9 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
         RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider, joins);
     }
     m_dragStarts = false;
+    // Code moving many controls marks them once, at its end.
+    if (m_quiet == 0)
+        ShowBoardMarks();
 }
 
 void TPresetPages::TrackBarUChange(int n)
@@ -198,6 +235,7 @@ void TPresetPages::ComboBoxVibKnobChange()
     SendLive(kVibKnobParam, index);
     if (Recording())
         RecordLive(QStringLiteral("Vibrato Knob"), before, kVibKnobParam, old, index);
+    ShowBoardMarks();
 }
 
 void TPresetPages::ComboBoxUpperPresetChange()
@@ -307,18 +345,34 @@ void TPresetPages::PastePreset(Side side)
         m_controls.status.showMessage(clip.error);
         return;
     }
-    const QuietScope quiet(m_quiet);
-    const int preset = SelectedPreset(side);
-    const TPresetClip::Entries entries = TPresetClip::entriesFor(clip, side);
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        Table(side).setEntry(preset, it.key(), it.value());
+    const bool recording = Recording();
+    const PresetState before = Snapshot();
     QComboBox* knob = m_controls.upper.ComboBoxVibKnob();
     const int knobBefore = knob->currentIndex();
-    StateToControls();
+    {
+        const QuietScope quiet(m_quiet);
+        const int preset = SelectedPreset(side);
+        const TPresetClip::Entries entries = TPresetClip::entriesFor(clip, side);
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            Table(side).setEntry(preset, it.key(), it.value());
+        StateToControls();
+    }
     // A knob set by code stays silent, but a pasted preset is an edit: the
-    // board has to hear the new position like the drawbars and switches.
-    if (side == Side::Upper && knob->currentIndex() != knobBefore && knob->currentIndex() >= 0)
-        SendLive(kVibKnobParam, knob->currentIndex());
+    // board has to hear the new position like the drawbars and switches,
+    // and its undo and redo the position they put back.
+    const int knobAfter = knob->currentIndex();
+    const bool knobMoved = side == Side::Upper && knobAfter != knobBefore;
+    const auto sendKnob = [this, knobMoved](int position) {
+        if (knobMoved && position >= 0)
+            SendLive(kVibKnobParam, position);
+    };
+    sendKnob(knobAfter);
+    if (recording)
+        PushTablesStep(
+            side == Side::Upper ? QStringLiteral("Paste Upper Preset")
+                                : QStringLiteral("Paste Lower Preset"),
+            before, [sendKnob, knobBefore] { sendKnob(knobBefore); },
+            [sendKnob, knobAfter] { sendKnob(knobAfter); });
 }
 
 void TPresetPages::ControlsToState()
@@ -357,6 +411,7 @@ void TPresetPages::ControlsToState()
                         lower->CheckBox5()->isChecked() ? kVibLowerBit : 0);
 
     record.Device = TDecimal::parse(m_controls.factory.EditFTDIdevice()->text()).value_or(-1);
+    ShowBoardMarks();
 }
 
 // Each slider and switch box set here may run its own operation (see the
@@ -410,6 +465,7 @@ void TPresetPages::StateToControls()
     info->EditSerialNumber()->setText(QString::number(record.SerialNumber));
     factory->EditFTDIdevice()->setText(QString::number(record.Device));
     factory->ShowComPort(record.ComPort);
+    ShowBoardMarks();
 }
 
 void TPresetPages::ClearSwitches()
@@ -419,6 +475,7 @@ void TPresetPages::ClearSwitches()
         CheckBox(n)->setChecked(false);
     SendLive(kClearParamA, 0);
     SendLive(kClearParamB, 0);
+    ShowBoardMarks();
 }
 
 TFileResult TPresetPages::LoadUpperPresetFile(const QString& path)
@@ -505,18 +562,43 @@ void TPresetPages::ExportPresets(Side side)
     });
 }
 
+void TPresetPages::RecordTaken(const TPresetTable& before, const QString& text)
+{
+    if (!Recording())
+        return;
+    PresetState old = Snapshot();
+    (before.side() == Side::Upper ? old.upper : old.lower) = before;
+    PushTablesStep(text, old);
+}
+
 void TPresetPages::RecordImport(Side side, const PresetState& before, const QString& pathBefore)
 {
-    const PresetState after = Snapshot();
     const QString pathAfter = PresetFilePath(side);
-    // As the import itself did, the controls follow the table and send what
-    // moves.
-    auto apply = [this, side](const PresetState& state, const QString& path) {
-        PresetFilePath(side) = path;
-        Restore(state, true, -1, 0);
-    };
-    m_undo->push(new TTableUndoStep(
+    // The table and the file it comes from go back together.
+    PushTablesStep(
         side == Side::Upper ? QStringLiteral("Import Upper Presets")
                             : QStringLiteral("Import Lower Presets"),
-        [=] { apply(before, pathBefore); }, [=] { apply(after, pathAfter); }));
+        before, [this, side, pathBefore] { PresetFilePath(side) = pathBefore; },
+        [this, side, pathAfter] { PresetFilePath(side) = pathAfter; });
+}
+
+void TPresetPages::PushTablesStep(const QString& text, const PresetState& before,
+                                  const std::function<void()>& undoToo,
+                                  const std::function<void()>& redoToo)
+{
+    const PresetState after = Snapshot();
+    // As the change itself did, the controls follow the table and send what
+    // moves.
+    m_undo->push(new TTableUndoStep(
+        text,
+        [=, this] {
+            Restore(before, true, -1, 0);
+            if (undoToo)
+                undoToo();
+        },
+        [=, this] {
+            Restore(after, true, -1, 0);
+            if (redoToo)
+                redoToo();
+        }));
 }

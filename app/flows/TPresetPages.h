@@ -3,10 +3,13 @@
 #include "TBoardCommand.h"
 #include "TFileResult.h"
 #include "TGuard.h"
+#include "TPresetMarks.h"
 #include "TPresetTable.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class OperationHost;
 class Prompter;
@@ -14,6 +17,7 @@ class QCheckBox;
 class QSlider;
 class QStatusBar;
 class QUndoStack;
+class TBoardImage;
 class TBoardInfoBox;
 class TFactoryPage;
 class TFileDialogs;
@@ -101,7 +105,8 @@ public:
     void CheckBoxClick(int n);
     // The selected preset to the clipboard as preset-file lines, and such
     // lines into the selected preset: its controls then move and send as on
-    // a preset choice. A clip of the other side gives its nine drawbars only.
+    // a preset choice, and the paste is one undo step. A clip of the other
+    // side gives its nine drawbars only.
     void CopyPreset(TPresetTable::Side side);
     void PastePreset(TPresetTable::Side side);
 
@@ -120,8 +125,23 @@ public:
     // of stack; undoing it puts the preset tables back and sends the old
     // value live as the edit sent the new one.
     void SetUndoStack(QUndoStack* stack) { m_undo = stack; }
+    // What the board confirmed: the controls are marked where the chosen
+    // presets differ from it, after every edit, load and change of the image.
+    void SetBoardImage(TBoardImage* image);
+    // Marks the controls as the tables and the image now stand; also for a
+    // page that has only just been built.
+    void ShowBoardMarks();
+    // Keeps values taken into a preset table from the board or a file as a
+    // step, before being that table as it was: undo and redo move the
+    // controls as an import's undo does.
+    void RecordTaken(const TPresetTable& before, const QString& text);
     void ExportUpperPresets1Click();
     void ExportLowerPresets1Click();
+
+signals:
+    // The preset tables or the presets chosen may have changed: what counts
+    // the differing entries counts again.
+    void PresetsChanged();
 
 private:
     using Side = TPresetTable::Side;
@@ -156,6 +176,11 @@ private:
     // keep no step of their own.
     bool Recording() const;
     void RecordImport(Side side, const PresetState& before, const QString& pathBefore);
+    // A step over both tables: undo puts before back, redo the tables as they
+    // are now; undoToo and redoToo run after them.
+    void PushTablesStep(const QString& text, const PresetState& before,
+                        const std::function<void()>& undoToo = {},
+                        const std::function<void()>& redoToo = {});
 
     void ImportPresets(Side side);
     void ExportPresets(Side side);
@@ -172,6 +197,8 @@ private:
     TFileDialogs& m_dialogs;
     TNamedGuard m_guard;
     QUndoStack* m_undo = nullptr;
+    TBoardImage* m_image = nullptr;
+    TPresetMarks m_marks;
     int m_quiet = 0;
     // The presets chosen before the last choice, for its undo.
     int m_upperShown = 0;

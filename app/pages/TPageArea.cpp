@@ -135,8 +135,8 @@ void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
         connect(tableModel, &QAbstractItemModel::rowsInserted, this,
                 &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
     }
-    // The preset controls change their tables without a signal; the captions
-    // catch up on the next change of the image or of the tab.
+    // The preset controls change their tables without a signal of the model:
+    // whoever runs them calls CountBoardDifferences.
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::CountBoardDifferences,
             Qt::UniqueConnection);
     if (image)

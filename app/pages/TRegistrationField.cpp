@@ -50,10 +50,14 @@ bool TRegistrationField::Apply()
     // registration leaves where it was keeps its finer value and the board
     // hears nothing about it.
     const TRegistration::Steps shown = Steps();
-    for (size_t n = 0; n < m_drawbars.size(); ++n) {
-        const int step = (*parsed.steps)[n];
-        if (step != shown[n])
-            m_drawbars[n]->setValue(TRegistration::valueOf(step));
+    if (*parsed.steps != shown) {
+        emit SettingDrawbars();
+        for (size_t n = 0; n < m_drawbars.size(); ++n) {
+            const int step = (*parsed.steps)[n];
+            if (step != shown[n])
+                m_drawbars[n]->setValue(TRegistration::valueOf(step));
+        }
+        emit DrawbarsSet();
     }
     ShowDrawbars();
     return true;

@@ -26,6 +26,12 @@ public:
     // What the text confirmed by the user does; false when it was refused.
     bool Apply();
 
+signals:
+    // Around the drawbars a registration moves, when it moves any: what the
+    // moves do together is one edit.
+    void SettingDrawbars();
+    void DrawbarsSet();
+
 private:
     void ShowDrawbars();
     TRegistration::Steps Steps() const;

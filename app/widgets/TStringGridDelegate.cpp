@@ -1,5 +1,6 @@
 #include "TStringGridDelegate.h"
 
+#include "TBoardMark.h"
 #include "TPageTableModel.h"
 
 #include <QColor>
@@ -34,5 +35,5 @@ void TStringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
     // A value the board does not hold, or may not: the page and the board
     // differ there until a send or a read.
     if (index.data(TPageTableModel::BoardDiffersRole).toBool())
-        option->backgroundBrush = QColor(255, 214, 153);
+        option->backgroundBrush = TBoardMark::Colour();
 }

@@ -91,16 +91,51 @@ QAction* TMainMenu::AddItem(QMenu* menu, const QString& name, const QString& cap
     return action;
 }
 
-void TMainMenu::AddUndoRedo(QUndoStack* stack)
+void TMainMenu::AddUndoRedo(QUndoStack* stack, TGuard guard)
 {
-    m_undo = stack->createUndoAction(this, QStringLiteral("&Undo"));
+    m_undoStack = stack;
+    m_undoGuard = std::move(guard);
+    m_undo = new QAction(this);
     m_undo->setObjectName("EditUndo1");
     m_undo->setShortcut(QKeySequence("Ctrl+Z"));
-    m_redo = stack->createRedoAction(this, QStringLiteral("&Redo"));
+    m_redo = new QAction(this);
     m_redo->setObjectName("EditRedo1");
     m_redo->setShortcut(QKeySequence("Ctrl+Y"));
+    const auto step = [this](void (QUndoStack::*move)()) {
+        return [this, move] {
+            if (!m_undoHeld)
+                m_undoGuard([this, move] { (m_undoStack->*move)(); });
+        };
+    };
+    connect(m_undo, &QAction::triggered, this, step(&QUndoStack::undo));
+    connect(m_redo, &QAction::triggered, this, step(&QUndoStack::redo));
+    for (auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(stack, changed, this, &TMainMenu::ShowUndoRedo);
+    for (auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(stack, changed, this, &TMainMenu::ShowUndoRedo);
+    ShowUndoRedo();
     QAction* first = m_edit->actions().value(0);
     m_edit->insertAction(first, m_undo);
     m_edit->insertAction(first, m_redo);
     m_edit->insertSeparator(first);
+}
+
+void TMainMenu::HoldUndoRedo(bool held)
+{
+    m_undoHeld = held;
+    ShowUndoRedo();
+}
+
+void TMainMenu::ShowUndoRedo()
+{
+    if (!m_undoStack)
+        return;
+    // The item names the step it takes back or makes again.
+    const auto caption = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + ' ' + step;
+    };
+    m_undo->setText(caption(QStringLiteral("&Undo"), m_undoStack->undoText()));
+    m_redo->setText(caption(QStringLiteral("&Redo"), m_undoStack->redoText()));
+    m_undo->setEnabled(!m_undoHeld && m_undoStack->canUndo());
+    m_redo->setEnabled(!m_undoHeld && m_undoStack->canRedo());
 }

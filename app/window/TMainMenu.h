@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TGuard.h"
+
 #include <QMenuBar>
 
 class QAction;
@@ -40,8 +42,12 @@ public:
     QAction* EditCopy1() const { return m_copy; }
     QAction* EditPaste1() const { return m_paste; }
     // Puts "Undo <step>" (Ctrl+Z) and "Redo <step>" (Ctrl+Y) of stack at the
-    // top of the Edit menu.
-    void AddUndoRedo(QUndoStack* stack);
+    // top of the Edit menu. A step sends to the board, so each runs as an
+    // operation of guard.
+    void AddUndoRedo(QUndoStack* stack, TGuard guard);
+    // While another operation holds the board both are refused: greyed, and
+    // their shortcuts do nothing.
+    void HoldUndoRedo(bool held);
     QAction* EditUndo1() const { return m_undo; }
     QAction* EditRedo1() const { return m_redo; }
 
@@ -61,6 +67,8 @@ public:
     QAction* HelpAbout1() const { return m_helpAbout; }
 
 private:
+    void ShowUndoRedo();
+
     QMenu* AddMenu(const QString& name, const QString& title, const QString& hint);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
                      const QKeySequence& shortcut = {}, const QString& hint = {});
@@ -83,6 +91,9 @@ private:
     QMenu* m_edit;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QUndoStack* m_undoStack = nullptr;
+    TGuard m_undoGuard;
+    bool m_undoHeld = false;
     QAction* m_cut;
     QAction* m_copy;
     QAction* m_paste;

@@ -138,15 +138,19 @@ void TstAppCompareFile::listsWhatTheFileChanges_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("page");
+    QTest::addColumn<QString>("undoText");
 
     // Only the ticked line counts: 478 is unticked in every case.
     const QStringList taken{"0", "70", "12", "1", "4"};
     const QByteArray changed(kChangedTable);
-    QTest::newRow("close") << changed << "Close" << QStringList{} << kPage;
-    QTest::newRow("send chosen") << changed << "SendChosen" << QStringList{"431=70!"} << taken;
-    QTest::newRow("take file values") << changed << "TakeFileValues" << QStringList{} << taken;
+    QTest::newRow("close") << changed << "Close" << QStringList{} << kPage << "&Undo";
+    QTest::newRow("send chosen") << changed << "SendChosen" << QStringList{"431=70!"} << taken
+                                 << "&Undo Send File Values";
+    QTest::newRow("take file values")
+        << changed << "TakeFileValues" << QStringList{} << taken << "&Undo Take File Values";
     QTest::newRow("rows in another order")
-        << QByteArray(kReorderedTable) << "SendChosen" << QStringList{"431=70!"} << taken;
+        << QByteArray(kReorderedTable) << "SendChosen" << QStringList{"431=70!"} << taken
+        << "&Undo Send File Values";
 }
 
 void TstAppCompareFile::listsWhatTheFileChanges()
@@ -155,6 +159,7 @@ void TstAppCompareFile::listsWhatTheFileChanges()
     QFETCH(QString, button);
     QFETCH(QStringList, written);
     QFETCH(QStringList, page);
+    QFETCH(QString, undoText);
     m_prompter.fileNames.enqueue(writeFile("zr_changed.csv", text));
 
     QStringList listed;
@@ -179,6 +184,14 @@ void TstAppCompareFile::listsWhatTheFileChanges()
     QVERIFY(m_prompter.messages.isEmpty());
     // The page's own file stays the one it was loaded from.
     QVERIFY(!m_session->ZR5Record().OrganParamFile.endsWith("zr_changed.csv"));
+
+    // The page took the file's values as one step; its undo sends nothing.
+    QAction* undo = m_form->MainMenu1()->EditUndo1();
+    QCOMPARE(undo->text(), undoText);
+    undo->trigger();
+    QCOMPARE(pageValues(), kPage);
+    QCOMPARE(area()->OrganPage()->StringGrid1()->Cell(2, 2), kPage[1]);
+    QCOMPARE(writes(), written);
 }
 
 void TstAppCompareFile::presetFileListsItsEntries_data()
@@ -228,6 +241,13 @@ void TstAppCompareFile::presetFileListsItsEntries()
     QCOMPARE(upper.at(0), first);
     QCOMPARE(upper.at(17), taken ? file.at(17) : second);
     QCOMPARE(upper.at(dummy), 7);
+    if (taken) {
+        // One step, whether the values were sent as well.
+        m_form->MainMenu1()->EditUndo1()->trigger();
+        QCOMPARE(upper.at(17), second);
+        m_form->MainMenu1()->EditRedo1()->trigger();
+        QCOMPARE(upper.at(17), file.at(17));
+    }
     const QString write = QStringLiteral("%1=%2!").arg(upper.parameterOf(17)).arg(file.at(17));
     QCOMPARE(writes().contains(write), sent);
     QVERIFY(!writes().contains(QStringLiteral("%1=%2!").arg(upper.parameterOf(0)).arg(file.at(0))));

@@ -5,6 +5,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TBoardMark.h"
 #include "TCompareDialog.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
@@ -14,8 +15,12 @@
 #include "TPageArea.h"
 #include "TPageModel.h"
 #include "TPageTableModel.h"
+#include "TPresetFile.h"
+#include "TPresetPages.h"
+#include "TRegistrationField.h"
 #include "TSession.h"
 #include "TStringGrid.h"
+#include "TUpperPage.h"
 #include "TestBoard.h"
 
 #include <QAction>
@@ -23,10 +28,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -50,6 +57,7 @@ enum Before
     ReadThenEdit,
     ReadThenReconnect,
     SendAll,
+    Undo,
 };
 } // namespace
 
@@ -71,6 +79,8 @@ private slots:
     void compareListsWhatAChangedBoardHolds_data();
     void compareListsWhatAChangedBoardHolds();
     void compareShowsAnUnknownBoardValue();
+    void presetMarksFollowTheBoard_data();
+    void presetMarksFollowTheBoard();
 
 private:
     void connectBoard();
@@ -287,13 +297,18 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds_data()
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("page");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("undoText");
 
     const QStringList asRead{"50", "51", "52", "57", "58"};
-    QTest::newRow("close") << "Close" << QStringList{} << asRead << "Organ (2)";
+    // Sending changes the board, not the page: nothing to undo.
+    QTest::newRow("close") << "Close" << QStringList{} << asRead << "Organ (2)"
+                           << "&Undo";
     // Only the ticked line goes: 478 was unticked.
-    QTest::newRow("send chosen") << "SendChosen" << QStringList{"431=51!"} << asRead << "Organ (1)";
+    QTest::newRow("send chosen") << "SendChosen" << QStringList{"431=51!"} << asRead << "Organ (1)"
+                                 << "&Undo";
     QTest::newRow("take board values") << "TakeBoardValues" << QStringList{}
-                                       << QStringList{"50", "99", "52", "57", "58"} << "Organ (1)";
+                                       << QStringList{"50", "99", "52", "57", "58"} << "Organ (1)"
+                                       << "&Undo Take Board Values";
 }
 
 void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
@@ -302,7 +317,9 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
     QFETCH(QStringList, written);
     QFETCH(QStringList, page);
     QFETCH(QString, caption);
+    QFETCH(QString, undoText);
     press(area()->ReadAll());
+    const QStringList asRead{"50", "51", "52", "57", "58"};
     // Someone turned two knobs on the board since.
     m_sim->board->engine().setValue(431, 99, true);
     m_sim->board->engine().setValue(478, 9, true);
@@ -327,6 +344,23 @@ void TstAppSendChanged::compareListsWhatAChangedBoardHolds()
     QCOMPARE(consoleLines().mid(0, 2),
              (QStringList{"Comparing page with ZR5...", "2 of 5 values differ from ZR5"}));
     QCOMPARE(consoleLines().mid(2), (QStringList{"", "Done.", ""}));
+
+    // Taken values are one step: its undo puts the page back and, as an
+    // import's undo, sends nothing; its redo takes them again.
+    QAction* undo = m_form->MainMenu1()->EditUndo1();
+    QCOMPARE(undo->text(), undoText);
+    QCOMPARE(undo->isEnabled(), page != asRead);
+    if (page == asRead)
+        return;
+    m_sim->board->engine().clearReceived();
+    undo->trigger();
+    for (int row = 1; row <= asRead.size(); ++row)
+        QCOMPARE(organ().cell(2, row), asRead[row - 1]);
+    QCOMPARE(area()->OrganPage()->StringGrid1()->Cell(2, 2), asRead[1]);
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::OrganTab), QStringLiteral("Organ (2)"));
+    m_form->MainMenu1()->EditRedo1()->trigger();
+    QCOMPARE(organ().cell(2, 2), page[1]);
+    QCOMPARE(writes(), QStringList{});
 }
 
 void TstAppSendChanged::compareShowsAnUnknownBoardValue()
@@ -336,6 +370,99 @@ void TstAppSendChanged::compareShowsAnUnknownBoardValue()
         {{431, "Generator Leakage", 20, 99}, {478, "Key", 4, std::nullopt}});
     QCOMPARE(CompareDialogLines(dialog),
              (QStringList{"431|Generator Leakage|20|99", "478|Key|4|unknown"}));
+}
+
+void TstAppSendChanged::presetMarksFollowTheBoard_data()
+{
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("drawbarTip");
+    QTest::addColumn<bool>("drawbarMarked");
+    QTest::addColumn<bool>("switchMarked");
+
+    // The board holds 64 (position 4) in drawbar 2 of preset 0 and has its
+    // percussion on; the edit moves the drawbar to 95 (position 6).
+    const QString hint = "Edit parameter\n";
+    QTest::newRow("nothing known")
+        << QList<int>{} << "Upper (256)" << hint + "board: unknown" << true << true;
+    QTest::newRow("read") << QList<int>{Read} << "Upper" << hint + "board: 4 (64)" << false
+                          << false;
+    QTest::newRow("edited") << QList<int>{Read, ReadThenEdit} << "Upper (1)"
+                            << hint + "board: 4 (64)" << true << false;
+    QTest::newRow("edited and sent") << QList<int>{Read, ReadThenEdit, SendAll} << "Upper"
+                                     << hint + "board: 6 (95)" << false << false;
+    QTest::newRow("edited and undone") << QList<int>{Read, ReadThenEdit, Undo} << "Upper"
+                                       << hint + "board: 4 (64)" << false << false;
+    QTest::newRow("imported after a read")
+        << QList<int>{Read, Import} << "Upper (1)" << hint + "board: 4 (64)" << true << false;
+    QTest::newRow("reconnected") << QList<int>{Read, ReadThenReconnect} << "Upper (256)"
+                                 << hint + "board: unknown" << true << true;
+    // Without a board there is nothing to compare with: the hint alone.
+    QTest::newRow("disconnected") << QList<int>{Read, ReadThenEdit, Disconnect} << "Upper"
+                                  << "Edit parameter" << false << false;
+}
+
+void TstAppSendChanged::presetMarksFollowTheBoard()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(QString, caption);
+    QFETCH(QString, drawbarTip);
+    QFETCH(bool, drawbarMarked);
+    QFETCH(bool, switchMarked);
+    TPresetTable& presets = m_session->Pages().upperPresets();
+    m_sim->board->engine().setValue(presets.parameterOf(2), 64, true);
+    m_sim->board->engine().setValue(presets.parameterOf(TPresetPages::kUpperButtonsEntry), 1, true);
+    TUpperPage* upper = area()->UpperPage();
+    area()->PageControl1()->setCurrentIndex(TPageArea::UpperTab);
+    for (int step : steps) {
+        switch (step) {
+        case Read:
+            press(area()->ReadAll());
+            QCOMPARE(upper->TrackBarU(2)->value(), 64);
+            break;
+        case ReadThenEdit:
+            upper->TrackBarU(2)->setValue(95);
+            break;
+        case SendAll:
+            press(area()->SendAll());
+            break;
+        case Undo:
+            m_form->MainMenu1()->EditUndo1()->trigger();
+            QCOMPARE(upper->TrackBarU(2)->value(), 64);
+            break;
+        case Import: {
+            TPresetTable file = presets;
+            file.setAt(2, 111);
+            const QString path = m_sim->dir.filePath("zr_upper.csv");
+            QVERIFY(TPresetFile::write(path, file).ok());
+            QVERIFY(m_form->PresetPages()->LoadUpperPresetFile(path).ok());
+            break;
+        }
+        case ReadThenReconnect:
+            m_form->ShowDisconnectedState();
+            connectBoard();
+            area()->PageControl1()->setCurrentIndex(TPageArea::UpperTab);
+            break;
+        case Disconnect:
+            m_form->ShowDisconnectedState();
+            break;
+        }
+    }
+
+    QCOMPARE(area()->PageControl1()->tabText(TPageArea::UpperTab), caption);
+    QSlider* drawbar = upper->TrackBarU(2);
+    QCOMPARE(drawbar->toolTip(), drawbarTip);
+    QCOMPARE(drawbar->property("boardDiffers").toBool(), drawbarMarked);
+    QCOMPARE(drawbar->palette().color(QPalette::Window) == TBoardMark::Colour(), drawbarMarked);
+    // The registration field shows the same drawbars.
+    QCOMPARE(upper->EditRegistrationU()->property("boardDiffers").toBool(), drawbarMarked);
+    // A switch is one bit of its entry: the drawbar's edit leaves it alone.
+    QCheckBox* percussion = upper->CheckBox(0);
+    QCOMPARE(percussion->property("boardDiffers").toBool(), switchMarked);
+    if (!switchMarked && !drawbarTip.endsWith("unknown") && drawbarTip.contains("board"))
+        QVERIFY2(percussion->toolTip().endsWith("\nboard: on"), qPrintable(percussion->toolTip()));
+    // Another drawbar is marked only while nothing is known of the board.
+    QCOMPARE(upper->TrackBarU(0)->property("boardDiffers").toBool(), switchMarked);
 }
 
 QTEST_MAIN(TstAppSendChanged)

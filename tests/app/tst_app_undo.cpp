@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "CompareAnswer.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -95,6 +96,7 @@ private slots:
     void undoOfPresetEditSendsOldValue_data();
     void undoOfPresetEditSendsOldValue();
     void undoOfPresetImportRestoresTheTable();
+    void undoIsRefusedWhileAnOperationRuns();
 
 private:
     // The lines the board took since the last call.
@@ -465,6 +467,39 @@ void TstAppUndo::undoOfPresetImportRestoresTheTable()
     redoAction()->trigger();
     QCOMPARE(presets.entry(1, 3), 119);
     QCOMPARE(area()->UpperPage()->TrackBarU(0)->value(), 100);
+}
+
+void TstAppUndo::undoIsRefusedWhileAnOperationRuns()
+{
+    select(TPageArea::OrganTab, 1);
+    perform("slider 64");
+    perform("slider 65");
+    m_form->UndoStack()->undo();
+    // The board holds another value, so that the compare has a line to show.
+    m_sim->board->engine().setValue(450, 7, true);
+    takeSent();
+
+    bool offered = true;
+    int index = -1;
+    // The compare holds the board while its dialog is open.
+    AnswerCompareDialog([this] { m_form->MainMenu1()->CompareWithBoard()->trigger(); },
+                        [&](TCompareDialog* dialog) {
+                            offered = undoAction()->isEnabled() || redoAction()->isEnabled();
+                            // What the menu and a shortcut press would run.
+                            undoAction()->trigger();
+                            emit undoAction()->triggered();
+                            emit redoAction()->triggered();
+                            index = m_form->UndoStack()->index();
+                            dialog->reject();
+                        });
+    QVERIFY(!offered);
+    QCOMPARE(index, 1);
+    QCOMPARE(ParameterWrites(takeSent()), QStringList{});
+
+    QVERIFY(undoAction()->isEnabled());
+    QVERIFY(redoAction()->isEnabled());
+    undoAction()->trigger();
+    QCOMPARE(takeSent(), QStringList{"431=200!"});
 }
 
 QTEST_MAIN(TstAppUndo)
