@@ -585,7 +585,10 @@ void TForm1::BuildSnapshots()
         [this](TPageModel::Pages) {
             m_pageArea->ShowPageTables();
             StateToControls();
+            // The pages now hold the restored set: no earlier step applies.
+            m_undoStack->clear();
         });
+    m_snapshots->SetBoardImage(&m_session.BoardImage());
     connect(m_mainMenu->SaveSnapshot1(), &QAction::triggered, this, [this] {
         Guarded(QStringLiteral("Save Snapshot"), [this] { m_snapshots->SaveSnapshotClick(); });
     });

@@ -118,9 +118,13 @@ bool TBackupTransfer::SendValue(int number, int value, Result& result)
         m_com.SetParam(number, value, true, reply);
         if (reply != TZr5Com::NoReply) {
             ++result.values;
+            if (m_written)
+                m_written(number, value);
             return true;
         }
     }
+    if (m_written)
+        m_written(number, std::nullopt);
     result.outcome = Outcome::NoReply;
     result.parameter = number;
     return false;

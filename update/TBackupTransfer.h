@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class OperationHost;
@@ -44,6 +45,10 @@ public:
     Result ReadBoard(const TPageModel& layout, TBackupSet& set);
     // Writes the chosen pages of the set, non-volatile.
     Result SendToBoard(const TBackupSet& set, TPageModel::Pages pages);
+    // Told of each write: the value the board confirmed, or nothing when it
+    // did not answer and may or may not hold it.
+    using Written = std::function<void(int number, std::optional<int> confirmed)>;
+    void SetWritten(Written written) { m_written = std::move(written); }
 
     // The board's value of the parameter, or nothing when the reply is
     // missing or is no "<number>=<value>" answer to this query.
@@ -57,4 +62,5 @@ private:
 
     TZr5Com& m_com;
     OperationHost& m_host;
+    Written m_written;
 };

@@ -4,6 +4,7 @@
 #include "SnapshotChoices.h"
 #include "TBackupSet.h"
 #include "TBackupTransfer.h"
+#include "TBoardImage.h"
 #include "TDecimal.h"
 #include "TPresetFile.h"
 #include "TZr5Com.h"
@@ -145,8 +146,17 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
 {
     m_host.ConsoleLine(QStringLiteral("Writing ") + QDir::toNativeSeparators(folder) +
                        QStringLiteral(" to the board"));
-    const TBackupTransfer::Result sent =
-        TBackupTransfer(m_com, m_host).SendToBoard(snapshot, kAllPages);
+    const TBoardImage::Hold hold(m_image);
+    TBackupTransfer transfer(m_com, m_host);
+    transfer.SetWritten([this](int number, std::optional<int> confirmed) {
+        if (!m_image)
+            return;
+        if (confirmed)
+            m_image->Confirm(number, *confirmed);
+        else
+            m_image->Forget(number);
+    });
+    const TBackupTransfer::Result sent = transfer.SendToBoard(snapshot, kAllPages);
     const QString counts =
         QStringLiteral("%1 of %2 values restored").arg(sent.values).arg(sent.total);
     switch (sent.outcome) {
@@ -167,6 +177,8 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     m_pages.organ() = snapshot.organ();
     m_pages.rotary() = snapshot.rotary();
     m_pages.midiCC() = snapshot.midiCC();
+    // The organ rows the MIDI CC page offers as targets may be others now.
+    m_pages.RebuildMidiTargetList();
     const auto takePresets = [&snapshot](const TPresetTable& from, TPresetTable& to) {
         // Entries a set on disk does not hold stay as the pages had them.
         for (int i = 0; i < TPresetTable::entryCount; ++i)

@@ -10,6 +10,7 @@
 class OperationHost;
 class SnapshotChoices;
 class TBackupSet;
+class TBoardImage;
 class TZr5Com;
 
 // "Save Snapshot" keeps what the pages hold as a named, time-stamped set
@@ -28,6 +29,8 @@ public:
 
     // The dialog that asks; tests put a scripted one in its place.
     void SetChoices(SnapshotChoices& choices) { m_choices = &choices; }
+    // A restore records there what the board confirmed.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
 
     void SaveSnapshotClick();
     void SnapshotsClick();
@@ -51,4 +54,5 @@ private:
     QString m_root;
     std::function<void()> m_controlsToState;
     std::function<void(TPageModel::Pages)> m_showPages;
+    TBoardImage* m_image = nullptr;
 };

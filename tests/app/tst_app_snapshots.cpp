@@ -10,10 +10,14 @@
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TMainMenu.h"
+#include "TOrganPage.h"
+#include "TPageArea.h"
 #include "TPresetFile.h"
 #include "TSession.h"
 #include "TSnapshots.h"
 #include "TSnapshotsDialog.h"
+#include "TStringGrid.h"
+#include "TUpperPage.h"
 #include "TestBoard.h"
 
 #include <QAction>
@@ -22,8 +26,11 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -82,6 +89,7 @@ private slots:
     void saveSnapshot_data();
     void saveSnapshot();
     void roundTripRestoresTheBoard();
+    void restoredPagesShowWhatTheBoardHolds();
     void dialogChoosesAndShows();
     void restoreNotDone_data();
     void restoreNotDone();
@@ -244,6 +252,30 @@ void TstAppSnapshots::roundTripRestoresTheBoard()
     const QStringList console = consoleLines();
     QVERIFY(console.filter(QRegularExpression("^(\\d+) of \\1 values restored$")).size() == 1);
     QCOMPARE(console.mid(console.size() - 2), (QStringList{"Done.", ""}));
+}
+
+void TstAppSnapshots::restoredPagesShowWhatTheBoardHolds()
+{
+    snapshotThenChangeBoard();
+    TPageArea* area = m_form->PageArea();
+    area->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
+    // The page takes the hand's value, and an edit after it is a step.
+    area->ReadAll()->click();
+    QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("99"));
+    area->UpperPage()->TrackBarU(0)->setValue(5);
+    QCOMPARE(m_form->UndoStack()->count(), 1);
+
+    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QCOMPARE(board().value(431), 20);
+
+    // The board confirmed each value written: the page and the board agree,
+    // and no mark tells of the value the read had seen.
+    QCOMPARE(area->PageControl1()->tabText(TPageArea::OrganTab), QStringLiteral("Organ"));
+    const QModelIndex leakage = area->OrganPage()->StringGrid1()->model()->index(1, 2);
+    QCOMPARE(leakage.data(Qt::ToolTipRole).toString(), QStringLiteral("board: 20"));
+    // Steps taken before would undo into pages that are gone.
+    QCOMPARE(m_form->UndoStack()->count(), 0);
 }
 
 void TstAppSnapshots::dialogChoosesAndShows()

@@ -11,7 +11,9 @@
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
+#include "TPresetClip.h"
 #include "TPresetPages.h"
+#include "TRegistrationField.h"
 #include "TRotaryPage.h"
 #include "TStringGrid.h"
 #include "TUpperPage.h"
@@ -20,9 +22,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -282,14 +286,19 @@ void TstAppUndo::undoOfImportRestoresThePage()
     const QString imported = m_sim->dir.filePath("zr_other.csv");
     writeFile(imported, kImportedOrgan);
     m_prompter.fileNames.enqueue(imported);
+    // The MIDI CC page offers each organ row as a target.
+    QListWidget* targets = area()->MidiCCPage()->MidiCCListBox();
+    const int loadedTargets = targets->count();
 
     m_form->MainMenu1()->ImportOrganData1()->trigger();
     const QStringList afterImport = cells(organ);
     QCOMPARE(afterImport.size(), 2);
     QCOMPARE(undoAction()->text(), QStringLiteral("&Undo Import Organ Data"));
+    QCOMPARE(targets->count(), loadedTargets - 4);
 
     undoAction()->trigger();
     QCOMPARE(cells(organ), loaded);
+    QCOMPARE(targets->count(), loadedTargets);
     QCOMPARE(m_session->ZR5Record().OrganParamFile, loadedPath);
     TStringGrid* g = grid(TPageArea::OrganTab);
     QCOMPARE(g->RowCount(), organ.rowCount());
@@ -384,16 +393,27 @@ void TstAppUndo::undoOfPresetEditSendsOldValue_data()
     QTest::addColumn<int>("after");
     QTest::addColumn<QStringList>("editSent");
     QTest::addColumn<QStringList>("undoSent");
+    QTest::addColumn<QStringList>("redoSent");
 
     QTest::newRow("drawbar") << "drawbar" << 2 << 64 << QStringList{"403=64!"}
-                             << QStringList{"403=0!"};
+                             << QStringList{"403=0!"} << QStringList{"403=64!"};
     QTest::newRow("drawbar dragged")
         << "drag" << 2 << 30 << QStringList{"403=10!", "403=20!", "403=30!"}
-        << QStringList{"403=0!"};
+        << QStringList{"403=0!"} << QStringList{"403=30!"};
     QTest::newRow("vibrato knob") << "knob" << 9 << 4 << QStringList{"410=4!"}
-                                  << QStringList{"410=0!"};
+                                  << QStringList{"410=0!"} << QStringList{"410=4!"};
     QTest::newRow("switch") << "switch" << 10 << 1 << QStringList{"900=255!"}
-                            << QStringList{"900=0!"};
+                            << QStringList{"900=0!"} << QStringList{"900=255!"};
+    // Two drawbars set by one registration are one step.
+    QTest::newRow("registration") << "registration 087000000" << 2 << 111
+                                  << QStringList{"402=127!", "403=111!"}
+                                  << QStringList{"403=0!", "402=0!"}
+                                  << QStringList{"402=127!", "403=111!"};
+    // The pasted preset moves drawbar 2 and the knob; the knob is sent as
+    // the paste sent it.
+    QTest::newRow("pasted preset")
+        << "paste" << 2 << 64 << QStringList{"403=64!", "410=4!"} << QStringList{"403=0!", "410=0!"}
+        << QStringList{"403=64!", "410=4!"};
 }
 
 void TstAppUndo::undoOfPresetEditSendsOldValue()
@@ -403,6 +423,7 @@ void TstAppUndo::undoOfPresetEditSendsOldValue()
     QFETCH(int, after);
     QFETCH(QStringList, editSent);
     QFETCH(QStringList, undoSent);
+    QFETCH(QStringList, redoSent);
     TUpperPage* upper = area()->UpperPage();
     TPresetTable& presets = m_session->Pages().upperPresets();
     // Preset 3 chosen, so that the step must find its row again.
@@ -420,6 +441,17 @@ void TstAppUndo::undoOfPresetEditSendsOldValue()
         for (int position : {10, 20, 30})
             drawbar->setSliderPosition(position);
         drawbar->setSliderDown(false);
+    } else if (control.startsWith("registration")) {
+        TRegistrationField* field = upper->EditRegistrationU();
+        field->setText(control.section(' ', 1));
+        field->setModified(true);
+        QVERIFY(field->Apply());
+    } else if (control == "paste") {
+        TPresetTable clip(TPresetTable::Side::Upper);
+        clip.setEntry(0, 2, 64);
+        clip.setEntry(0, TPresetPages::kUpperVibKnobEntry, 4);
+        QGuiApplication::clipboard()->setText(TPresetClip::text(clip, 0));
+        upper->BtnPastePresetU()->click();
     } else if (control == "knob") {
         upper->ComboBoxVibKnob()->setCurrentIndex(4);
         emit upper->ComboBoxVibKnob()->activated(4);
@@ -437,7 +469,7 @@ void TstAppUndo::undoOfPresetEditSendsOldValue()
     QVERIFY(!m_form->PresetPages()->CheckBox(0)->isChecked());
 
     redoAction()->trigger();
-    QCOMPARE(takeSent(), QStringList{editSent.last()});
+    QCOMPARE(takeSent(), redoSent);
     QCOMPARE(presets.entry(3, entry), after);
 }
 
