@@ -134,21 +134,11 @@ void TPageFiles::Import(Page page)
         // The grid shows the table as it now stands; nothing else is
         // refreshed, and the board is not asked.
         if (result->ok()) {
-            ShowImported(page);
+            Grid(page)->ShowTable();
             RecordImport(page, before, pathBefore);
         }
         result->throwIfFailed();
     });
-}
-
-void TPageFiles::ShowImported(Page page)
-{
-    Grid(page)->ShowTable();
-    if (page != Page::Organ)
-        return;
-    // The MIDI CC page offers the organ rows as targets, by name.
-    m_pages.RebuildMidiTargetList();
-    m_area.MidiCCPage()->ShowMidiTargets();
 }
 
 void TPageFiles::RecordImport(Page page, const TPageTable& before, const QString& pathBefore)
@@ -165,7 +155,7 @@ void TPageFiles::RecordImport(Page page, const TPageTable& before, const QString
     auto show = [this, page](const TPageTable& table, const QString& path) {
         Table(page) = table;
         StoredPath(page) = path;
-        ShowImported(page);
+        Grid(page)->ShowTable();
         m_area.ValueEditors()->StringGrid1TopLeftChanged();
     };
     stack->push(new TTableUndoStep(

@@ -19,8 +19,8 @@ struct TZR5Record;
 // written or read, or that is no correct table file of the page, ends the
 // handler with an error box naming the file, the line and the reason, and
 // leaves the page as it was. Neither touches the board or the console: an
-// import changes only its grid (and, for the organ page, the MIDI CC
-// targets), and reaches the board by a page send or single edits.
+// import changes only its grid, and reaches the board by a page send or
+// single edits.
 class TPageFiles : public QObject
 {
     Q_OBJECT
@@ -45,9 +45,6 @@ private:
     TPageTable& Table(Page page);
     TStringGrid* Grid(Page page) const;
     QString& StoredPath(Page page);
-    // The grid of page shows its table again, and whatever follows the
-    // table's rows.
-    void ShowImported(Page page);
     // Keeps a successful import as an undo step.
     void RecordImport(Page page, const TPageTable& before, const QString& pathBefore);
 

@@ -177,8 +177,6 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     m_pages.organ() = snapshot.organ();
     m_pages.rotary() = snapshot.rotary();
     m_pages.midiCC() = snapshot.midiCC();
-    // The organ rows the MIDI CC page offers as targets may be others now.
-    m_pages.RebuildMidiTargetList();
     const auto takePresets = [&snapshot](const TPresetTable& from, TPresetTable& to) {
         // Entries a set on disk does not hold stay as the pages had them.
         for (int i = 0; i < TPresetTable::entryCount; ++i)

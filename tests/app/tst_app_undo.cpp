@@ -286,19 +286,14 @@ void TstAppUndo::undoOfImportRestoresThePage()
     const QString imported = m_sim->dir.filePath("zr_other.csv");
     writeFile(imported, kImportedOrgan);
     m_prompter.fileNames.enqueue(imported);
-    // The MIDI CC page offers each organ row as a target.
-    QListWidget* targets = area()->MidiCCPage()->MidiCCListBox();
-    const int loadedTargets = targets->count();
 
     m_form->MainMenu1()->ImportOrganData1()->trigger();
     const QStringList afterImport = cells(organ);
     QCOMPARE(afterImport.size(), 2);
     QCOMPARE(undoAction()->text(), QStringLiteral("&Undo Import Organ Data"));
-    QCOMPARE(targets->count(), loadedTargets - 4);
 
     undoAction()->trigger();
     QCOMPARE(cells(organ), loaded);
-    QCOMPARE(targets->count(), loadedTargets);
     QCOMPARE(m_session->ZR5Record().OrganParamFile, loadedPath);
     TStringGrid* g = grid(TPageArea::OrganTab);
     QCOMPARE(g->RowCount(), organ.rowCount());
