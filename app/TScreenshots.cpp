@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <utility>
@@ -36,10 +37,12 @@ QString TScreenshots::Take(TForm1& form, const TLink& link, const QString& folde
     for (const auto& [tab, name] : shots) {
         form.ChooseTab(tab);
         if (tab == TPageArea::UpperTab) {
-            // A registration as a user types it, so the picture shows the
-            // drawbars out and their positions.
+            // The board's presets first, then a registration as a user types
+            // it, so the picture shows the drawbars out, their positions and
+            // the marks of those the board does not hold yet.
+            form.PageArea()->ReadAll()->click();
             TRegistrationField* registration = form.PageArea()->UpperPage()->EditRegistrationU();
-            registration->setText(QStringLiteral("88 8000 000"));
+            registration->setText(QStringLiteral("88 8800 000"));
             registration->setModified(true);
             registration->Apply();
         }
