@@ -525,8 +525,13 @@ void TstAppUndo::undoIsRefusedWhileAnOperationRuns()
 
     QVERIFY(undoAction()->isEnabled());
     QVERIFY(redoAction()->isEnabled());
-    undoAction()->trigger();
+    // Free again, the keys work.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(takeSent(), QStringList{"431=200!"});
+    QTest::keyClick(m_form.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(takeSent(), QStringList{"431=64!"});
 }
 
 QTEST_MAIN(TstAppUndo)
