@@ -15,6 +15,8 @@ private slots:
     void changedRows_data();
     void changedRows();
     void changedPresetEntries();
+    void differsInTheMaskedBits_data();
+    void differsInTheMaskedBits();
 };
 
 void TstPagesBoardImage::changedRows_data()
@@ -66,6 +68,40 @@ void TstPagesBoardImage::changedPresetEntries()
     // The upper side's parameters are other ones: all unknown there.
     image.Confirm(1000, 0);
     QCOMPARE(image.ChangedEntries(lower), (QList<int>{17, 255}));
+}
+
+void TstPagesBoardImage::differsInTheMaskedBits_data()
+{
+    QTest::addColumn<std::optional<int>>("board");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("differs");
+    QTest::addColumn<QString>("text");
+
+    const std::optional<int> none;
+    QTest::newRow("unknown") << none << 5 << ~0 << true << "board: unknown";
+    QTest::newRow("unknown, one bit") << none << 5 << 0x20 << true << "board: unknown";
+    QTest::newRow("equal") << std::optional<int>(5) << 5 << ~0 << false << "board: 5";
+    QTest::newRow("other value") << std::optional<int>(4) << 5 << ~0 << true << "board: 4";
+    // A switch is one bit of its entry: the other bits are no business of it.
+    QTest::newRow("other bits only")
+        << std::optional<int>(0x21) << 0x25 << 0x20 << false << "board: 33";
+    QTest::newRow("its bit") << std::optional<int>(0x01) << 0x21 << 0x20 << true << "board: 1";
+    QTest::newRow("negative") << std::optional<int>(-3) << -3 << ~0 << false << "board: -3";
+}
+
+void TstPagesBoardImage::differsInTheMaskedBits()
+{
+    QFETCH(std::optional<int>, board);
+    QFETCH(int, value);
+    QFETCH(int, mask);
+    QFETCH(bool, differs);
+    QFETCH(QString, text);
+    TBoardImage image;
+    if (board)
+        image.Confirm(1010, *board);
+    QCOMPARE(image.Differs(1010, value, mask), differs);
+    QCOMPARE(image.BoardText(1010), text);
 }
 
 QTEST_APPLESS_MAIN(TstPagesBoardImage)
