@@ -819,16 +819,17 @@ void TForm1::BuildUndo()
     m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
     m_presetPages->SetUndoStack(m_undoStack);
     m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
-    m_mainMenu->AddUndoRedo(m_undoStack, [this](const std::function<void()>& body) {
-        // Nor in the pause of a single write: the step's own send would be
-        // refused while the page took the value the board never got.
-        if (m_com->LineHeld()) {
-            m_statusBar->showMessage(
-                QStringLiteral("ZR5 is busy with another exchange - try again"), 5000);
-            return false;
-        }
-        return Guarded(QStringLiteral("Undo"), body);
-    });
+    m_mainMenu->AddUndoRedo(
+        m_undoStack, [this](const QString& name, const std::function<void()>& body) {
+            // Nor in the pause of a single write: the step's own send would be
+            // refused while the page took the value the board never got.
+            if (m_com->LineHeld()) {
+                m_statusBar->showMessage(
+                    QStringLiteral("ZR5 is busy with another exchange - try again"), 5000);
+                return false;
+            }
+            return Guarded(name, body);
+        });
 }
 
 void TForm1::BuildPageFiles()

@@ -91,7 +91,7 @@ QAction* TMainMenu::AddItem(QMenu* menu, const QString& name, const QString& cap
     return action;
 }
 
-void TMainMenu::AddUndoRedo(QUndoStack* stack, TGuard guard)
+void TMainMenu::AddUndoRedo(QUndoStack* stack, TNamedGuard guard)
 {
     m_undoStack = stack;
     m_undoGuard = std::move(guard);
@@ -101,14 +101,14 @@ void TMainMenu::AddUndoRedo(QUndoStack* stack, TGuard guard)
     m_redo = new QAction(this);
     m_redo->setObjectName("EditRedo1");
     m_redo->setShortcut(QKeySequence("Ctrl+Y"));
-    const auto step = [this](void (QUndoStack::*move)()) {
-        return [this, move] {
+    const auto step = [this](const QString& name, void (QUndoStack::*move)()) {
+        return [this, name, move] {
             if (!m_undoHeld)
-                m_undoGuard([this, move] { (m_undoStack->*move)(); });
+                m_undoGuard(name, [this, move] { (m_undoStack->*move)(); });
         };
     };
-    connect(m_undo, &QAction::triggered, this, step(&QUndoStack::undo));
-    connect(m_redo, &QAction::triggered, this, step(&QUndoStack::redo));
+    connect(m_undo, &QAction::triggered, this, step(QStringLiteral("Undo"), &QUndoStack::undo));
+    connect(m_redo, &QAction::triggered, this, step(QStringLiteral("Redo"), &QUndoStack::redo));
     for (auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
         connect(stack, changed, this, &TMainMenu::ShowUndoRedo);
     for (auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})

@@ -43,8 +43,8 @@ public:
     QAction* EditPaste1() const { return m_paste; }
     // Puts "Undo <step>" (Ctrl+Z) and "Redo <step>" (Ctrl+Y) of stack at the
     // top of the Edit menu. A step sends to the board, so each runs as an
-    // operation of guard.
-    void AddUndoRedo(QUndoStack* stack, TGuard guard);
+    // operation of guard, named "Undo" or "Redo".
+    void AddUndoRedo(QUndoStack* stack, TNamedGuard guard);
     // While another operation holds the board both are refused: greyed, and
     // their shortcuts do nothing.
     void HoldUndoRedo(bool held);
@@ -92,7 +92,7 @@ private:
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     QUndoStack* m_undoStack = nullptr;
-    TGuard m_undoGuard;
+    TNamedGuard m_undoGuard;
     bool m_undoHeld = false;
     QAction* m_cut;
     QAction* m_copy;
