@@ -5,6 +5,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TBoardImage.h"
 #include "TBoardMark.h"
 #include "TCompareDialog.h"
 #include "TConsole.h"
@@ -81,6 +82,8 @@ private slots:
     void compareShowsAnUnknownBoardValue();
     void presetMarksFollowTheBoard_data();
     void presetMarksFollowTheBoard();
+    void eachPresetControlShowsItsValue_data();
+    void eachPresetControlShowsItsValue();
 
 private:
     void connectBoard();
@@ -463,6 +466,57 @@ void TstAppSendChanged::presetMarksFollowTheBoard()
         QVERIFY2(percussion->toolTip().endsWith("\nboard: on"), qPrintable(percussion->toolTip()));
     // Another drawbar is marked only while nothing is known of the board.
     QCOMPARE(upper->TrackBarU(0)->property("boardDiffers").toBool(), switchMarked);
+}
+
+void TstAppSendChanged::eachPresetControlShowsItsValue_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<std::optional<int>>("board");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("marked");
+
+    using Board = std::optional<int>;
+    QTest::newRow("pedal sustain, a value alone")
+        << "TrackBarB3" << false << 12 << Board(42) << 42 << "board: 42" << false;
+    QTest::newRow("pedal drawbar, a position")
+        << "TrackBarB0" << false << 9 << Board(64) << 95 << "board: 4 (64)" << true;
+    QTest::newRow("lower drawbar unknown")
+        << "TrackBarL0" << false << 0 << Board() << 0 << "board: unknown" << true;
+    // A switch is its bit: the entry's other bits are no concern of it.
+    QTest::newRow("vibrato lower, other bits differ")
+        << "CheckBox5" << false << 13 << Board(0x21) << 0x20 << "board: on" << false;
+    QTest::newRow("vibrato lower off on the board")
+        << "CheckBox5" << false << 13 << Board(0x01) << 0x20 << "board: off" << true;
+    QTest::newRow("vibrato knob, the position's name")
+        << "ComboBoxVibKnob" << true << 9 << Board(3) << 3 << "board: C2" << false;
+    QTest::newRow("registration of the lower drawbars")
+        << "EditRegistrationL" << false << 0 << Board(127) << 127 << "board: unknown" << true;
+}
+
+void TstAppSendChanged::eachPresetControlShowsItsValue()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, upper);
+    QFETCH(int, entry);
+    QFETCH(std::optional<int>, board);
+    QFETCH(int, page);
+    QFETCH(QString, text);
+    QFETCH(bool, marked);
+    TPresetTable& presets =
+        upper ? m_session->Pages().upperPresets() : m_session->Pages().lowerPresets();
+    presets.setEntry(0, entry, page);
+    TBoardImage& image = m_session->BoardImage();
+    if (board)
+        image.Confirm(presets.parameterOf(entry), *board);
+    m_form->StateToControls();
+
+    auto* widget = m_form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QVERIFY2(widget->toolTip().endsWith('\n' + text), qPrintable(widget->toolTip()));
+    QCOMPARE(widget->property("boardDiffers").toBool(), marked);
 }
 
 QTEST_MAIN(TstAppSendChanged)
