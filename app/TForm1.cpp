@@ -109,7 +109,6 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     BuildMaintenance();
     BuildUploads();
     BuildPageFiles();
-    BuildMidiCCPage();
     BuildProduction();
     BuildSnapshots();
     FormCreate();
@@ -253,9 +252,6 @@ void TForm1::FormCreate()
     organ->SetColWidth(2, 162);
     organ->SetColWidth(3, 80);
     organ->SetColWidth(4, 36);
-    TStringGrid* rotary = m_pageArea->RotaryPage()->StringGrid2();
-    rotary->SetColWidth(1, 200);
-    rotary->SetColWidth(2, 162);
 
     m_record.ScanCore = 0;
     StateToControls();
@@ -267,9 +263,9 @@ void TForm1::FormCreate()
     LoadMenuTable();
     FindProgrammingTool();
 
-    // Set up what the first page and the MIDI CC hint show.
+    // Set up what the first page shows; the MIDI CC page shows its hint
+    // when it is built.
     PageControl1Change();
-    StringGrid3Click();
 
     m_timer1->start();
 }
@@ -750,7 +746,7 @@ void TForm1::ShowLoadedPage(TPageModel::Page page)
 void TForm1::LoadButtonTable()
 {
     m_pages.LoadButtonTable(m_session.DataPath(), *m_console);
-    m_pageArea->MidiCCPage()->ShowMidiTargets();
+    m_pageArea->ShowMidiTargets();
 }
 
 void TForm1::LoadMenuTable()
@@ -808,9 +804,8 @@ void TForm1::PageControl1Change()
 void TForm1::BuildUndo()
 {
     m_undoStack = new QUndoStack(this);
-    m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
+    m_pageArea->SetUndoStack(m_undoStack);
     m_presetPages->SetUndoStack(m_undoStack);
-    m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
     m_mainMenu->AddUndoRedo(m_undoStack);
 }
 
@@ -819,16 +814,6 @@ void TForm1::BuildPageFiles()
     m_pageFiles = new TPageFiles(
         *m_mainMenu, *m_pageArea, m_pages, m_record, *m_prompter, m_fileDialogs,
         [this](const std::function<void()>& body) { return Guarded(body); }, this);
-}
-
-void TForm1::BuildMidiCCPage()
-{
-    m_pageArea->MidiCCPage()->SetBoard(m_com, m_pageArea->CheckboxEEwrite());
-}
-
-void TForm1::StringGrid3Click()
-{
-    Guarded([this] { m_pageArea->MidiCCPage()->StringGrid3Click(); });
 }
 
 void TForm1::MidiMonitorPoll()

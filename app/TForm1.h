@@ -161,8 +161,6 @@ private:
     void BuildUploads();
     // The File menu's table imports and exports.
     void BuildPageFiles();
-    // The MIDI Custom CC page's writes to the board.
-    void BuildMidiCCPage();
     // The production box of the Factory tab and "Finalize".
     void BuildProduction();
     // "Save Snapshot" and "Snapshots…" of the File menu.
@@ -198,7 +196,6 @@ private:
     // Runs within LoadPageTables for each page whose file was read.
     void ShowLoadedPage(TPageModel::Page page);
     void PageControl1Change();
-    void StringGrid3Click();
     void MidiMonitorPoll();
 
     TSession& m_session;

@@ -6,7 +6,10 @@
 // zr5remote builds them, with settings in a folder of its own), and takes
 // from each the time from main() to the first paint of the main window, the
 // whole process's wall time, and its peak memory at that paint. The figures
-// are medians of --starts runs, alternating the two.
+// are medians of --starts runs, alternating the kinds. A third kind, the
+// bare window with one line of text, is shown for reference only: the first
+// text any window shows loads the font database, which the empty window
+// never does.
 //
 // Page read: for each modelled latency (zr5-board-sim --wire-timing
 // --latency-ms N) it connects the real window to the simulator, reads the
@@ -38,6 +41,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,6 +116,8 @@ int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** 
     std::unique_ptr<TProgram> program;
     QMainWindow bare;
     QWidget* window = &bare;
+    if (kind == QLatin1String("label"))
+        bare.setCentralWidget(new QLabel(QStringLiteral("ZR5.4 Remote"), &bare));
     if (kind == QLatin1String("program")) {
         program = std::make_unique<TProgram>(benchEnvironment(dir, prompter, sound));
         window = &program->Form1();
@@ -191,12 +197,15 @@ int main(int argc, char** argv)
     bool ok = true;
     QStringList table;
     if (starts > 0) {
-        QList<double> barePaint, bareProcess, bareKib, paint, process, kib;
+        QList<double> barePaint, bareProcess, bareKib, paint, process, kib, labelPaint, labelKib;
         for (int i = 0; i < starts; ++i) {
             const Start bare = startOnce(QStringLiteral("bare"));
+            const Start label = startOnce(QStringLiteral("label"));
             const Start program = startOnce(QStringLiteral("program"));
-            if (bare.paintMs < 0 || program.paintMs < 0)
+            if (bare.paintMs < 0 || label.paintMs < 0 || program.paintMs < 0)
                 return fail(QStringLiteral("a child did not paint"));
+            labelPaint << label.paintMs;
+            labelKib << label.peakKib;
             barePaint << bare.paintMs;
             bareProcess << bare.processMs;
             bareKib << bare.peakKib;
@@ -222,6 +231,12 @@ int main(int argc, char** argv)
                      .arg(median(bareKib) / 1024, 0, 'f', 1)
                      .arg(kMemoryToBare)
                      .arg(memoryRatio <= kMemoryToBare ? "yes" : "NO");
+        table << QStringLiteral("| Reference: bare window with one text label | first paint %1 ms "
+                                "(the program %2x), peak memory %3 MiB (the program %4x) | - | - |")
+                     .arg(median(labelPaint), 0, 'f', 1)
+                     .arg(median(paint) / median(labelPaint), 0, 'f', 2)
+                     .arg(median(labelKib) / 1024, 0, 'f', 1)
+                     .arg(median(kib) / median(labelKib), 0, 'f', 2);
     }
 
     TPageTable organ(0, 0);
