@@ -128,6 +128,12 @@ TForm1::~TForm1()
     m_session.DetachHost();
 }
 
+void TForm1::SetDialogs(AboutBoxSource aboutBox, DeviceSelectBoxSource deviceSelectBox)
+{
+    m_aboutBox = std::move(aboutBox);
+    m_deviceSelectBox = std::move(deviceSelectBox);
+}
+
 const QString& TForm1::AppPath() const
 {
     return m_session.AppPath();
@@ -286,7 +292,7 @@ void TForm1::FormDestroy()
 void TForm1::BuildConnection()
 {
     m_connectionView = std::make_unique<TConnectionView>(
-        *m_pageArea, [this] { return m_deviceSelectBox; },
+        *m_pageArea, [this] { return DeviceSelectBox(); },
         TConnectionView::BoardSteps{[this] { ReadBoardInfo(); }, [this] { ShowBoardInfo(); },
                                     [this] { ReadAllClick(); }},
         m_record, m_session.Environment().chooseDevice);
@@ -716,10 +722,11 @@ void TForm1::FileExit1Execute()
 
 void TForm1::HelpAbout1Execute()
 {
-    if (!m_aboutBox)
+    TAboutBox* about = m_aboutBox ? m_aboutBox() : nullptr;
+    if (!about)
         return;
-    m_aboutBox->Version()->setText(TAboutBox::kVersionText);
-    m_aboutBox->exec();
+    about->Version()->setText(TAboutBox::kVersionText);
+    about->exec();
 }
 
 void TForm1::LoadPageTables()

@@ -115,6 +115,9 @@ int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** 
     SilentSound sound;
     std::unique_ptr<TProgram> program;
     QMainWindow bare;
+    // The size the program's window opens with: the window system's buffer
+    // for it is part of what any window of that size costs.
+    bare.resize(TForm1::kWidth, TForm1::kMinHeight);
     QWidget* window = &bare;
     if (kind == QLatin1String("label"))
         bare.setCentralWidget(new QLabel(QStringLiteral("ZR5.4 Remote"), &bare));
@@ -123,8 +126,6 @@ int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** 
         window = &program->Form1();
     }
     window->installEventFilter(&paint);
-    if (program)
-        bare.resize(window->size());
     window->show();
     return QApplication::exec();
 }
