@@ -156,6 +156,21 @@ void TPageArea::PlaceInFrame(QWidget* page, QWidget* frame)
     // use the page at once.
     page->show();
     frame->layout()->activate();
+    // The tab key walks the page where its frame stands, as it would walk a
+    // page built with the others, not after every other control. The order
+    // is set only from a control that takes focus: the frame takes it for
+    // that moment.
+    QList<QWidget*> focusable;
+    for (QWidget* w = page->nextInFocusChain(); page->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            focusable << w;
+    frame->setFocusPolicy(Qt::TabFocus);
+    QWidget* before = frame;
+    for (QWidget* w : focusable) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+    frame->setFocusPolicy(Qt::NoFocus);
 }
 
 bool TPageArea::PageBuilt(Tab tab) const

@@ -64,6 +64,8 @@ private slots:
     void latePageShowsModelAndMarks();
     void latePageWorksLikeAnEarlyOne_data();
     void latePageWorksLikeAnEarlyOne();
+    void tabKeyWalksLatePagesInTabOrder_data();
+    void tabKeyWalksLatePagesInTabOrder();
 
 private:
     TPageArea* area() const { return m_form->PageArea(); }
@@ -231,6 +233,43 @@ void TstAppLatePages::latePageWorksLikeAnEarlyOne()
     }
     QCOMPARE(ParameterWrites(m_sim->sentLines()), written);
     QCOMPARE(m_form->UndoStack()->count(), steps + 1);
+}
+
+void TstAppLatePages::tabKeyWalksLatePagesInTabOrder_data()
+{
+    QTest::addColumn<QList<int>>("built"); // shown, or asked for when negative
+
+    QTest::newRow("rotary, then midi cc")
+        << QList<int>{-TPageArea::RotaryTab, -TPageArea::MidiCCTab};
+    QTest::newRow("midi cc, then rotary")
+        << QList<int>{-TPageArea::MidiCCTab, -TPageArea::RotaryTab};
+    QTest::newRow("midi cc shown") << QList<int>{TPageArea::MidiCCTab};
+}
+
+void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
+{
+    QFETCH(QList<int>, built);
+    for (int tab : built) {
+        if (tab < 0)
+            grid(-tab);
+        else
+            area()->PageControl1()->setCurrentIndex(tab);
+    }
+    // From the last control of the Organ page to the first of the Upper page,
+    // as the tabs stand.
+    const QStringList around{"CheckBit7",     "StringGrid2", "StringGrid3",
+                             "MidiCCListBox", "EditMidiRec", "ComboBoxUpperPreset"};
+    QStringList walked;
+    QWidget* w = m_form.get();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && around.contains(w->objectName()))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != m_form.get());
+    QStringList expected = around;
+    if (!area()->PageBuilt(TPageArea::RotaryTab))
+        expected.removeOne("StringGrid2");
+    QCOMPARE(walked, expected);
 }
 
 QTEST_MAIN(TstAppLatePages)
