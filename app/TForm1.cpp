@@ -109,7 +109,6 @@ TForm1::TForm1(TSession& session, QWidget* parent)
     BuildMaintenance();
     BuildUploads();
     BuildPageFiles();
-    BuildMidiCCPage();
     BuildProduction();
     BuildSnapshots();
     FormCreate();
@@ -128,6 +127,12 @@ TForm1::~TForm1()
     m_operationGuard.SetRefusedHandler({});
     m_operationGuard.SetReleasedHandler({});
     m_session.DetachHost();
+}
+
+void TForm1::SetDialogs(AboutBoxSource aboutBox, DeviceSelectBoxSource deviceSelectBox)
+{
+    m_aboutBox = std::move(aboutBox);
+    m_deviceSelectBox = std::move(deviceSelectBox);
 }
 
 const QString& TForm1::AppPath() const
@@ -257,9 +262,6 @@ void TForm1::FormCreate()
     organ->SetColWidth(2, 162);
     organ->SetColWidth(3, 80);
     organ->SetColWidth(4, 36);
-    TStringGrid* rotary = m_pageArea->RotaryPage()->StringGrid2();
-    rotary->SetColWidth(1, 200);
-    rotary->SetColWidth(2, 162);
 
     m_record.ScanCore = 0;
     StateToControls();
@@ -271,9 +273,9 @@ void TForm1::FormCreate()
     LoadMenuTable();
     FindProgrammingTool();
 
-    // Set up what the first page and the MIDI CC hint show.
+    // Set up what the first page shows; the MIDI CC page shows its hint
+    // when it is built.
     PageControl1Change();
-    StringGrid3Click();
 
     m_timer1->start();
 }
@@ -294,7 +296,7 @@ void TForm1::FormDestroy()
 void TForm1::BuildConnection()
 {
     m_connectionView = std::make_unique<TConnectionView>(
-        *m_pageArea, [this] { return m_deviceSelectBox; },
+        *m_pageArea, [this] { return DeviceSelectBox(); },
         TConnectionView::BoardSteps{[this] { ReadBoardInfo(); }, [this] { ShowBoardInfo(); },
                                     [this] { ReadAllClick(); }},
         m_record, m_session.Environment().chooseDevice);
@@ -728,10 +730,11 @@ void TForm1::FileExit1Execute()
 
 void TForm1::HelpAbout1Execute()
 {
-    if (!m_aboutBox)
+    TAboutBox* about = m_aboutBox ? m_aboutBox() : nullptr;
+    if (!about)
         return;
-    m_aboutBox->Version()->setText(TAboutBox::kVersionText);
-    m_aboutBox->exec();
+    about->Version()->setText(TAboutBox::kVersionText);
+    about->exec();
 }
 
 void TForm1::LoadPageTables()
@@ -758,7 +761,7 @@ void TForm1::ShowLoadedPage(TPageModel::Page page)
 void TForm1::LoadButtonTable()
 {
     m_pages.LoadButtonTable(m_session.DataPath(), *m_console);
-    m_pageArea->MidiCCPage()->ShowMidiTargets();
+    m_pageArea->ShowMidiTargets();
 }
 
 void TForm1::LoadMenuTable()
@@ -816,9 +819,8 @@ void TForm1::PageControl1Change()
 void TForm1::BuildUndo()
 {
     m_undoStack = new QUndoStack(this);
-    m_pageArea->LiveSend()->SetUndoStack(m_undoStack);
+    m_pageArea->SetUndoStack(m_undoStack);
     m_presetPages->SetUndoStack(m_undoStack);
-    m_pageArea->MidiCCPage()->SetUndoStack(m_undoStack);
     m_mainMenu->AddUndoRedo(
         m_undoStack, [this](const QString& name, const std::function<void()>& body) {
             // Nor in the pause of a single write: the step's own send would be
@@ -837,16 +839,6 @@ void TForm1::BuildPageFiles()
     m_pageFiles = new TPageFiles(
         *m_mainMenu, *m_pageArea, m_pages, m_record, *m_prompter, m_fileDialogs,
         [this](const std::function<void()>& body) { return Guarded(body); }, this);
-}
-
-void TForm1::BuildMidiCCPage()
-{
-    m_pageArea->MidiCCPage()->SetBoard(m_com, m_pageArea->CheckboxEEwrite());
-}
-
-void TForm1::StringGrid3Click()
-{
-    Guarded([this] { m_pageArea->MidiCCPage()->StringGrid3Click(); });
 }
 
 void TForm1::MidiMonitorPoll()

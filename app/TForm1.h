@@ -72,11 +72,19 @@ public:
     explicit TForm1(TSession& session, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The dialogs are created after the main window; they are handed over
-    // once they exist.
-    void SetAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
-    void SetDeviceSelectBox(Tdeviceselectbox* box) { m_deviceSelectBox = box; }
-    Tdeviceselectbox* DeviceSelectBox() const { return m_deviceSelectBox; }
+    // The dialogs belong to the program, which builds each when it is first
+    // asked for: a start-up does not pay for dialogs nobody opens.
+    using AboutBoxSource = std::function<TAboutBox*()>;
+    using DeviceSelectBoxSource = std::function<Tdeviceselectbox*()>;
+    void SetDialogs(AboutBoxSource aboutBox, DeviceSelectBoxSource deviceSelectBox);
+    void SetDeviceSelectBox(Tdeviceselectbox* box)
+    {
+        m_deviceSelectBox = [box] { return box; };
+    }
+    Tdeviceselectbox* DeviceSelectBox() const
+    {
+        return m_deviceSelectBox ? m_deviceSelectBox() : nullptr;
+    }
 
     TMainMenu* MainMenu1() const { return m_mainMenu; }
     // The steps "Undo" and "Redo" of the Edit menu walk.
@@ -161,8 +169,6 @@ private:
     void BuildUploads();
     // The File menu's table imports and exports.
     void BuildPageFiles();
-    // The MIDI Custom CC page's writes to the board.
-    void BuildMidiCCPage();
     // The production box of the Factory tab and "Finalize".
     void BuildProduction();
     // "Save Snapshot" and "Snapshots…" of the File menu.
@@ -198,7 +204,6 @@ private:
     // Runs within LoadPageTables for each page whose file was read.
     void ShowLoadedPage(TPageModel::Page page);
     void PageControl1Change();
-    void StringGrid3Click();
     void MidiMonitorPoll();
 
     TSession& m_session;
@@ -228,8 +233,8 @@ private:
     TClipboardActions* m_clipboard = nullptr;
     std::unique_ptr<TConsole> m_console;
 
-    TAboutBox* m_aboutBox = nullptr;
-    Tdeviceselectbox* m_deviceSelectBox = nullptr;
+    AboutBoxSource m_aboutBox;
+    DeviceSelectBoxSource m_deviceSelectBox;
 
     TPresetPages* m_presetPages = nullptr;
     TPageFiles* m_pageFiles = nullptr;

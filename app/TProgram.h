@@ -9,9 +9,9 @@ class TForm1;
 class TSession;
 class Tdeviceselectbox;
 
-// The program's session and its three windows, created in their fixed
-// order: main window (which fills itself as it is created), about box,
-// device dialog. All live until the program ends.
+// The program's session and its three windows: the main window, which fills
+// itself as it is created, and the about box and the device dialog, each
+// built when it is first asked for. All live until the program ends.
 class TProgram
 {
 public:
@@ -20,12 +20,12 @@ public:
 
     TSession& Session() const { return *m_session; }
     TForm1& Form1() const { return *m_form1; }
-    TAboutBox& AboutBox() const { return *m_aboutBox; }
-    Tdeviceselectbox& deviceselectbox() const { return *m_deviceSelectBox; }
+    TAboutBox& AboutBox() const;
+    Tdeviceselectbox& deviceselectbox() const;
 
 private:
     std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TAboutBox> m_aboutBox;
-    std::unique_ptr<Tdeviceselectbox> m_deviceSelectBox;
+    mutable std::unique_ptr<TAboutBox> m_aboutBox;
+    mutable std::unique_ptr<Tdeviceselectbox> m_deviceSelectBox;
 };

@@ -6,7 +6,12 @@
 // zr5remote builds them, with settings in a folder of its own), and takes
 // from each the time from main() to the first paint of the main window, the
 // whole process's wall time, and its peak memory at that paint. The figures
-// are medians of --starts runs, alternating the two.
+// are medians of --starts runs, alternating the kinds. A third kind, the
+// bare window with one line of text, is shown for reference only: the first
+// text any window shows loads the font database, which the empty window
+// never does. A last child keeps the program's window open with no board
+// for a few seconds and counts how often the process wakes up and how much
+// CPU time it takes meanwhile, also for reference.
 //
 // Page read: for each modelled latency (zr5-board-sim --wire-timing
 // --latency-ms N) it connects the real window to the simulator, reads the
@@ -38,6 +43,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,11 +71,15 @@ public:
     void Play(const QString&) override {}
 };
 
-// Ends the child at the first paint of its window, with the figures on stdout.
+// Ends the child at the first paint of its window, with the figures on stdout;
+// or, to watch it idle, that many seconds later.
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(const QElapsedTimer& sinceMain) : m_sinceMain(sinceMain) {}
+    explicit FirstPaint(const QElapsedTimer& sinceMain, int idleSeconds = 0)
+        : m_sinceMain(sinceMain), m_idleSeconds(idleSeconds)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -81,15 +91,43 @@ protected:
             getrusage(RUSAGE_SELF, &usage);
             std::printf("first-paint-ms %.3f peak-kib %ld\n", ms, usage.ru_maxrss);
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (m_idleSeconds > 0)
+                // Once whatever follows the first paint has settled.
+                QTimer::singleShot(1000, qApp, [this] { WatchIdle(); });
+            else
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Each time the process sleeps and is woken again is a context switch.
+    static double Switches()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_nvcsw + usage.ru_nivcsw);
+    }
+
+    void WatchIdle()
+    {
+        const double switches = Switches();
+        const double cpu = processCpuSeconds();
+        QTimer::singleShot(m_idleSeconds * 1000, qApp, [this, switches, cpu] {
+            std::printf("idle-wakeups-per-s %.1f idle-cpu-percent %.3f\n",
+                        (Switches() - switches) / m_idleSeconds,
+                        100.0 * (processCpuSeconds() - cpu) / m_idleSeconds);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+
     const QElapsedTimer& m_sinceMain;
+    const int m_idleSeconds;
     bool m_done = false;
 };
+
+constexpr int kIdleSeconds = 3;
 
 TAppEnvironment benchEnvironment(const QTemporaryDir& dir, Prompter& prompter, SoundPlayer& sound)
 {
@@ -105,20 +143,24 @@ TAppEnvironment benchEnvironment(const QTemporaryDir& dir, Prompter& prompter, S
 int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** argv)
 {
     QApplication app(argc, argv);
-    FirstPaint paint(sinceMain);
+    const bool idle = kind == QLatin1String("idle");
+    FirstPaint paint(sinceMain, idle ? kIdleSeconds : 0);
     QTemporaryDir dir;
     CountingPrompter prompter;
     SilentSound sound;
     std::unique_ptr<TProgram> program;
     QMainWindow bare;
+    // The size the program's window opens with: the window system's buffer
+    // for it is part of what any window of that size costs.
+    bare.resize(TForm1::kWidth, TForm1::kMinHeight);
     QWidget* window = &bare;
-    if (kind == QLatin1String("program")) {
+    if (kind == QLatin1String("label"))
+        bare.setCentralWidget(new QLabel(QStringLiteral("ZR5.4 Remote"), &bare));
+    if (kind == QLatin1String("program") || idle) {
         program = std::make_unique<TProgram>(benchEnvironment(dir, prompter, sound));
         window = &program->Form1();
     }
     window->installEventFilter(&paint);
-    if (program)
-        bare.resize(window->size());
     window->show();
     return QApplication::exec();
 }
@@ -128,6 +170,8 @@ struct Start
     double paintMs = -1;
     double processMs = -1;
     double peakKib = -1;
+    double idleWakeups = -1;
+    double idleCpuPercent = -1;
 };
 
 Start startOnce(const QString& kind)
@@ -141,9 +185,13 @@ Start startOnce(const QString& kind)
     Start start;
     start.processMs = double(wall.nsecsElapsed()) * 1e-6;
     const QList<QByteArray> words = process.readAllStandardOutput().simplified().split(' ');
-    if (words.size() == 4) {
+    if (words.size() >= 4) {
         start.paintMs = words.at(1).toDouble();
         start.peakKib = words.at(3).toDouble();
+    }
+    if (words.size() == 8) {
+        start.idleWakeups = words.at(5).toDouble();
+        start.idleCpuPercent = words.at(7).toDouble();
     }
     return start;
 }
@@ -191,12 +239,15 @@ int main(int argc, char** argv)
     bool ok = true;
     QStringList table;
     if (starts > 0) {
-        QList<double> barePaint, bareProcess, bareKib, paint, process, kib;
+        QList<double> barePaint, bareProcess, bareKib, paint, process, kib, labelPaint, labelKib;
         for (int i = 0; i < starts; ++i) {
             const Start bare = startOnce(QStringLiteral("bare"));
+            const Start label = startOnce(QStringLiteral("label"));
             const Start program = startOnce(QStringLiteral("program"));
-            if (bare.paintMs < 0 || program.paintMs < 0)
+            if (bare.paintMs < 0 || label.paintMs < 0 || program.paintMs < 0)
                 return fail(QStringLiteral("a child did not paint"));
+            labelPaint << label.paintMs;
+            labelKib << label.peakKib;
             barePaint << bare.paintMs;
             bareProcess << bare.processMs;
             bareKib << bare.peakKib;
@@ -222,6 +273,20 @@ int main(int argc, char** argv)
                      .arg(median(bareKib) / 1024, 0, 'f', 1)
                      .arg(kMemoryToBare)
                      .arg(memoryRatio <= kMemoryToBare ? "yes" : "NO");
+        table << QStringLiteral("| Reference: bare window with one text label | first paint %1 ms "
+                                "(the program %2x), peak memory %3 MiB (the program %4x) | - | - |")
+                     .arg(median(labelPaint), 0, 'f', 1)
+                     .arg(median(paint) / median(labelPaint), 0, 'f', 2)
+                     .arg(median(labelKib) / 1024, 0, 'f', 1)
+                     .arg(median(kib) / median(labelKib), 0, 'f', 2);
+        const Start idle = startOnce(QStringLiteral("idle"));
+        if (idle.idleWakeups < 0)
+            return fail(QStringLiteral("the idle child did not report"));
+        table << QStringLiteral("| Idle with the window open, no board (%1 s) | %2 wake-ups/s, "
+                                "CPU %3 % | - | - |")
+                     .arg(kIdleSeconds)
+                     .arg(idle.idleWakeups, 0, 'f', 1)
+                     .arg(idle.idleCpuPercent, 0, 'f', 2);
     }
 
     TPageTable organ(0, 0);

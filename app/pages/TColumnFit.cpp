@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSet>
 
 namespace {
 // Room for the cell's margins and the header's frame.
@@ -14,8 +15,16 @@ int TColumnFit::ContentWidth(const TStringGrid& grid, int col)
 {
     int width = grid.horizontalHeader()->fontMetrics().horizontalAdvance(grid.Cell(col, 0));
     const QFontMetrics cells = grid.fontMetrics();
-    for (int row = 1; row < grid.RowCount(); ++row)
-        width = qMax(width, cells.horizontalAdvance(grid.Cell(col, row)));
+    // A column such as the editors' repeats a few texts down a long table;
+    // each is measured once.
+    QSet<QString> measured;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const QString text = grid.Cell(col, row);
+        if (!measured.contains(text)) {
+            measured.insert(text);
+            width = qMax(width, cells.horizontalAdvance(text));
+        }
+    }
     return width + kPadding;
 }
 

@@ -146,18 +146,36 @@ void TMidiCCPage::ShowTargetName(int row)
 {
     if (!m_model)
         return;
-    TPageTable& table = m_model->midiCC();
     const int col = TColumnFit::ColumnTitled(*m_grid, QString::fromLatin1(kTargetNameTitle));
+    if (NameTarget(*m_model, col, row))
+        m_grid->CellChanged(col, row);
+}
+
+bool TMidiCCPage::NameTarget(TPageModel& model, int col, int row)
+{
+    TPageTable& table = model.midiCC();
     // Only a column the file calls so: another file may use it otherwise.
     if (col <= TPageTable::valueColumn || row < 1 || row > table.dataRowCount())
-        return;
-    const TMidiTargetList& targets = m_model->midiTargets();
+        return false;
+    const TMidiTargetList& targets = model.midiTargets();
     const int index = targets.indexOfTarget(table.cell(TPageTable::valueColumn, row));
     const QString name = index >= 0 ? targets.displayName(index) : QString();
     if (table.cell(col, row) == name)
-        return;
+        return false;
     table.setCell(col, row, name);
-    m_grid->CellChanged(col, row);
+    return true;
+}
+
+void TMidiCCPage::NameTargets(TPageModel& model)
+{
+    const TPageTable& table = model.midiCC();
+    int col = -1;
+    for (int c = 0; c < table.columnCount() && col < 0; ++c)
+        if (table.cell(c, 0).trimmed().compare(QString::fromLatin1(kTargetNameTitle),
+                                               Qt::CaseInsensitive) == 0)
+            col = c;
+    for (int row = 1; row <= table.dataRowCount(); ++row)
+        NameTarget(model, col, row);
 }
 
 void TMidiCCPage::ShowTargetNames()

@@ -62,6 +62,14 @@ public:
     // target); a table without that column is left alone.
     void ShowTargetName(int row);
     void ShowTargetNames();
+    // The same names written into model's table while no page shows it, so
+    // that what is saved or compared does not wait for the page.
+    static void NameTargets(TPageModel& model);
+
+    // The selected row's target in the list and the hint, as the row step
+    // shows them, without writing to the board; false when no row is
+    // selected.
+    bool ShowRow();
 
     // The row step.
     void StringGrid3Click();
@@ -80,9 +88,9 @@ private:
     // Writes row's target to its translation slot when the cell holds one the
     // slot takes; true when it was written.
     bool SendRow(int row, bool nonVolatile);
-    // Shows the selected row's target in the list and the hint; false when
-    // no row is selected.
-    bool ShowRow();
+    // Names row's target in column col of model's table; true when the
+    // cell changed.
+    static bool NameTarget(TPageModel& model, int col, int row);
     void RecordEdit(int col, int row, const QString& before, bool sent);
 
 protected:

@@ -33,22 +33,29 @@ TPageArea::TPageArea(QWidget* parent)
                                   "Read all params from ZR5 to active tab")),
       m_eeWrite(TControls::CheckBox(this, "CheckboxEEwrite", "Non-volatile Write",
                                     "Write changes immediately to non-volatile EEPROM")),
-      m_pageControl(new QTabWidget(this)), m_organ(new TOrganPage), m_rotary(new TRotaryPage),
-      m_midiCC(new TMidiCCPage), m_upper(new TUpperPage), m_lower(new TLowerPage),
-      m_advanced(new TAdvancedPage), m_factory(new TFactoryPage), m_comboBox1(new QComboBox(this)),
+      m_pageControl(new QTabWidget(this)), m_organ(new TOrganPage), m_upper(new TUpperPage),
+      m_lower(new TLowerPage), m_advanced(new TAdvancedPage), m_factory(new TFactoryPage),
+      m_rotaryFrame(new QWidget), m_midiCCFrame(new QWidget), m_comboBox1(new QComboBox(this)),
       m_panel1(new TClickPanel("Panel1", this)), m_scrollBar1(new QScrollBar(Qt::Horizontal, this))
 {
     setObjectName("PageArea");
     m_pageControl->setObjectName("PageControl1");
     THint::Apply(m_pageControl,
                  "Read Params / Write Params will update only displayed page of parameters");
+    for (QWidget* frame : {m_rotaryFrame, m_midiCCFrame}) {
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+    }
     m_pageControl->addTab(m_organ, "Organ");
-    m_pageControl->addTab(m_rotary, "Rotary");
-    m_pageControl->addTab(m_midiCC, "MIDI Custom CC");
+    m_pageControl->addTab(m_rotaryFrame, "Rotary");
+    m_pageControl->addTab(m_midiCCFrame, "MIDI Custom CC");
     m_pageControl->addTab(m_upper, "Upper");
     m_pageControl->addTab(m_lower, "Lower");
     m_pageControl->addTab(m_advanced, "Advanced");
     m_pageControl->addTab(m_factory, "Factory");
+    // Before anyone else hears of the change, so that whoever does finds the
+    // page there.
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::BuildShownPage);
 
     m_sendChanged = TControls::Button(
         this, "SendChanged", "Send Changed Params",
@@ -100,19 +107,138 @@ TPageArea::~TPageArea() = default;
 
 void TPageArea::Bind(TPageModel* model, TZr5Com* com)
 {
+    m_model = model;
+    m_com = com;
     m_liveSend->Bind(com, m_eeWrite);
     m_organ->Bind(model, m_liveSend.get());
-    m_rotary->Bind(model);
-    m_midiCC->Bind(model);
+    if (m_rotary)
+        m_rotary->Bind(model);
+    if (m_midiCC) {
+        m_midiCC->Bind(model);
+        m_midiCC->SetBoard(com, m_eeWrite);
+    }
     m_editors->Bind(model, m_liveSend.get());
+}
+
+void TPageArea::SetUndoStack(QUndoStack* stack)
+{
+    m_undoStack = stack;
+    m_liveSend->SetUndoStack(stack);
+    if (m_midiCC)
+        m_midiCC->SetUndoStack(stack);
+}
+
+TRotaryPage* TPageArea::RotaryPage()
+{
+    if (!m_rotary) {
+        m_rotary = new TRotaryPage;
+        PlaceInFrame(m_rotary, m_rotaryFrame);
+        SetUpRotaryPage();
+    }
+    return m_rotary;
+}
+
+TMidiCCPage* TPageArea::MidiCCPage()
+{
+    if (!m_midiCC) {
+        m_midiCC = new TMidiCCPage;
+        PlaceInFrame(m_midiCC, m_midiCCFrame);
+        SetUpMidiCCPage();
+    }
+    return m_midiCC;
+}
+
+void TPageArea::PlaceInFrame(QWidget* page, QWidget* frame)
+{
+    frame->layout()->addWidget(page);
+    // A child added to a frame on the screen would show only once the
+    // events are processed, and lay itself out only then; the caller may
+    // use the page at once.
+    page->show();
+    frame->layout()->activate();
+    // The tab key walks the page where its frame stands, as it would walk a
+    // page built with the others, not after every other control. The order
+    // is set only from a control that takes focus: the frame takes it for
+    // that moment.
+    QList<QWidget*> focusable;
+    for (QWidget* w = page->nextInFocusChain(); page->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            focusable << w;
+    frame->setFocusPolicy(Qt::TabFocus);
+    QWidget* before = frame;
+    for (QWidget* w : focusable) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+    frame->setFocusPolicy(Qt::NoFocus);
+}
+
+bool TPageArea::PageBuilt(Tab tab) const
+{
+    switch (tab) {
+    case RotaryTab:
+        return m_rotary;
+    case MidiCCTab:
+        return m_midiCC;
+    default:
+        return true;
+    }
+}
+
+void TPageArea::BuildShownPage()
+{
+    switch (m_pageControl->currentIndex()) {
+    case RotaryTab:
+        RotaryPage();
+        break;
+    case MidiCCTab:
+        MidiCCPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPageArea::SetUpRotaryPage()
+{
+    TStringGrid* grid = m_rotary->StringGrid2();
+    // Set before the table is shown, so that a file's own further columns
+    // keep the default width.
+    grid->SetColWidth(1, 200);
+    grid->SetColWidth(2, 162);
+    m_rotary->Bind(m_model);
+    m_editors->WatchRotaryPage(m_rotary);
+    WatchGrid(grid);
+}
+
+void TPageArea::SetUpMidiCCPage()
+{
+    // The table, its target names and the target list, as loaded.
+    m_midiCC->Bind(m_model);
+    m_midiCC->SetBoard(m_com, m_eeWrite);
+    m_midiCC->SetUndoStack(m_undoStack);
+    WatchGrid(m_midiCC->StringGrid3());
+    // What the selected row's target is, as start-up shows it; the board
+    // hears nothing of a page that is merely shown.
+    m_midiCC->ShowRow();
 }
 
 void TPageArea::ShowPageTables()
 {
     m_organ->StringGrid1()->ShowTable();
-    m_rotary->StringGrid2()->ShowTable();
-    m_midiCC->StringGrid3()->ShowTable();
-    m_midiCC->ShowMidiTargets();
+    if (m_rotary)
+        m_rotary->StringGrid2()->ShowTable();
+    if (m_midiCC)
+        m_midiCC->StringGrid3()->ShowTable();
+    ShowMidiTargets();
+}
+
+void TPageArea::ShowMidiTargets()
+{
+    if (m_midiCC)
+        m_midiCC->ShowMidiTargets();
+    else if (m_model)
+        TMidiCCPage::NameTargets(*m_model);
 }
 
 void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
@@ -123,18 +249,11 @@ void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
     if (m_plainCaptions.isEmpty())
         for (int tab = 0; tab < m_pageControl->count(); ++tab)
             m_plainCaptions << m_pageControl->tabText(tab);
-    for (TStringGrid* grid :
-         {m_organ->StringGrid1(), m_rotary->StringGrid2(), m_midiCC->StringGrid3()}) {
-        auto* tableModel = qobject_cast<TPageTableModel*>(grid->model());
-        tableModel->SetBoardImage(image);
-        // An edit, a read, a load or an import changes the table.
-        connect(tableModel, &QAbstractItemModel::dataChanged, this,
-                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
-        connect(tableModel, &QAbstractItemModel::modelReset, this,
-                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
-        connect(tableModel, &QAbstractItemModel::rowsInserted, this,
-                &TPageArea::CountBoardDifferences, Qt::UniqueConnection);
-    }
+    WatchGrid(m_organ->StringGrid1());
+    if (m_rotary)
+        WatchGrid(m_rotary->StringGrid2());
+    if (m_midiCC)
+        WatchGrid(m_midiCC->StringGrid3());
     // The preset controls change their tables without a signal of the model:
     // whoever runs them calls CountBoardDifferences.
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::CountBoardDifferences,
@@ -143,6 +262,19 @@ void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
         connect(image, &TBoardImage::Changed, this, &TPageArea::CountBoardDifferences,
                 Qt::UniqueConnection);
     CountBoardDifferences();
+}
+
+void TPageArea::WatchGrid(TStringGrid* grid)
+{
+    auto* tableModel = qobject_cast<TPageTableModel*>(grid->model());
+    tableModel->SetBoardImage(m_boardImage);
+    // An edit, a read, a load or an import changes the table.
+    connect(tableModel, &QAbstractItemModel::dataChanged, this, &TPageArea::CountBoardDifferences,
+            Qt::UniqueConnection);
+    connect(tableModel, &QAbstractItemModel::modelReset, this, &TPageArea::CountBoardDifferences,
+            Qt::UniqueConnection);
+    connect(tableModel, &QAbstractItemModel::rowsInserted, this, &TPageArea::CountBoardDifferences,
+            Qt::UniqueConnection);
 }
 
 void TPageArea::CountBoardDifferences()

@@ -9,6 +9,7 @@ class QComboBox;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class QUndoStack;
 class TAdvancedPage;
 class TClickPanel;
 class TFactoryPage;
@@ -19,6 +20,7 @@ class TMidiCCPage;
 class TOrganPage;
 class TPageModel;
 class TRotaryPage;
+class TStringGrid;
 class TUpperPage;
 class TValueEditors;
 class TZr5Com;
@@ -47,9 +49,13 @@ public:
     // The grids show the model's tables and edits go to the board through
     // com; the window binds them once both exist.
     void Bind(TPageModel* model, TZr5Com* com);
+    // Every page edit becomes a step of stack.
+    void SetUndoStack(QUndoStack* stack);
     // After a load: the three grids and the MIDI target list take what the
     // model now holds.
     void ShowPageTables();
+    // The MIDI target list was loaded anew.
+    void ShowMidiTargets();
     // What the board confirmed: the grids mark the values that differ from
     // it, edits record what they wrote, and each page tab's caption counts
     // its differing rows, as "Organ (3)", while a board is there.
@@ -63,13 +69,17 @@ public:
     QPushButton* SendChanged() const { return m_sendChanged; }
     QTabWidget* PageControl1() const { return m_pageControl; }
 
+    // A page other than the Organ page is built when it is first shown or
+    // asked for here, bound and filled as if it had been there from the
+    // start: a start-up does not pay for pages nobody looks at.
     TOrganPage* OrganPage() const { return m_organ; }
-    TRotaryPage* RotaryPage() const { return m_rotary; }
-    TMidiCCPage* MidiCCPage() const { return m_midiCC; }
+    TRotaryPage* RotaryPage();
+    TMidiCCPage* MidiCCPage();
     TUpperPage* UpperPage() const { return m_upper; }
     TLowerPage* LowerPage() const { return m_lower; }
     TAdvancedPage* AdvancedPage() const { return m_advanced; }
     TFactoryPage* FactoryPage() const { return m_factory; }
+    bool PageBuilt(Tab tab) const;
 
     QComboBox* ComboBox1() const { return m_comboBox1; }
     TClickPanel* Panel1() const { return m_panel1; }
@@ -78,6 +88,14 @@ public:
     TLiveSend* LiveSend() const { return m_liveSend.get(); }
 
 private:
+    void BuildShownPage();
+    void PlaceInFrame(QWidget* page, QWidget* frame);
+    // Fills a page as the area's bindings stand.
+    void SetUpRotaryPage();
+    void SetUpMidiCCPage();
+    // Counts grid's differences from the board as its table changes.
+    void WatchGrid(TStringGrid* grid);
+
     QPushButton* m_sendAll;
     QPushButton* m_readAll;
     QCheckBox* m_eeWrite;
@@ -87,12 +105,18 @@ private:
     QStringList m_plainCaptions;
     QTabWidget* m_pageControl;
     TOrganPage* m_organ;
-    TRotaryPage* m_rotary;
-    TMidiCCPage* m_midiCC;
     TUpperPage* m_upper;
     TLowerPage* m_lower;
     TAdvancedPage* m_advanced;
     TFactoryPage* m_factory;
+    // Each late page's tab holds an empty frame until the page is built into it.
+    QWidget* m_rotaryFrame = nullptr;
+    QWidget* m_midiCCFrame = nullptr;
+    TRotaryPage* m_rotary = nullptr;
+    TMidiCCPage* m_midiCC = nullptr;
+    TPageModel* m_model = nullptr;
+    TZr5Com* m_com = nullptr;
+    QUndoStack* m_undoStack = nullptr;
     QComboBox* m_comboBox1;
     TClickPanel* m_panel1;
     QScrollBar* m_scrollBar1;

@@ -51,16 +51,22 @@ TValueEditors::TValueEditors(TPageArea& area) : QObject(nullptr), m_area(area)
     }
     connect(m_area.OrganPage(), &TOrganPage::EditorsNeedPlacing, this,
             &TValueEditors::StringGrid1TopLeftChanged);
-    connect(m_area.RotaryPage(), &TRotaryPage::EditorsNeedPlacing, this,
-            &TValueEditors::StringGrid1TopLeftChanged);
-    connect(m_area.RotaryPage(), &TRotaryPage::Scrolled, this,
-            &TValueEditors::StringGrid2TopLeftChanged);
-    for (TStringGrid* grid :
-         {m_area.OrganPage()->StringGrid1(), m_area.RotaryPage()->StringGrid2()}) {
-        connect(grid, &TStringGrid::EditCommitted, this,
-                [this, grid](int col, int row) { TypedValueCommitted(grid, col, row); });
-    }
+    WatchGrid(m_area.OrganPage()->StringGrid1());
     DrawPanel1();
+}
+
+void TValueEditors::WatchRotaryPage(TRotaryPage* page)
+{
+    connect(page, &TRotaryPage::EditorsNeedPlacing, this,
+            &TValueEditors::StringGrid1TopLeftChanged);
+    connect(page, &TRotaryPage::Scrolled, this, &TValueEditors::StringGrid2TopLeftChanged);
+    WatchGrid(page->StringGrid2());
+}
+
+void TValueEditors::WatchGrid(TStringGrid* grid)
+{
+    connect(grid, &TStringGrid::EditCommitted, this,
+            [this, grid](int col, int row) { TypedValueCommitted(grid, col, row); });
 }
 
 void TValueEditors::Bind(TPageModel* model, const TLiveSend* send)

@@ -8,6 +8,7 @@ class QWidget;
 class TLiveSend;
 class TPageArea;
 class TPageModel;
+class TRotaryPage;
 class TStringGrid;
 
 // The value editors that float over the value cell of the selected row on
@@ -28,6 +29,9 @@ public:
     explicit TValueEditors(TPageArea& area);
 
     void Bind(TPageModel* model, const TLiveSend* send);
+    // The rotary page is built only when it is first needed; its editors
+    // follow it from then on.
+    void WatchRotaryPage(TRotaryPage* page);
 
     // Placement: shows the editor for the selected row of the page shown and
     // hides the others. Writes no cell and sends nothing.
@@ -48,6 +52,8 @@ public:
 
 private:
     TStringGrid* ShownGrid() const;
+    // A value typed into grid goes out as its editor would send it.
+    void WatchGrid(TStringGrid* grid);
     // Moves editor over cell (in grid's viewport) by the given offsets and
     // shows it in front; a cell scrolled out of view shows no editor.
     void PlaceOver(QWidget* editor, const TStringGrid* grid, const QRect& cell, int dx, int dy,

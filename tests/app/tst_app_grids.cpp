@@ -72,7 +72,16 @@ private:
     // Copies the shipped table files beside the program, except those named.
     void copyShippedFiles(const QStringList& except = {});
     void makeForm();
-    TStringGrid* grid(const QString& name) const { return m_form->findChild<TStringGrid*>(name); }
+    // Through the page area, which builds a page when it is first asked for.
+    TStringGrid* grid(const QString& name) const
+    {
+        TPageArea* area = m_form->PageArea();
+        if (name == QLatin1String("StringGrid2"))
+            return area->RotaryPage()->StringGrid2();
+        if (name == QLatin1String("StringGrid3"))
+            return area->MidiCCPage()->StringGrid3();
+        return m_form->findChild<TStringGrid*>(name);
+    }
     void typeInto(TStringGrid* grid, int col, int row, const QString& text);
 
     std::unique_ptr<QTemporaryDir> m_dir;

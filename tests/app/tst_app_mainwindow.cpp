@@ -133,6 +133,12 @@ private slots:
 private:
     std::unique_ptr<TForm1> makeForm(std::unique_ptr<TSession>& session,
                                      const QStringList& toolSearchPath = {});
+    // The pages built when first needed, needed now.
+    void buildLatePages() const
+    {
+        m_form->PageArea()->RotaryPage();
+        m_form->PageArea()->MidiCCPage();
+    }
     template <typename T = QWidget> T* find(const QString& name) const
     {
         T* child = m_form->findChild<T*>(name);
@@ -309,6 +315,7 @@ void TstAppMainWindow::componentsCarryCaptionAndHint()
     QFETCH(QString, caption);
     QFETCH(QString, hint);
 
+    buildLatePages();
     QObject* component = m_form->findChild<QObject*>(name);
     QVERIFY2(component, qPrintable(name));
     if (!caption.isEmpty())
@@ -399,6 +406,7 @@ void TstAppMainWindow::gridSizesAndColumnWidths()
     QFETCH(int, cols);
     QFETCH(QList<int>, widths);
 
+    buildLatePages();
     auto* table = find<TStringGrid>(grid);
     QVERIFY(table);
     QCOMPARE(table->RowCount(), rows);

@@ -1,0 +1,276 @@
+#include "BoardEngine.h"
+#include "BoardWindow.h"
+#include "CompareAnswer.h"
+#include "RecordingSound.h"
+#include "ScriptedPrompter.h"
+#include "SimBoardBackend.h"
+#include "TBoardImage.h"
+#include "TForm1.h"
+#include "TMidiCCPage.h"
+#include "TPageArea.h"
+#include "TPageModel.h"
+#include "TPageTableModel.h"
+#include "TRotaryPage.h"
+#include "TSession.h"
+#include "TStringGrid.h"
+#include "TestBoard.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\r\n"
+                           "430,\"Organ Model\",2,None,3,c\r\n"
+                           "12,\"Reverb Level\",3,TrackBar,127,c\r\n";
+const char kRotaryTable[] = "Number,Name,Value\r\n"
+                            "600,\"Horn Slow\",48\r\n"
+                            "601,\"Horn Fast\",200\r\n"
+                            "602,\"Horn Ramp\",90\r\n";
+// The names are left for the program to fill in.
+const char kMidiTable[] = "Number,Controller,Target,\"Target Name\"\r\n"
+                          "3000,\"CC 0\",430,\"\"\r\n"
+                          "3001,\"CC 1\",900,\"\"\r\n"
+                          "3002,\"CC 2\",0,\"\"\r\n";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+// The Rotary and MIDI Custom CC pages are built when they are first shown or
+// asked for. Built late, a page shows what it would have shown had it been
+// there from the start, and works as such a page would.
+class TstAppLatePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void hiddenPagesWaitUntilNeeded();
+    void targetNamesDoNotWaitForThePage();
+    void latePageShowsModelAndMarks_data();
+    void latePageShowsModelAndMarks();
+    void latePageWorksLikeAnEarlyOne_data();
+    void latePageWorksLikeAnEarlyOne();
+    void tabKeyWalksLatePagesInTabOrder_data();
+    void tabKeyWalksLatePagesInTabOrder();
+
+private:
+    TPageArea* area() const { return m_form->PageArea(); }
+    TPageModel& pages() const { return m_session->Pages(); }
+    TPageTable& table(int tab) const
+    {
+        return tab == TPageArea::RotaryTab ? pages().rotary() : pages().midiCC();
+    }
+    TStringGrid* grid(int tab) const
+    {
+        return tab == TPageArea::RotaryTab ? area()->RotaryPage()->StringGrid2()
+                                           : area()->MidiCCPage()->StringGrid3();
+    }
+    void connectBoard();
+
+    std::unique_ptr<TestBoard> m_sim;
+    ScriptedPrompter m_prompter;
+    RecordingSound m_sound;
+    std::unique_ptr<TSession> m_session;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstAppLatePages::init()
+{
+    m_sim = std::make_unique<TestBoard>();
+    QVERIFY(m_sim->dir.isValid());
+    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
+    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryTable);
+    writeFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiTable);
+    writeFile(m_sim->dir.filePath("zr5_buttons.csv"), "900=Perc On\r\n");
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Timer1()->stop();
+}
+
+void TstAppLatePages::cleanup()
+{
+    m_form.reset();
+    m_session.reset();
+    m_sim.reset();
+}
+
+void TstAppLatePages::connectBoard()
+{
+    QVERIFY(m_sim->open(m_session->Link()));
+    m_form->ShowConnectedState();
+    m_sim->engine().clearReceived();
+}
+
+void TstAppLatePages::hiddenPagesWaitUntilNeeded()
+{
+    QCOMPARE(area()->PageControl1()->currentIndex(), int(TPageArea::OrganTab));
+    QVERIFY(area()->PageBuilt(TPageArea::OrganTab));
+    QVERIFY(!area()->PageBuilt(TPageArea::RotaryTab));
+    QVERIFY(!area()->PageBuilt(TPageArea::MidiCCTab));
+
+    // Shown: built before anyone who hears of the new tab looks for it.
+    area()->PageControl1()->setCurrentIndex(TPageArea::RotaryTab);
+    QVERIFY(area()->PageBuilt(TPageArea::RotaryTab));
+    QCOMPARE(area()->PageControl1()->currentWidget()->findChild<TRotaryPage*>(),
+             area()->RotaryPage());
+    // Asked for: built where its tab is, once.
+    TMidiCCPage* midi = area()->MidiCCPage();
+    QVERIFY(area()->PageBuilt(TPageArea::MidiCCTab));
+    QCOMPARE(area()->MidiCCPage(), midi);
+    QCOMPARE(area()->PageControl1()->widget(TPageArea::MidiCCTab)->findChild<TMidiCCPage*>(), midi);
+}
+
+void TstAppLatePages::targetNamesDoNotWaitForThePage()
+{
+    // What a save or a snapshot takes from the table is named as the page
+    // would have named it.
+    QVERIFY(!area()->PageBuilt(TPageArea::MidiCCTab));
+    const int names = 3;
+    QCOMPARE(pages().midiCC().cell(names, 1), QStringLiteral("Organ Model"));
+    QCOMPARE(pages().midiCC().cell(names, 2), QStringLiteral("Perc On"));
+    QCOMPARE(pages().midiCC().cell(names, 3), QStringLiteral("(not assigned)"));
+}
+
+void TstAppLatePages::latePageShowsModelAndMarks_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QList<int>>("widths"); // of columns 1, 2
+
+    QTest::newRow("rotary") << int(TPageArea::RotaryTab) << QList<int>{200, 162};
+    QTest::newRow("midi cc") << int(TPageArea::MidiCCTab) << QList<int>{186};
+}
+
+void TstAppLatePages::latePageShowsModelAndMarks()
+{
+    QFETCH(int, tab);
+    QFETCH(QList<int>, widths);
+    connectBoard();
+    // While the page is not there: the table changes, as a restored
+    // snapshot changes it, and the board confirms two of its values.
+    TPageTable& rows = table(tab);
+    const QString changed = tab == TPageArea::RotaryTab ? "77" : "12";
+    rows.setCell(TPageTable::valueColumn, 1, changed);
+    area()->ShowPageTables();
+    TBoardImage& image = m_session->BoardImage();
+    image.Confirm(rows.CellInt(0, 1), rows.CellInt(TPageTable::valueColumn, 1));
+    image.Confirm(rows.CellInt(0, 2), rows.CellInt(TPageTable::valueColumn, 2) + 1);
+    QVERIFY(!area()->PageBuilt(TPageArea::Tab(tab)));
+
+    area()->PageControl1()->setCurrentIndex(tab);
+    QAbstractItemModel* shown = grid(tab)->model();
+    QCOMPARE(shown->rowCount(), rows.dataRowCount());
+    QCOMPARE(shown->columnCount(), rows.columnCount());
+    for (int row = 1; row <= rows.dataRowCount(); ++row)
+        for (int col = 0; col < rows.columnCount(); ++col)
+            QCOMPARE(shown->index(row - 1, col).data().toString(), rows.cell(col, row));
+    QCOMPARE(shown->index(0, TPageTable::valueColumn).data().toString(), changed);
+    // Confirmed and equal, confirmed and different, unknown.
+    const QList<bool> differs{false, true, true};
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(shown->index(row - 1, TPageTable::valueColumn)
+                     .data(TPageTableModel::BoardDiffersRole)
+                     .toBool(),
+                 differs[row - 1]);
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        QCOMPARE(grid(tab)->ColWidth(int(i) + 1), widths[i]);
+    // A value confirmed now marks the page at once.
+    image.Confirm(rows.CellInt(0, 3), rows.CellInt(TPageTable::valueColumn, 3));
+    QVERIFY(
+        !shown->index(2, TPageTable::valueColumn).data(TPageTableModel::BoardDiffersRole).toBool());
+}
+
+void TstAppLatePages::latePageWorksLikeAnEarlyOne_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("written");
+
+    // The slider over the value cell of the second row, moved to 100.
+    QTest::newRow("rotary slider") << int(TPageArea::RotaryTab) << QStringList{"601=100!"};
+    // The second row's target chosen in the list: the organ model.
+    QTest::newRow("midi cc target") << int(TPageArea::MidiCCTab) << QStringList{"3001=430!"};
+}
+
+void TstAppLatePages::latePageWorksLikeAnEarlyOne()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, written);
+    connectBoard();
+    area()->PageControl1()->setCurrentIndex(tab);
+    // Being shown writes nothing to the board.
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), QStringList{});
+
+    TStringGrid* shown = grid(tab);
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, {},
+                      shown->CellRect(TPageTable::valueColumn, 2).center());
+    QCOMPARE(shown->Row(), 2);
+    m_sim->engine().clearReceived();
+    const int steps = m_form->UndoStack()->count();
+    if (tab == TPageArea::RotaryTab) {
+        QVERIFY(!area()->ScrollBar1()->isHidden());
+        area()->ScrollBar1()->setValue(100);
+    } else {
+        // The hint and the list show the selected row's target.
+        TMidiCCPage* midi = area()->MidiCCPage();
+        QCOMPARE(midi->MidiCCListBox()->currentItem()->text(), QStringLiteral("Perc On"));
+        QVERIFY(midi->MIDIccHint()->text().contains("Perc On"));
+        // As a keyboard move in the list chooses.
+        midi->MidiCCListBox()->setCurrentRow(1);
+    }
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), written);
+    QCOMPARE(m_form->UndoStack()->count(), steps + 1);
+}
+
+void TstAppLatePages::tabKeyWalksLatePagesInTabOrder_data()
+{
+    QTest::addColumn<QList<int>>("built"); // shown, or asked for when negative
+
+    QTest::newRow("rotary, then midi cc")
+        << QList<int>{-TPageArea::RotaryTab, -TPageArea::MidiCCTab};
+    QTest::newRow("midi cc, then rotary")
+        << QList<int>{-TPageArea::MidiCCTab, -TPageArea::RotaryTab};
+    QTest::newRow("midi cc shown") << QList<int>{TPageArea::MidiCCTab};
+}
+
+void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
+{
+    QFETCH(QList<int>, built);
+    for (int tab : built) {
+        if (tab < 0)
+            grid(-tab);
+        else
+            area()->PageControl1()->setCurrentIndex(tab);
+    }
+    // From the last control of the Organ page to the first of the Upper page,
+    // as the tabs stand.
+    const QStringList around{"CheckBit7",     "StringGrid2", "StringGrid3",
+                             "MidiCCListBox", "EditMidiRec", "ComboBoxUpperPreset"};
+    QStringList walked;
+    QWidget* w = m_form.get();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && around.contains(w->objectName()))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != m_form.get());
+    QStringList expected = around;
+    if (!area()->PageBuilt(TPageArea::RotaryTab))
+        expected.removeOne("StringGrid2");
+    QCOMPARE(walked, expected);
+}
+
+QTEST_MAIN(TstAppLatePages)
+#include "tst_app_latepages.moc"
