@@ -337,10 +337,17 @@ void TAvrUpdate::ShowSetInPages(TPageModel::Pages pages)
         m_pages.rotary() = m_set.rotary();
     if (pages & TPageModel::MidiCCPage)
         m_pages.midiCC() = m_set.midiCC();
+    // Preset entries the set does not hold were not sent: the pages keep
+    // theirs, or they would show the files' zeros as the board's settings.
+    const auto takePresets = [this](const TPresetTable& from, TPresetTable& to) {
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            if (TBackupTransfer::Holds(m_set, from, i))
+                to.setAt(i, from.at(i));
+    };
     if (pages & TPageModel::UpperPage)
-        m_pages.upperPresets() = m_set.upperPresets();
+        takePresets(m_set.upperPresets(), m_pages.upperPresets());
     if (pages & TPageModel::LowerPage)
-        m_pages.lowerPresets() = m_set.lowerPresets();
+        takePresets(m_set.lowerPresets(), m_pages.lowerPresets());
     m_view.ShowTables();
     if (pages & (TPageModel::UpperPage | TPageModel::LowerPage))
         m_view.StateToControls();

@@ -117,6 +117,12 @@ TBackupTransfer::Result TBackupTransfer::ReadBoard(const TPageModel& layout, TBa
     return result;
 }
 
+bool TBackupTransfer::Holds(const TBackupSet& set, const TPresetTable& table, int entry)
+{
+    return set.HoldsDummyEntries() ||
+           !TPresetFile::isDummyEntry(table.side(), entry % TPresetTable::entriesPerPreset);
+}
+
 bool TBackupTransfer::SendValue(int number, int value, Result& result)
 {
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -163,10 +169,7 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
         result.total += countParameters(*table, true);
     // Entries that a set from disk does not hold are left as the board has
     // them rather than overwritten with the files' zeros.
-    const auto held = [&set](const TPresetTable& table, int i) {
-        return set.HoldsDummyEntries() ||
-               !TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset);
-    };
+    const auto held = [&set](const TPresetTable& table, int i) { return Holds(set, table, i); };
     for (const TPresetTable* table : presets)
         for (int i = 0; i < TPresetTable::entryCount; ++i)
             result.total += held(*table, i) ? 1 : 0;

@@ -54,6 +54,10 @@ public:
     // board's, and each unanswered write as unknown; nullptr: nowhere.
     void SetBoardImage(TBoardImage* image) { m_image = image; }
 
+    // Whether the set holds the value of the preset entry (0 .. 255) of
+    // table: a set from disk holds no Dummy entries.
+    static bool Holds(const TBackupSet& set, const TPresetTable& table, int entry);
+
     // The board's value of the parameter, or nothing when the reply is
     // missing or is no "<number>=<value>" answer to this query.
     std::optional<int> ReadValue(int number);

@@ -834,6 +834,15 @@ void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
     QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 1, 2), QTime(10, 0)), nullptr).ok());
     set.organ().SetOrganValueOf(430, 3);
     QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 3, 4), QTime(10, 0)), nullptr).ok());
+    // A Dummy entry the files do not keep, as a page read found it.
+    int dummy = 0;
+    while (!TPresetFile::isDummyEntry(TPresetTable::Side::Upper,
+                                      dummy % TPresetTable::entriesPerPreset))
+        ++dummy;
+    const int dummyParameter = m_pages.upperPresets().parameterOf(dummy);
+    m_engine->setValue(dummyParameter, 5, true);
+    m_pages.upperPresets().setAt(dummy, 5);
+    m_image.Confirm(dummyParameter, 5);
     m_view.choice = 1;
     m_engine->clearReceived();
     m_update->RestoreFromBackupClick();
@@ -854,6 +863,10 @@ void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
     QCOMPARE(m_image.ValueOf(430), 2);
     QCOMPARE(imageClaimsNotHeld(), QStringList());
     QCOMPARE(m_image.ChangedRows(m_pages.organ()), QList<int>());
+    // Not sent, so the board and the page keep it.
+    QCOMPARE(m_engine->value(dummyParameter), 5);
+    QCOMPARE(m_pages.upperPresets().at(dummy), 5);
+    QVERIFY(!m_image.ChangedEntries(m_pages.upperPresets()).contains(dummy));
     QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
 }
 
