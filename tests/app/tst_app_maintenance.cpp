@@ -284,7 +284,7 @@ void TstAppMaintenance::updateRestoresAndTheMarksFollow()
     board().setValue(430, 3, true);
     m_form->UpdateBox()->CheckRestoreOrgan()->setChecked(true);
     m_form->UpdateBox()->CheckRestoreMidi()->setChecked(false);
-    m_form->UpdateBox()->CheckRestorePresets()->setChecked(false);
+    m_form->UpdateBox()->CheckRestorePresets()->setChecked(true);
     m_prompter.fileNames.enqueue(hex);
 
     QTest::mouseClick(m_form->UpdateBox()->UpdateAVR(), Qt::LeftButton);
@@ -292,10 +292,13 @@ void TstAppMaintenance::updateRestoresAndTheMarksFollow()
     const QStringList lines = consoleLines();
     QVERIFY2(lines.contains("Done."), qPrintable(lines.join('\n')));
     QCOMPARE(board().value(430), 3);
-    // The organ page was written back and the board answered every value;
-    // the MIDI CC page was not, and the new firmware's values are unknown.
+    // The organ and preset pages were written back and the board answered
+    // every value; the MIDI CC page was not, and the new firmware's values
+    // are unknown.
     QCOMPARE(m_session->BoardImage().ValueOf(430), 3);
     QCOMPARE(tabText(TPageArea::OrganTab), QStringLiteral("Organ"));
+    QCOMPARE(tabText(TPageArea::UpperTab), QStringLiteral("Upper"));
+    QCOMPARE(tabText(TPageArea::LowerTab), QStringLiteral("Lower"));
     QCOMPARE(tabText(TPageArea::MidiCCTab), QStringLiteral("MIDI Custom CC (1)"));
 }
 
