@@ -521,6 +521,7 @@ void TForm1::BuildMaintenance()
                                                *m_connection, *m_identification, m_pages,
                                                *m_avrUpdateView, m_fileDialogs.UpdateDialog());
     m_avrUpdate->SetBackupFolder(m_session.Environment().backupDir);
+    m_avrUpdate->SetBoardImage(&m_session.BoardImage());
 
     const auto guard = [this](const std::function<void()>& body) {
         return Guarded(QStringLiteral("Maintenance"), body);

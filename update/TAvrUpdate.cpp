@@ -4,6 +4,7 @@
 #include "SoundPlayer.h"
 #include "TBackupTransfer.h"
 #include "TBoardCommand.h"
+#include "TBoardImage.h"
 #include "TBoardPolls.h"
 #include "TConnection.h"
 #include "TExternalTool.h"
@@ -154,6 +155,12 @@ void TAvrUpdate::UpdateAVRClick()
     }
     m_host.FlashBusyLed();
 
+    // From here the board may come up with any values: the new firmware's
+    // own, or none at all when the tool fails part way. Only what the
+    // restore's writes confirm is known again.
+    if (m_image)
+        m_image->Clear();
+
     // A resumed board already waits for the tool.
     if (!resumed && m_record.FirmwareVersion < kBootRequestVersion)
         m_prompter.MessageBox(
@@ -276,6 +283,13 @@ void TAvrUpdate::ReportToolFailure(const TToolResult& result)
         SetName() + QStringLiteral(" (Actions > Restore from Backup...)"));
 }
 
+TBackupTransfer TAvrUpdate::Transfer() const
+{
+    TBackupTransfer transfer(m_com, m_host);
+    transfer.SetBoardImage(m_image);
+    return transfer;
+}
+
 QString TAvrUpdate::SetName() const
 {
     return QDir::toNativeSeparators(m_setFolder);
@@ -292,7 +306,7 @@ bool TAvrUpdate::BackupBoardData()
     m_host.ConsoleLine(QStringLiteral("Reading current ZR5 data"));
 
     TBackupSet set;
-    const TBackupTransfer::Result read = TBackupTransfer(m_com, m_host).ReadBoard(m_pages, set);
+    const TBackupTransfer::Result read = Transfer().ReadBoard(m_pages, set);
     switch (read.outcome) {
     case TBackupTransfer::Outcome::Complete:
         break;
@@ -323,10 +337,17 @@ void TAvrUpdate::ShowSetInPages(TPageModel::Pages pages)
         m_pages.rotary() = m_set.rotary();
     if (pages & TPageModel::MidiCCPage)
         m_pages.midiCC() = m_set.midiCC();
+    // Preset entries the set does not hold were not sent: the pages keep
+    // theirs, or they would show the files' zeros as the board's settings.
+    const auto takePresets = [this](const TPresetTable& from, TPresetTable& to) {
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            if (TBackupTransfer::Holds(m_set, from, i))
+                to.setAt(i, from.at(i));
+    };
     if (pages & TPageModel::UpperPage)
-        m_pages.upperPresets() = m_set.upperPresets();
+        takePresets(m_set.upperPresets(), m_pages.upperPresets());
     if (pages & TPageModel::LowerPage)
-        m_pages.lowerPresets() = m_set.lowerPresets();
+        takePresets(m_set.lowerPresets(), m_pages.lowerPresets());
     m_view.ShowTables();
     if (pages & (TPageModel::UpperPage | TPageModel::LowerPage))
         m_view.StateToControls();
@@ -369,7 +390,7 @@ bool TAvrUpdate::RestoreBoardData()
             SetName());
         return true;
     }
-    const TBackupTransfer::Result sent = TBackupTransfer(m_com, m_host).SendToBoard(m_set, pages);
+    const TBackupTransfer::Result sent = Transfer().SendToBoard(m_set, pages);
     return reportRestore(m_host, sent,
                          QStringLiteral("; the backup set ") + SetName() +
                              QStringLiteral(" holds them all"));
@@ -410,7 +431,7 @@ void TAvrUpdate::RestoreFromBackupClick()
     const TPageModel::Pages all = TPageModel::OrganPage | TPageModel::RotaryPage |
                                   TPageModel::MidiCCPage | TPageModel::UpperPage |
                                   TPageModel::LowerPage;
-    const TBackupTransfer::Result sent = TBackupTransfer(m_com, m_host).SendToBoard(m_set, all);
+    const TBackupTransfer::Result sent = Transfer().SendToBoard(m_set, all);
     if (!reportRestore(m_host, sent, QString()))
         return;
     ShowSetInPages(all);

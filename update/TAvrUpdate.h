@@ -13,6 +13,8 @@
 
 class OperationHost;
 class SoundPlayer;
+class TBackupTransfer;
+class TBoardImage;
 class TConnection;
 class TIdentification;
 class TZr5Com;
@@ -53,6 +55,9 @@ public:
     // data folder.
     void SetBackupFolder(const QString& folder) { m_backupFolder = folder; }
     QString BackupRoot() const { return TBackupSet::RootFolder(m_backupFolder); }
+    // What the board is known to hold: the backup and every restore record
+    // what the board answered, and the flash makes all of it unknown.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
 
     // "Update FW" and "Update AVR Firmware".
     void UpdateAVRClick();
@@ -86,6 +91,8 @@ private:
     // The pages the restore boxes choose.
     TPageModel::Pages RestoredPages() const;
     void ReportToolFailure(const TToolResult& result);
+    // A transfer that records into the board image.
+    TBackupTransfer Transfer() const;
     QString SetName() const;
 
     TZr5Com& m_com;
@@ -105,4 +112,5 @@ private:
     TBackupSet m_set;
     QString m_setFolder;
     bool m_leftInBootLoader = false;
+    TBoardImage* m_image = nullptr;
 };

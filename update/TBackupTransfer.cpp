@@ -2,6 +2,7 @@
 
 #include "OperationHost.h"
 #include "TBackupSet.h"
+#include "TBoardImage.h"
 #include "TDecimal.h"
 #include "TPresetFile.h"
 #include "TZr5Com.h"
@@ -66,6 +67,8 @@ bool TBackupTransfer::ReadTable(TPageTable& table, Result& result)
                 return false;
             }
             table.setCell(TPageTable::valueColumn, row, QString::number(*value));
+            if (m_image)
+                m_image->Confirm(*number, *value);
             ++result.values;
         }
         if (!Step(row - 1, result))
@@ -86,6 +89,8 @@ bool TBackupTransfer::ReadPresets(TPresetTable& table, Result& result)
             return false;
         }
         table.setAt(i, *value);
+        if (m_image)
+            m_image->Confirm(table.parameterOf(i), *value);
         ++result.values;
         if (!Step(i, result))
             return false;
@@ -96,6 +101,7 @@ bool TBackupTransfer::ReadPresets(TPresetTable& table, Result& result)
 TBackupTransfer::Result TBackupTransfer::ReadBoard(const TPageModel& layout, TBackupSet& set)
 {
     Result result;
+    const TBoardImage::Hold hold(m_image);
     set.organ() = layout.organ();
     set.rotary() = layout.rotary();
     set.midiCC() = layout.midiCC();
@@ -111,6 +117,12 @@ TBackupTransfer::Result TBackupTransfer::ReadBoard(const TPageModel& layout, TBa
     return result;
 }
 
+bool TBackupTransfer::Holds(const TBackupSet& set, const TPresetTable& table, int entry)
+{
+    return set.HoldsDummyEntries() ||
+           !TPresetFile::isDummyEntry(table.side(), entry % TPresetTable::entriesPerPreset);
+}
+
 bool TBackupTransfer::SendValue(int number, int value, Result& result)
 {
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -118,11 +130,16 @@ bool TBackupTransfer::SendValue(int number, int value, Result& result)
         m_com.SetParam(number, value, true, reply);
         if (reply != TZr5Com::NoReply) {
             ++result.values;
+            if (m_image)
+                m_image->Confirm(number, value);
             if (m_written)
                 m_written(number, value);
             return true;
         }
     }
+    // The board may have taken the value or not.
+    if (m_image)
+        m_image->Forget(number);
     if (m_written)
         m_written(number, std::nullopt);
     result.outcome = Outcome::NoReply;
@@ -133,6 +150,7 @@ bool TBackupTransfer::SendValue(int number, int value, Result& result)
 TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPageModel::Pages pages)
 {
     Result result;
+    const TBoardImage::Hold hold(m_image);
     QList<const TPageTable*> tables;
     if (pages & TPageModel::OrganPage)
         tables << &set.organ();
@@ -151,10 +169,7 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
         result.total += countParameters(*table, true);
     // Entries that a set from disk does not hold are left as the board has
     // them rather than overwritten with the files' zeros.
-    const auto held = [&set](const TPresetTable& table, int i) {
-        return set.HoldsDummyEntries() ||
-               !TPresetFile::isDummyEntry(table.side(), i % TPresetTable::entriesPerPreset);
-    };
+    const auto held = [&set](const TPresetTable& table, int i) { return Holds(set, table, i); };
     for (const TPresetTable* table : presets)
         for (int i = 0; i < TPresetTable::entryCount; ++i)
             result.total += held(*table, i) ? 1 : 0;

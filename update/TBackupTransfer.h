@@ -9,6 +9,7 @@
 
 class OperationHost;
 class TBackupSet;
+class TBoardImage;
 class TZr5Com;
 
 // Takes a backup set from the board and puts one back. Unlike a page read,
@@ -49,6 +50,13 @@ public:
     // did not answer and may or may not hold it.
     using Written = std::function<void(int number, std::optional<int> confirmed)>;
     void SetWritten(Written written) { m_written = std::move(written); }
+    // Where each value read and each answered write is recorded as the
+    // board's, and each unanswered write as unknown; nullptr: nowhere.
+    void SetBoardImage(TBoardImage* image) { m_image = image; }
+
+    // Whether the set holds the value of the preset entry (0 .. 255) of
+    // table: a set from disk holds no Dummy entries.
+    static bool Holds(const TBackupSet& set, const TPresetTable& table, int entry);
 
     // The board's value of the parameter, or nothing when the reply is
     // missing or is no "<number>=<value>" answer to this query.
@@ -63,4 +71,5 @@ private:
     TZr5Com& m_com;
     OperationHost& m_host;
     Written m_written;
+    TBoardImage* m_image = nullptr;
 };

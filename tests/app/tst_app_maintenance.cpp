@@ -1,10 +1,12 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "Clock.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
 #include "TAdvancedPage.h"
 #include "TBackupSet.h"
+#include "TBoardImage.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TFactoryPage.h"
@@ -23,11 +25,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+
+namespace {
+// Lets a test act when a box is shown, as the user would before clicking OK.
+class HookedPrompter : public ScriptedPrompter
+{
+public:
+    Answer MessageBox(Icon icon, const QString& text, Buttons buttons) override
+    {
+        if (onMessage)
+            onMessage(text);
+        return ScriptedPrompter::MessageBox(icon, text, buttons);
+    }
+
+    std::function<void(const QString&)> onMessage;
+};
+} // namespace
 
 // The maintenance commands and the controller update in the real main
 // window, against the in-process simulated board on simulated time.
@@ -47,6 +67,7 @@ private slots:
     void parameterTester();
     void restoreBoxesStayAsClicked();
     void updateRunsTheToolBesideTheProgram();
+    void updateRestoresAndTheMarksFollow();
     void updateByMenuWithoutTool();
 
 private:
@@ -55,9 +76,14 @@ private:
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     TFactoryPage* factory() const { return m_form->PageArea()->FactoryPage(); }
     BoardEngine& board() const { return m_sim->engine(); }
+    // A stand-in for the tool beside the program running script, a firmware
+    // pair for it and one-row organ and MIDI CC tables; returns the flash
+    // file, empty when a file could not be written.
+    QString writeUpdateTool(const QByteArray& script);
+    QString tabText(int tab) const { return m_form->PageArea()->PageControl1()->tabText(tab); }
 
     std::unique_ptr<TestBoard> m_sim;
-    ScriptedPrompter m_prompter;
+    HookedPrompter m_prompter;
     RecordingSound m_sound;
     std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
@@ -67,7 +93,7 @@ void TstAppMaintenance::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    m_prompter = ScriptedPrompter();
+    m_prompter = HookedPrompter();
 }
 
 void TstAppMaintenance::cleanup()
@@ -177,22 +203,39 @@ void TstAppMaintenance::restoreBoxesStayAsClicked()
     QVERIFY(!m_session->ZR5Record().RestorePresets);
 }
 
+QString TstAppMaintenance::writeUpdateTool(const QByteArray& script)
+{
+    QFile tool(m_sim->dir.filePath("avrdude"));
+    if (!tool.open(QIODevice::WriteOnly))
+        return QString();
+    tool.write(script);
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    const QString hex = m_sim->dir.filePath("zr5_test.hex");
+    for (const QString& path : {hex, m_sim->dir.filePath("zr5_test.eep")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(":0100000001FE\r\n:00000001FF\r\n");
+    }
+    for (const auto& [name, row] :
+         {std::pair{"zr5_organ_defaults.csv", "430,\"Organ Model\",0,None,3,\"\"\n"},
+          std::pair{"zr5_midi_cc_defaults.csv", "3005,\"Swell CC\",0,None,127,\"\"\n"}}) {
+        QFile table(m_sim->dir.filePath(name));
+        if (!table.open(QIODevice::WriteOnly))
+            return QString();
+        table.write(QByteArray("Number,Name,Value,Editor,Max,Comment\n") + row);
+    }
+    return hex;
+}
+
 void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
 {
     // A stand-in for the tool beside the program that notes its arguments;
     // the board stays in its boot loader, as after a failed tool.
-    const QString tool = m_sim->dir.filePath("avrdude");
-    QFile script(tool);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> args.txt; done\necho tool ran\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
-    const QString hex = m_sim->dir.filePath("zr5_test.hex");
-    for (const QString& path : {hex, m_sim->dir.filePath("zr5_test.eep")}) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(":0100000001FE\r\n:00000001FF\r\n");
-    }
+    const QString hex = writeUpdateTool(
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> args.txt; done\necho tool ran\n");
+    QVERIFY(!hex.isEmpty());
     makeForm();
     connectBoard();
     m_form->UpdateBox()->CheckRestoreOrgan()->setChecked(true);
@@ -219,6 +262,44 @@ void TstAppMaintenance::updateRunsTheToolBesideTheProgram()
     QVERIFY(m_form->UpdateBox()->UpdateAVR()->isEnabled());
     // The board's settings went to a backup set before the board was touched.
     QCOMPARE(TBackupSet::List(m_sim->dir.filePath("backup")).size(), 1);
+    // Whatever the backup read, the board may hold anything now.
+    QCOMPARE(m_session->BoardImage().ValueOf(430), std::nullopt);
+    QCOMPARE(tabText(TPageArea::OrganTab), QStringLiteral("Organ (1)"));
+}
+
+void TstAppMaintenance::updateRestoresAndTheMarksFollow()
+{
+    // Old firmware: the user resets the board when asked, the tool leaves
+    // it as it is, and the board starts its firmware again once its boot
+    // loader's time is up.
+    const QString hex = writeUpdateTool("#!/bin/sh\necho tool ran\n");
+    QVERIFY(!hex.isEmpty());
+    board().options().firmwareVersion = 3.51;
+    m_prompter.onMessage = [this](const QString& text) {
+        if (text.startsWith("Insert RESET Jumper"))
+            board().pressReset(Clock::current().nowMs() * 1000);
+    };
+    makeForm();
+    connectBoard();
+    board().setValue(430, 3, true);
+    m_form->UpdateBox()->CheckRestoreOrgan()->setChecked(true);
+    m_form->UpdateBox()->CheckRestoreMidi()->setChecked(false);
+    m_form->UpdateBox()->CheckRestorePresets()->setChecked(true);
+    m_prompter.fileNames.enqueue(hex);
+
+    QTest::mouseClick(m_form->UpdateBox()->UpdateAVR(), Qt::LeftButton);
+
+    const QStringList lines = consoleLines();
+    QVERIFY2(lines.contains("Done."), qPrintable(lines.join('\n')));
+    QCOMPARE(board().value(430), 3);
+    // The organ and preset pages were written back and the board answered
+    // every value; the MIDI CC page was not, and the new firmware's values
+    // are unknown.
+    QCOMPARE(m_session->BoardImage().ValueOf(430), 3);
+    QCOMPARE(tabText(TPageArea::OrganTab), QStringLiteral("Organ"));
+    QCOMPARE(tabText(TPageArea::UpperTab), QStringLiteral("Upper"));
+    QCOMPARE(tabText(TPageArea::LowerTab), QStringLiteral("Lower"));
+    QCOMPARE(tabText(TPageArea::MidiCCTab), QStringLiteral("MIDI Custom CC (1)"));
 }
 
 void TstAppMaintenance::updateByMenuWithoutTool()

@@ -7,6 +7,7 @@
 #include "SimFirmwareImage.h"
 #include "TAvrUpdate.h"
 #include "TBackupSet.h"
+#include "TBoardImage.h"
 #include "TBoardState.h"
 #include "TConnection.h"
 #include "TIdentification.h"
@@ -83,7 +84,8 @@ private slots:
     void failedToolStopsTheFlow_data();
     void failedToolStopsTheFlow();
     void retryAfterAFailedToolUsesTheSetTaken();
-    void cancelDuringTheRestoreIsNoSuccess();
+    void restoreStoppedPartWayIsNoSuccess_data();
+    void restoreStoppedPartWayIsNoSuccess();
     void invalidFirmwareFileStopsBeforeTheBoardIsTouched_data();
     void invalidFirmwareFileStopsBeforeTheBoardIsTouched();
     void restoreFromBackupOffersNewestFirst();
@@ -107,6 +109,12 @@ private:
     void verifyUserValues(bool expected);
     // Reads the newest backup set; false when there is none.
     bool newestSet(TBackupSet& set) const;
+    // Makes the board image claim values the board does not hold.
+    void makeImageStale();
+    // The parameters of the pages' tables the board image knows, and those
+    // whose value it claims although the board holds another.
+    int imageKnown() const;
+    QStringList imageClaimsNotHeld() const;
 
     std::shared_ptr<BoardEngine> m_engine;
     std::unique_ptr<TestLink> m_t;
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TAvrUpdate> m_update;
+    TBoardImage m_image;
 
     struct ToolRun
     {
@@ -166,6 +175,52 @@ int heldPresetEntries()
         for (int i = 0; i < TPresetTable::entryCount; ++i)
             n += TPresetFile::isDummyEntry(side, i % TPresetTable::entriesPerPreset) ? 0 : 1;
     return n;
+}
+
+namespace {
+// Not on any page: only a flash makes the board forget it.
+constexpr int kOffPageParameter = 9001;
+
+QList<int> pageParameters(const TPageModel& pages)
+{
+    QList<int> numbers;
+    for (const TPageTable* table : {&pages.organ(), &pages.rotary(), &pages.midiCC()})
+        for (int row = 1; row <= table->dataRowCount(); ++row)
+            if (const std::optional<int> number = table->ParameterNumberOf(row))
+                numbers << *number;
+    for (const TPresetTable* table : {&pages.upperPresets(), &pages.lowerPresets()})
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            numbers << table->parameterOf(i);
+    return numbers;
+}
+} // namespace
+
+void TestAvrUpdate::makeImageStale()
+{
+    for (const auto& [number, value] : kUserValues)
+        m_image.Confirm(number, value + 1);
+    m_image.Confirm(kOffPageParameter, 1);
+}
+
+int TestAvrUpdate::imageKnown() const
+{
+    int known = 0;
+    for (const int number : pageParameters(m_pages))
+        known += m_image.ValueOf(number) ? 1 : 0;
+    return known;
+}
+
+QStringList TestAvrUpdate::imageClaimsNotHeld() const
+{
+    QStringList wrong;
+    for (const int number : pageParameters(m_pages))
+        if (const std::optional<int> value = m_image.ValueOf(number);
+            value && *value != m_engine->value(number))
+            wrong << QStringLiteral("%1: image %2, board %3")
+                         .arg(number)
+                         .arg(*value)
+                         .arg(m_engine->value(number));
+    return wrong;
 }
 
 bool TestAvrUpdate::newestSet(TBackupSet& set) const
@@ -225,6 +280,8 @@ void TestAvrUpdate::init()
     // The tool "exists" as this test's program file; the runner is the test.
     m_update->SetToolPaths(QCoreApplication::applicationFilePath(), QString());
     m_update->SetBackupFolder(m_dir->filePath("backup"));
+    m_image.Reset(true);
+    m_update->SetBoardImage(&m_image);
     m_update->SetToolRunner([this](const QString& program, const QString& parameters,
                                    const std::function<QString(const QString&)>& portMap) {
         // Like a cable that resets the board as the tool opens the port.
@@ -373,10 +430,22 @@ void TestAvrUpdate::settingsComeBackAfterTheUpdate()
     m_engine->setValue(3005, 44, true);
     m_engine->setValue(1003, 55, true);
     m_engine->setValue(1256 + 17, 66, true);
+    makeImageStale();
     const QString hex = makeFirmwarePair("zr5 new \"fw\".hex", m_toolFirmware);
     m_prompter.fileNames.enqueue(hex);
     m_engine->clearReceived();
     m_update->UpdateAVRClick();
+
+    // The board image learnt every value the restore wrote, and forgot what
+    // the flash may have changed.
+    for (const auto& [number, value] : kUserValues)
+        QCOMPARE(m_image.ValueOf(number), value);
+    QCOMPARE(m_image.ValueOf(kOffPageParameter), std::nullopt);
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
+    QCOMPARE(m_image.ChangedRows(m_pages.organ()), QList<int>());
+    QCOMPARE(m_image.ChangedRows(m_pages.midiCC()), QList<int>());
+    QCOMPARE(m_image.ChangedEntries(m_pages.upperPresets()), QList<int>());
+    QCOMPARE(m_image.ChangedEntries(m_pages.lowerPresets()), QList<int>());
 
     // The new firmware started from its own EEPROM and got them back.
     QCOMPARE(m_record.FirmwareVersion, 3.81);
@@ -442,15 +511,23 @@ void TestAvrUpdate::missingEepromFileStopsAfterTheBackup()
     QVERIFY(m_t->link->Connected());
     QVERIFY(!m_engine->inBootLoader());
     QVERIFY(m_view.states.isEmpty() || !m_view.states.contains("disconnected"));
+    // The board was not flashed: what the backup read is what it holds.
+    QCOMPARE(imageKnown(), pageParameters(m_pages).size());
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
+    QCOMPARE(m_image.ChangedRows(m_pages.organ()), QList<int>());
 }
 
 void TestAvrUpdate::allRestoreBoxesOff()
 {
     boxes(false, false, false);
     setUserValues();
+    makeImageStale();
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
     m_engine->clearReceived();
     m_update->UpdateAVRClick();
+    // Nothing written back: the new firmware's values are not known.
+    QCOMPARE(imageKnown(), 0);
+    QCOMPARE(m_image.ValueOf(kOffPageParameter), std::nullopt);
 
     // Nothing is written back, and the new firmware starts from its own
     // values; the board's former ones are all in the backup set.
@@ -472,6 +549,9 @@ void TestAvrUpdate::allRestoreBoxesOff()
     QCOMPARE(m_view.offered.at(0).size(), 1);
     verifyUserValues(true);
     QVERIFY(m_engine->isNonVolatile(1256 + 17));
+    for (const auto& [number, value] : kUserValues)
+        QCOMPARE(m_image.ValueOf(number), value);
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
     QCOMPARE(m_host->lines.mid(m_host->lines.size() - 3),
              (QStringList{QString(), kDone, QString()}));
 }
@@ -594,9 +674,13 @@ void TestAvrUpdate::failedToolStopsTheFlow()
     m_toolFailure.ending = TToolResult::Ending(ending);
     m_toolFailure.exitCode = exitCode;
     m_toolFailure.lastLine = lastLine;
+    makeImageStale();
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", "ZR5 Firmware 3.81"));
     m_update->UpdateAVRClick();
 
+    // The board may hold anything now, its old values included or not.
+    QCOMPARE(imageKnown(), 0);
+    QCOMPARE(m_image.ValueOf(kOffPageParameter), std::nullopt);
     QVERIFY(m_engine->inBootLoader());
     QCOMPARE(countSent("wen=1"), 0);
     QVERIFY(!m_host->lines.contains("Restore ZR5 data"));
@@ -640,28 +724,60 @@ void TestAvrUpdate::retryAfterAFailedToolUsesTheSetTaken()
     QCOMPARE(m_record.FirmwareVersion, 3.81);
     verifyUserValues(true);
     QVERIFY(!m_update->BoardLeftInBootLoader());
+    for (const auto& [number, value] : kUserValues)
+        QCOMPARE(m_image.ValueOf(number), value);
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
     QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
 }
 
-void TestAvrUpdate::cancelDuringTheRestoreIsNoSuccess()
+void TestAvrUpdate::restoreStoppedPartWayIsNoSuccess_data()
 {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("countsLine");
+    QTest::newRow("cancelled") << true
+                               << "^##### Warning: (10) of \\d+ values restored; the backup set .+ "
+                                  "holds them all$";
+    // The board takes the value but its reply never comes.
+    QTest::newRow("board falls silent")
+        << false
+        << "^##### Error: No reply from the board for parameter (\\d+): (\\d+) of \\d+ values "
+           "restored; the backup set .+ holds them all$";
+}
+
+void TestAvrUpdate::restoreStoppedPartWayIsNoSuccess()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, countsLine);
     boxes(true, true, true);
+    makeImageStale();
     m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
     int flashes = 0;
     m_host->onFlash = [&] {
-        if (m_host->lines.contains("Restore ZR5 data") && ++flashes == 10)
+        if (!m_host->lines.contains("Restore ZR5 data") || ++flashes != 10)
+            return;
+        if (cancel)
             m_host->cancelFlag = 1;
+        else
+            m_engine->options().fault = BoardOptions::Fault::Silent;
     };
     m_update->UpdateAVRClick();
 
     const QStringList& lines = m_host->lines;
-    QVERIFY(lines.contains("##### Warning: Process cancelled by user"));
-    const QRegularExpression counts(QStringLiteral(
-        "^##### Warning: 10 of \\d+ values restored; the backup set .+ holds them all$"));
-    QVERIFY2(lines.indexOf(counts) >= 0, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.contains("##### Warning: Process cancelled by user"), cancel);
+    const QRegularExpression counts(countsLine);
+    const qsizetype at = lines.indexOf(counts);
+    QVERIFY2(at >= 0, qPrintable(lines.join('\n')));
+    const QRegularExpressionMatch match = counts.match(lines.at(at));
     QVERIFY(!lines.contains(kDone));
     QVERIFY(!lines.contains("Click <Finalize> to set Factory Defaults"));
     QVERIFY(m_sound.played.isEmpty());
+
+    // Known are the writes the board answered, nothing from before the flash.
+    QCOMPARE(imageKnown(), match.captured(match.lastCapturedIndex()).toInt());
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
+    QCOMPARE(m_image.ValueOf(kOffPageParameter), std::nullopt);
+    if (!cancel)
+        QCOMPARE(m_image.ValueOf(match.captured(1).toInt()), std::nullopt);
 }
 
 void TestAvrUpdate::invalidFirmwareFileStopsBeforeTheBoardIsTouched_data()
@@ -718,6 +834,15 @@ void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
     QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 1, 2), QTime(10, 0)), nullptr).ok());
     set.organ().SetOrganValueOf(430, 3);
     QVERIFY(set.Write(backupRoot(), QDateTime(QDate(2026, 3, 4), QTime(10, 0)), nullptr).ok());
+    // A Dummy entry the files do not keep, as a page read found it.
+    int dummy = 0;
+    while (!TPresetFile::isDummyEntry(TPresetTable::Side::Upper,
+                                      dummy % TPresetTable::entriesPerPreset))
+        ++dummy;
+    const int dummyParameter = m_pages.upperPresets().parameterOf(dummy);
+    m_engine->setValue(dummyParameter, 5, true);
+    m_pages.upperPresets().setAt(dummy, 5);
+    m_image.Confirm(dummyParameter, 5);
     m_view.choice = 1;
     m_engine->clearReceived();
     m_update->RestoreFromBackupClick();
@@ -735,6 +860,13 @@ void TestAvrUpdate::restoreFromBackupOffersNewestFirst()
     QVERIFY(m_host->lines.contains(
         QStringLiteral("%1 of %1 values restored").arg(rows + heldPresetEntries())));
     QCOMPARE(m_pages.organ().OrganValueOf(430), 2);
+    QCOMPARE(m_image.ValueOf(430), 2);
+    QCOMPARE(imageClaimsNotHeld(), QStringList());
+    QCOMPARE(m_image.ChangedRows(m_pages.organ()), QList<int>());
+    // Not sent, so the board and the page keep it.
+    QCOMPARE(m_engine->value(dummyParameter), 5);
+    QCOMPARE(m_pages.upperPresets().at(dummy), 5);
+    QVERIFY(!m_image.ChangedEntries(m_pages.upperPresets()).contains(dummy));
     QCOMPARE(m_host->lines.value(m_host->lines.size() - 2), kDone);
 }
 
@@ -743,11 +875,20 @@ void TestAvrUpdate::restoreFromBackupWithoutABoardAnswerIsNoSuccess()
     TBackupSet set;
     set.organ() = m_pages.organ();
     QVERIFY(set.Write(backupRoot(), QDateTime::currentDateTime(), nullptr).ok());
+    // What a page read found before.
+    for (const int number : pageParameters(m_pages))
+        m_image.Confirm(number, m_engine->value(number));
     m_engine->options().fault = BoardOptions::Fault::Silent;
     m_update->RestoreFromBackupClick();
     const QString last = m_host->lines.constLast();
-    QVERIFY2(last.startsWith("##### Error: No reply from the board for parameter "),
-             qPrintable(last));
+    const QRegularExpressionMatch unanswered =
+        QRegularExpression("^##### Error: No reply from the board for parameter (\\d+): ")
+            .match(last);
+    QVERIFY2(unanswered.hasMatch(), qPrintable(last));
+    // The board may or may not have taken that one value; the others were
+    // not sent and stay known.
+    QCOMPARE(m_image.ValueOf(unanswered.captured(1).toInt()), std::nullopt);
+    QCOMPARE(imageKnown(), pageParameters(m_pages).size() - 1);
     int rows = 0;
     for (int row = 1; row <= set.organ().dataRowCount(); ++row)
         rows += set.organ().ParameterNumberOf(row) ? 1 : 0;
