@@ -74,6 +74,8 @@ void TSnapshots::SaveSnapshotClick()
 void TSnapshots::SnapshotsClick()
 {
     m_host.SetCancelFlag(0);
+    // A compare from an earlier visit may no longer be what the board holds.
+    m_choices->ShowDifferences({});
     for (;;) {
         const QList<TBackupSet::Entry> sets = TBackupSet::List(m_root);
         QStringList labels;

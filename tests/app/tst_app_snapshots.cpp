@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QQueue>
@@ -92,6 +93,7 @@ private slots:
     void roundTripRestoresTheBoard();
     void restoredPagesShowWhatTheBoardHolds();
     void dialogChoosesAndShows();
+    void dialogNamesTheComparedSet();
     void restoreNotDone_data();
     void restoreNotDone();
     void compareRecordsWhatItRead();
@@ -333,6 +335,36 @@ void TstAppSnapshots::dialogChoosesAndShows()
     QCOMPARE(dialog.ChooseSnapshot({}).action, SnapshotChoices::Action::Close);
 }
 
+void TstAppSnapshots::dialogNamesTheComparedSet()
+{
+    TSnapshotsDialog dialog(m_form.get());
+    auto* caption = dialog.findChild<QLabel*>("SnapshotCompareCaption");
+    QVERIFY(caption);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.SetList()->setCurrentRow(1);
+        dialog.findChild<QPushButton*>("BtnCompareSnapshot")->click();
+    });
+    QCOMPARE(dialog.ChooseSnapshot({"2026-12-01   Snapshot", "2026-11-01   Update backup"}).index,
+             1);
+    dialog.ShowDifferences({"Organ 430 Model: 2"});
+    QCOMPARE(caption->text(), QStringLiteral("Compare of 2026-11-01 Update backup with the board "
+                                             "(changed rows first):"));
+
+    // A set saved since moves it down the list: it stays the chosen one.
+    int offered = -1;
+    QTimer::singleShot(0, &dialog, [&dialog, &offered] {
+        offered = dialog.SetList()->currentRow();
+        dialog.reject();
+    });
+    dialog.ChooseSnapshot(
+        {"2026-12-24   Snapshot", "2026-12-01   Snapshot", "2026-11-01   Update backup"});
+    QCOMPARE(offered, 2);
+
+    // No compare shown: the caption names none.
+    dialog.ShowDifferences({});
+    QCOMPARE(caption->text(), QStringLiteral("Compare with the board (changed rows first):"));
+}
+
 // A restore the user refuses, cancels or the board stops answering ends
 // without "Done." and leaves the pages as they were.
 void TstAppSnapshots::restoreNotDone_data()
@@ -384,6 +416,11 @@ void TstAppSnapshots::compareRecordsWhatItRead()
     QCOMPARE(leakage.data(Qt::ToolTipRole).toString(), QStringLiteral("board: 99"));
     // Nothing was written.
     QCOMPARE(board().value(431), 99);
+
+    // Opened again later, the old compare is gone: the board may have
+    // changed since.
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QVERIFY(m_choices.shown.isEmpty());
 }
 
 // After a restore the image holds each value the board confirmed; a value
