@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -400,9 +401,12 @@ void TstAppSnapshots::compareRecordsWhatItRead()
     snapshotThenChangeBoard();
     const TBoardImage& image = m_session->BoardImage();
     QCOMPARE(image.ValueOf(431), std::nullopt);
+    const QSignalSpy changed(&image, &TBoardImage::Changed);
     m_choices.choices.enqueue({SnapshotChoices::Action::Compare, 0});
     m_form->MainMenu1()->Snapshots1()->trigger();
     QVERIFY(!m_choices.shown.isEmpty());
+    // The marks are recounted once, not once per value.
+    QCOMPARE(changed.count(), 1);
 
     // Every value read is the board's from now on, the hand's changes too,
     // and the pages (still the snapshot's) are marked where they differ.
