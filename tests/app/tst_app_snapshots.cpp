@@ -351,6 +351,19 @@ void TstAppSnapshots::dialogNamesTheComparedSet()
     QCOMPARE(caption->text(), QStringLiteral("Compare of 2026-11-01 Update backup with the board "
                                              "(changed rows first):"));
 
+    // The restore asks over the same list and names the set it writes.
+    QString question;
+    QTimer::singleShot(0, &dialog, [&dialog, &question] {
+        for (QDialog* confirm : dialog.findChildren<QDialog*>()) {
+            for (const QLabel* label : confirm->findChildren<QLabel*>())
+                question += label->text();
+            confirm->reject();
+        }
+    });
+    QVERIFY(!dialog.ConfirmRestore({"Organ 430 Model: 2"}));
+    QCOMPARE(question, QStringLiteral("Write 2026-11-01 Update backup to the board "
+                                      "(non-volatile)? The rows that change come first:"));
+
     // A set saved since moves it down the list: it stays the chosen one.
     int offered = -1;
     QTimer::singleShot(0, &dialog, [&dialog, &offered] {
