@@ -132,16 +132,12 @@ bool TBackupTransfer::SendValue(int number, int value, Result& result)
             ++result.values;
             if (m_image)
                 m_image->Confirm(number, value);
-            if (m_written)
-                m_written(number, value);
             return true;
         }
     }
     // The board may have taken the value or not.
     if (m_image)
         m_image->Forget(number);
-    if (m_written)
-        m_written(number, std::nullopt);
     result.outcome = Outcome::NoReply;
     result.parameter = number;
     return false;

@@ -46,10 +46,6 @@ public:
     Result ReadBoard(const TPageModel& layout, TBackupSet& set);
     // Writes the chosen pages of the set, non-volatile.
     Result SendToBoard(const TBackupSet& set, TPageModel::Pages pages);
-    // Told of each write: the value the board confirmed, or nothing when it
-    // did not answer and may or may not hold it.
-    using Written = std::function<void(int number, std::optional<int> confirmed)>;
-    void SetWritten(Written written) { m_written = std::move(written); }
     // Where each value read and each answered write is recorded as the
     // board's, and each unanswered write as unknown; nullptr: nowhere.
     void SetBoardImage(TBoardImage* image) { m_image = image; }
@@ -70,6 +66,5 @@ private:
 
     TZr5Com& m_com;
     OperationHost& m_host;
-    Written m_written;
     TBoardImage* m_image = nullptr;
 };

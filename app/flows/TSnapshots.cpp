@@ -74,6 +74,8 @@ void TSnapshots::SaveSnapshotClick()
 void TSnapshots::SnapshotsClick()
 {
     m_host.SetCancelFlag(0);
+    // A compare from an earlier visit may no longer be what the board holds.
+    m_choices->ShowDifferences({});
     for (;;) {
         const QList<TBackupSet::Entry> sets = TBackupSet::List(m_root);
         QStringList labels;
@@ -119,13 +121,20 @@ void TSnapshots::SnapshotsClick()
     }
 }
 
+TBackupTransfer TSnapshots::Transfer() const
+{
+    TBackupTransfer transfer(m_com, m_host);
+    transfer.SetBoardImage(m_image);
+    return transfer;
+}
+
 bool TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
 {
     TPageModel layout;
     layout.organ() = snapshot.organ();
     layout.rotary() = snapshot.rotary();
     layout.midiCC() = snapshot.midiCC();
-    const TBackupTransfer::Result read = TBackupTransfer(m_com, m_host).ReadBoard(layout, board);
+    const TBackupTransfer::Result read = Transfer().ReadBoard(layout, board);
     switch (read.outcome) {
     case TBackupTransfer::Outcome::Complete:
         return true;
@@ -146,17 +155,9 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
 {
     m_host.ConsoleLine(QStringLiteral("Writing ") + QDir::toNativeSeparators(folder) +
                        QStringLiteral(" to the board"));
+    // The marks are recounted once, against the restored pages.
     const TBoardImage::Hold hold(m_image);
-    TBackupTransfer transfer(m_com, m_host);
-    transfer.SetWritten([this](int number, std::optional<int> confirmed) {
-        if (!m_image)
-            return;
-        if (confirmed)
-            m_image->Confirm(number, *confirmed);
-        else
-            m_image->Forget(number);
-    });
-    const TBackupTransfer::Result sent = transfer.SendToBoard(snapshot, kAllPages);
+    const TBackupTransfer::Result sent = Transfer().SendToBoard(snapshot, kAllPages);
     const QString counts =
         QStringLiteral("%1 of %2 values restored").arg(sent.values).arg(sent.total);
     switch (sent.outcome) {
@@ -180,8 +181,7 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     const auto takePresets = [&snapshot](const TPresetTable& from, TPresetTable& to) {
         // Entries a set on disk does not hold stay as the pages had them.
         for (int i = 0; i < TPresetTable::entryCount; ++i)
-            if (snapshot.HoldsDummyEntries() ||
-                !TPresetFile::isDummyEntry(from.side(), i % TPresetTable::entriesPerPreset))
+            if (TBackupTransfer::Holds(snapshot, from, i))
                 to.setAt(i, from.at(i));
     };
     takePresets(snapshot.upperPresets(), m_pages.upperPresets());
@@ -227,8 +227,7 @@ QStringList TSnapshots::CompareLines(const TBackupSet& snapshot, const TBackupSe
         const QString side = ours->side() == TPresetTable::Side::Upper ? QStringLiteral("Upper ")
                                                                        : QStringLiteral("Lower ");
         for (int i = 0; i < TPresetTable::entryCount; ++i) {
-            if (!snapshot.HoldsDummyEntries() &&
-                TPresetFile::isDummyEntry(ours->side(), i % TPresetTable::entriesPerPreset))
+            if (!TBackupTransfer::Holds(snapshot, *ours, i))
                 continue;
             add(side + QString::number(ours->parameterOf(i)) + QLatin1Char(' ') +
                     TPresetFile::entryName(ours->side(), i),

@@ -10,6 +10,7 @@
 class OperationHost;
 class SnapshotChoices;
 class TBackupSet;
+class TBackupTransfer;
 class TBoardImage;
 class TZr5Com;
 
@@ -29,7 +30,8 @@ public:
 
     // The dialog that asks; tests put a scripted one in its place.
     void SetChoices(SnapshotChoices& choices) { m_choices = &choices; }
-    // A restore records there what the board confirmed.
+    // Where the compare's reads and the restore's writes record what the
+    // board holds.
     void SetBoardImage(TBoardImage* image) { m_image = image; }
 
     void SaveSnapshotClick();
@@ -42,6 +44,8 @@ public:
                                     int* changed = nullptr);
 
 private:
+    // Records into the board image.
+    TBackupTransfer Transfer() const;
     // Reads the board's values for the snapshot's rows; false (reported)
     // when the board did not give them all.
     bool ReadBoard(const TBackupSet& snapshot, TBackupSet& board);

@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+const QString kCompareCaption = QStringLiteral("Compare with the board (changed rows first):");
+}
+
 TSnapshotsDialog::TSnapshotsDialog(QWidget* parent)
     : QDialog(parent), m_sets(new QListWidget(this)), m_differences(new QListWidget(this)),
+      m_compareCaption(new QLabel(kCompareCaption, this)),
       m_compare(new QPushButton(QStringLiteral("Compare with Board"), this)),
       m_restore(new QPushButton(QStringLiteral("Restore"), this))
 {
@@ -19,6 +24,7 @@ TSnapshotsDialog::TSnapshotsDialog(QWidget* parent)
     m_differences->setObjectName("SnapshotDifferences");
     m_compare->setObjectName("BtnCompareSnapshot");
     m_restore->setObjectName("BtnRestoreSnapshot");
+    m_compareCaption->setObjectName("SnapshotCompareCaption");
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName("BtnCloseSnapshots");
 
@@ -32,8 +38,7 @@ TSnapshotsDialog::TSnapshotsDialog(QWidget* parent)
         new QLabel(QStringLiteral("Snapshots and update backups, newest first:"), this));
     layout->addWidget(m_sets, 1);
     layout->addLayout(buttons);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Compare with the board (changed rows first):"), this));
+    layout->addWidget(m_compareCaption);
     layout->addWidget(m_differences, 2);
     resize(560, 520);
 
@@ -64,12 +69,20 @@ std::optional<QString> TSnapshotsDialog::SnapshotName()
     return name;
 }
 
+QString TSnapshotsDialog::ChosenLabel() const
+{
+    const QListWidgetItem* item = m_sets->currentItem();
+    return item ? item->text() : QString();
+}
+
 SnapshotChoices::Choice TSnapshotsDialog::ChooseSnapshot(const QStringList& labels)
 {
-    const int before = m_sets->currentRow();
+    // By name, not position: a set saved since moves the others down, and
+    // the chosen one must stay the one the shown compare was made of.
+    const qsizetype before = labels.indexOf(ChosenLabel());
     m_sets->clear();
     m_sets->addItems(labels);
-    m_sets->setCurrentRow(labels.isEmpty() ? -1 : qBound(0, before, labels.size() - 1));
+    m_sets->setCurrentRow(labels.isEmpty() ? -1 : static_cast<int>(qMax<qsizetype>(0, before)));
     m_compare->setEnabled(!labels.isEmpty());
     m_restore->setEnabled(!labels.isEmpty());
     m_action = Action::Close;
@@ -80,6 +93,13 @@ SnapshotChoices::Choice TSnapshotsDialog::ChooseSnapshot(const QStringList& labe
 
 void TSnapshotsDialog::ShowDifferences(const QStringList& lines)
 {
+    // Which set the rows belong to stays in view while another is chosen.
+    const QString chosen = ChosenLabel().simplified();
+    m_compareCaption->setText(lines.isEmpty() || chosen.isEmpty()
+                                  ? kCompareCaption
+                                  : QStringLiteral("Compare of %1 with the board (changed rows "
+                                                   "first):")
+                                        .arg(chosen));
     m_differences->clear();
     m_differences->addItems(lines);
 }
@@ -95,7 +115,9 @@ bool TSnapshotsDialog::ConfirmRestore(const QStringList& lines)
     connect(buttons, &QDialogButtonBox::rejected, &confirm, &QDialog::reject);
     auto* layout = new QVBoxLayout(&confirm);
     layout->addWidget(
-        new QLabel(QStringLiteral("Write this set to the board (non-volatile)? These rows change:"),
+        new QLabel(QStringLiteral("Write %1 to the board (non-volatile)? The rows that change "
+                                  "come first:")
+                       .arg(ChosenLabel().simplified()),
                    &confirm));
     layout->addWidget(list, 1);
     layout->addWidget(buttons);

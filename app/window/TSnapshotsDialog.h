@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -27,9 +28,12 @@ public:
 
 private:
     void Choose(Action action);
+    // The set the user chose, as listed.
+    QString ChosenLabel() const;
 
     QListWidget* m_sets;
     QListWidget* m_differences;
+    QLabel* m_compareCaption;
     QPushButton* m_compare;
     QPushButton* m_restore;
     Action m_action = Action::Close;

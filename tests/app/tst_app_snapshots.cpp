@@ -6,6 +6,7 @@
 #include "SimBoardBackend.h"
 #include "SnapshotChoices.h"
 #include "TBackupSet.h"
+#include "TBoardImage.h"
 #include "TConsole.h"
 #include "TConsoleBox.h"
 #include "TForm1.h"
@@ -22,10 +23,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QQueue>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -91,14 +94,22 @@ private slots:
     void roundTripRestoresTheBoard();
     void restoredPagesShowWhatTheBoardHolds();
     void dialogChoosesAndShows();
+    void dialogNamesTheComparedSet();
     void restoreNotDone_data();
     void restoreNotDone();
+    void compareRecordsWhatItRead();
+    void restoreRecordsWhatTheBoardConfirmed_data();
+    void restoreRecordsWhatTheBoardConfirmed();
+    void restoreLeavesEntriesTheSetDoesNotHold();
 
 private:
     void writeFile(const QString& name, const char* text);
     void connectBoard();
     // Saves a snapshot of the pages, then changes the board by hand.
     void snapshotThenChangeBoard();
+    // Restores the snapshot; once its compare list is shown the user
+    // "cancelled" or the board falls "silent" (or neither).
+    void restoreAndThen(const QString& how);
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     BoardEngine& board() const { return m_sim->engine(); }
     QString root() const { return m_sim->dir.filePath("backup"); }
@@ -203,6 +214,19 @@ void TstAppSnapshots::snapshotThenChangeBoard()
     board().setValue(1003, 77, true);
     board().setValue(3001, 0, true);
     m_form->Console().ClearConsole();
+}
+
+void TstAppSnapshots::restoreAndThen(const QString& how)
+{
+    m_choices.onConfirm = [this, how] {
+        if (how == "cancelled")
+            m_form->Console().SetCancelFlag(1);
+        if (how == "silent")
+            board().options().fault = BoardOptions::Fault::Silent;
+    };
+    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QVERIFY(!m_choices.confirmList.isEmpty());
 }
 
 void TstAppSnapshots::roundTripRestoresTheBoard()
@@ -312,6 +336,49 @@ void TstAppSnapshots::dialogChoosesAndShows()
     QCOMPARE(dialog.ChooseSnapshot({}).action, SnapshotChoices::Action::Close);
 }
 
+void TstAppSnapshots::dialogNamesTheComparedSet()
+{
+    TSnapshotsDialog dialog(m_form.get());
+    auto* caption = dialog.findChild<QLabel*>("SnapshotCompareCaption");
+    QVERIFY(caption);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.SetList()->setCurrentRow(1);
+        dialog.findChild<QPushButton*>("BtnCompareSnapshot")->click();
+    });
+    QCOMPARE(dialog.ChooseSnapshot({"2026-12-01   Snapshot", "2026-11-01   Update backup"}).index,
+             1);
+    dialog.ShowDifferences({"Organ 430 Model: 2"});
+    QCOMPARE(caption->text(), QStringLiteral("Compare of 2026-11-01 Update backup with the board "
+                                             "(changed rows first):"));
+
+    // The restore asks over the same list and names the set it writes.
+    QString question;
+    QTimer::singleShot(0, &dialog, [&dialog, &question] {
+        for (QDialog* confirm : dialog.findChildren<QDialog*>()) {
+            for (const QLabel* label : confirm->findChildren<QLabel*>())
+                question += label->text();
+            confirm->reject();
+        }
+    });
+    QVERIFY(!dialog.ConfirmRestore({"Organ 430 Model: 2"}));
+    QCOMPARE(question, QStringLiteral("Write 2026-11-01 Update backup to the board "
+                                      "(non-volatile)? The rows that change come first:"));
+
+    // A set saved since moves it down the list: it stays the chosen one.
+    int offered = -1;
+    QTimer::singleShot(0, &dialog, [&dialog, &offered] {
+        offered = dialog.SetList()->currentRow();
+        dialog.reject();
+    });
+    dialog.ChooseSnapshot(
+        {"2026-12-24   Snapshot", "2026-12-01   Snapshot", "2026-11-01   Update backup"});
+    QCOMPARE(offered, 2);
+
+    // No compare shown: the caption names none.
+    dialog.ShowDifferences({});
+    QCOMPARE(caption->text(), QStringLiteral("Compare with the board (changed rows first):"));
+}
+
 // A restore the user refuses, cancels or the board stops answering ends
 // without "Done." and leaves the pages as they were.
 void TstAppSnapshots::restoreNotDone_data()
@@ -334,20 +401,95 @@ void TstAppSnapshots::restoreNotDone()
     snapshotThenChangeBoard();
     m_session->Pages().organ().setCell(TPageTable::valueColumn, 2, QStringLiteral("55"));
     m_choices.confirm = how != "refused";
-    m_choices.onConfirm = [&] {
-        if (how == "cancelled")
-            m_form->Console().SetCancelFlag(1);
-        if (how == "silent")
-            board().options().fault = BoardOptions::Fault::Silent;
-    };
-    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
-    m_form->MainMenu1()->Snapshots1()->trigger();
-    QVERIFY(!m_choices.confirmList.isEmpty());
+    restoreAndThen(how);
     QCOMPARE(board().value(431), 99);
     QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
     QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
              qPrintable(consoleLines().join('\n')));
     QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
+}
+
+void TstAppSnapshots::compareRecordsWhatItRead()
+{
+    snapshotThenChangeBoard();
+    const TBoardImage& image = m_session->BoardImage();
+    QCOMPARE(image.ValueOf(431), std::nullopt);
+    const QSignalSpy changed(&image, &TBoardImage::Changed);
+    m_choices.choices.enqueue({SnapshotChoices::Action::Compare, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QVERIFY(!m_choices.shown.isEmpty());
+    // The marks are recounted once, not once per value.
+    QCOMPARE(changed.count(), 1);
+
+    // Every value read is the board's from now on, the hand's changes too,
+    // and the pages (still the snapshot's) are marked where they differ.
+    QCOMPARE(image.ValueOf(431), 99);
+    QCOMPARE(image.ValueOf(430), 2);
+    QCOMPARE(image.ValueOf(1003), 77);
+    QCOMPARE(image.ValueOf(3001), 0);
+    TPageArea* area = m_form->PageArea();
+    QCOMPARE(area->PageControl1()->tabText(TPageArea::OrganTab), QStringLiteral("Organ (1)"));
+    const QModelIndex leakage = area->OrganPage()->StringGrid1()->model()->index(1, 2);
+    QCOMPARE(leakage.data(Qt::ToolTipRole).toString(), QStringLiteral("board: 99"));
+    // Nothing was written.
+    QCOMPARE(board().value(431), 99);
+
+    // Opened again later, the old compare is gone: the board may have
+    // changed since.
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QVERIFY(m_choices.shown.isEmpty());
+}
+
+// After a restore the image holds each value the board confirmed; a value
+// the board did not answer may or may not have been taken and is unknown.
+// Values not written keep what the compare before the restore read.
+void TstAppSnapshots::restoreRecordsWhatTheBoardConfirmed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("parameter");
+    QTest::addColumn<std::optional<int>>("known");
+    QTest::newRow("answered: written") << "answered" << 431 << std::optional<int>(20);
+    QTest::newRow("answered: preset") << "answered" << 1003 << std::optional<int>(0);
+    QTest::newRow("answered: MIDI CC") << "answered" << 3001 << std::optional<int>(431);
+    QTest::newRow("silent: unanswered write") << "silent" << 430 << std::optional<int>();
+    QTest::newRow("silent: not written") << "silent" << 431 << std::optional<int>(99);
+    QTest::newRow("cancelled: written") << "cancelled" << 430 << std::optional<int>(2);
+    QTest::newRow("cancelled: not written") << "cancelled" << 431 << std::optional<int>(99);
+}
+
+void TstAppSnapshots::restoreRecordsWhatTheBoardConfirmed()
+{
+    QFETCH(QString, how);
+    QFETCH(int, parameter);
+    QFETCH(std::optional<int>, known);
+    snapshotThenChangeBoard();
+    restoreAndThen(how);
+    QCOMPARE(m_session->BoardImage().ValueOf(parameter), known);
+}
+
+// A set read from disk holds no Dummy preset entries: the restore neither
+// lists nor sends them, and the pages keep their own.
+void TstAppSnapshots::restoreLeavesEntriesTheSetDoesNotHold()
+{
+    snapshotThenChangeBoard();
+    TPresetTable& upper = m_session->Pages().upperPresets();
+    int dummy = 0;
+    while (!TPresetFile::isDummyEntry(upper.side(), dummy % TPresetTable::entriesPerPreset))
+        ++dummy;
+    QVERIFY(dummy < TPresetTable::entryCount);
+    const int number = upper.parameterOf(dummy);
+    upper.setAt(dummy, 7);
+    board().setValue(number, 9, true);
+
+    m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+    QCOMPARE(board().value(431), 20);
+    QVERIFY(
+        m_choices.confirmList.filter(QRegularExpression(QStringLiteral("^Upper %1 ").arg(number)))
+            .isEmpty());
+    QCOMPARE(board().value(number), 9);
+    QCOMPARE(m_session->Pages().upperPresets().at(dummy), 7);
+    QVERIFY(consoleLines().contains(QStringLiteral("Done.")));
 }
 
 QTEST_MAIN(TstAppSnapshots)
