@@ -17,6 +17,24 @@ const QString TZr5Com::NoReply = QStringLiteral("-9999");
 namespace {
 constexpr char CR = '\r';
 
+// Sleeps until received bytes wait or the deadline passes. False when the
+// device is gone (cable pulled, the other side hung up): nothing can come
+// before the deadline, and the caller's lost-link check should run at once
+// rather than after the whole wait.
+bool AwaitBytes(tftdichip& ftdi, qint64 deadline, bool singleByte)
+{
+    Clock& clock = Clock::current();
+    const auto ms = static_cast<quint32>(deadline + 1 - clock.nowMs());
+    if (singleByte ? ftdi.waitForByte(ms) : ftdi.waitForReceive(ms))
+        return true;
+    quint32 waiting = 0;
+    if (!ftdi.connected() || !ftdi.getReceiveQueueStatus(waiting))
+        return false;
+    // A wait that failed on a live device still must not spin.
+    clock.sleepMs(deadline + 1 - clock.nowMs());
+    return true;
+}
+
 // The parameter number in front of the reply's first "=", if there is one.
 std::optional<int> NamedParameter(const QString& reply)
 {
@@ -88,11 +106,8 @@ quint8 TZr5Com::ReadByte()
             if (ftdi->read(&c, 1, got) && got == 1)
                 return static_cast<quint8>(c);
         }
-        const qint64 now = clock.nowMs();
-        if (now > deadline)
+        if (clock.nowMs() > deadline || !AwaitBytes(*ftdi, deadline, true))
             return 0;
-        if (!ftdi->waitForByte(static_cast<quint32>(deadline + 1 - now)))
-            clock.sleepMs(deadline + 1 - clock.nowMs());
     }
 }
 
@@ -128,13 +143,11 @@ QString TZr5Com::ReadReplyUntil(qint64 deadline)
                     break;
             }
         }
-        const qint64 now = clock.nowMs();
-        if (now > deadline)
+        if (clock.nowMs() > deadline)
             break;
-        if (!gotByte && !ftdi->waitForReceive(static_cast<quint32>(deadline + 1 - now))) {
-            // A dead device will not answer before the deadline either.
-            clock.sleepMs(deadline + 1 - clock.nowMs());
-        }
+        // A line cut in the middle of a reply leaves only its start.
+        if (!gotByte && !AwaitBytes(*ftdi, deadline, false))
+            return NoReply;
     }
     // A reply whose CR came in just as the deadline passed still counts as none.
     if (clock.nowMs() > deadline)

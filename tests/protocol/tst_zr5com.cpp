@@ -4,6 +4,7 @@
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
+#include "SerialPortBackend.h"
 #include "TLink.h"
 #include "TLinkTestAccess.h"
 #include "TReplySlices.h"
@@ -11,7 +12,12 @@
 #include "TestLink.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 // The line layer against a scripted device on simulated time: every byte on
 // the wire and every deadline is checked to the millisecond.
@@ -50,6 +56,8 @@ private slots:
     void replyOfSeveralLines();
     void sendLineOnlyWhileConnected();
     void readByte();
+    void hangUpEndsTheWaitAtOnce_data();
+    void hangUpEndsTheWaitAtOnce();
     void withoutWrapperNothingIsSentAndNoReplyComes();
     void errorsCountAndReset();
 
@@ -389,6 +397,52 @@ void TestZr5Com::readByte()
 
     m_t->com->SendByte(0x04);
     QCOMPARE(m_device->allWritten(), QByteArray(1, '\x04'));
+}
+
+void TestZr5Com::hangUpEndsTheWaitAtOnce_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("taken");
+    QTest::newRow("reply wait, idle line") << "reply" << QByteArray();
+    QTest::newRow("reply wait, reply cut after its start") << "reply" << QByteArray("253=1");
+    QTest::newRow("parameter query") << "query" << QByteArray();
+    QTest::newRow("command") << "command" << QByteArray();
+    QTest::newRow("answer byte of a block") << "byte" << QByteArray();
+}
+
+// The other side of a real pseudo-terminal hangs up, as a pulled cable or an
+// ended simulator does: every wait ends at once, and the link counts as lost.
+void TestZr5Com::hangUpEndsTheWaitAtOnce()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, taken);
+    m_t.reset();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    QTemporaryDir noSys;
+    TestLink t(std::make_shared<SerialPortBackend>(
+        QStringList{QString::fromLocal8Bit(::ptsname(master))}, noSys.path()));
+    QVERIFY(t.open());
+    tftdichip& chip = *t.link->Ftdi();
+    if (!taken.isEmpty()) {
+        QCOMPARE(::write(master, taken.constData(), size_t(taken.size())), ssize_t(taken.size()));
+        quint32 waiting = 0;
+        QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(taken.size())));
+    }
+    ::close(master);
+    QVERIFY(t.link->Connected());
+    const qint64 t0 = t.clock.nowMs();
+
+    if (call == "byte") {
+        QCOMPARE(t.com->ReadByte(), quint8(0));
+    } else {
+        const QString reply = call == "query"     ? t.com->QueryParam(253)
+                              : call == "command" ? t.com->SendCommand("DFS=0!", 2000)
+                                                  : t.com->ReadReply(500);
+        QCOMPARE(reply, TZr5Com::NoReply);
+    }
+    QCOMPARE(t.clock.nowMs(), t0);
+    QVERIFY(t.com->DeviceLost());
 }
 
 void TestZr5Com::withoutWrapperNothingIsSentAndNoReplyComes()
