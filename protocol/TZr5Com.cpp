@@ -68,6 +68,7 @@ void TZr5Com::ResetErrors()
 
 void TZr5Com::WriteRaw(const QByteArray& bytes)
 {
+    SettlePending();
     tftdichip* ftdi = m_link.Ftdi();
     if (!ftdi)
         return;
@@ -77,6 +78,7 @@ void TZr5Com::WriteRaw(const QByteArray& bytes)
 
 void TZr5Com::PurgeReceive()
 {
+    SettlePending();
     if (tftdichip* ftdi = m_link.Ftdi())
         ftdi->purgeQueue(fReceiveQueue);
 }
@@ -93,6 +95,7 @@ void TZr5Com::SendBytes(const QByteArray& bytes)
 
 quint8 TZr5Com::ReadByte()
 {
+    SettlePending();
     tftdichip* ftdi = m_link.Ftdi();
     if (!ftdi)
         return 0;
@@ -120,6 +123,7 @@ bool TZr5Com::DeviceLost() const
 
 QString TZr5Com::ReadReply(int timeoutMs)
 {
+    SettlePending();
     return ReadReplyUntil(Clock::current().nowMs() + timeoutMs);
 }
 
@@ -175,7 +179,44 @@ QString TZr5Com::QueryParam(int number)
         return NoReply;
     PurgeReceive();
     WriteRaw(QByteArray::number(number) + "?" + CR);
-    const qint64 deadline = Clock::current().nowMs() + TBoardCommand::kQueryWaitMs;
+    return AwaitAnswer(number, Clock::current().nowMs() + TBoardCommand::kQueryWaitMs);
+}
+
+void TZr5Com::AskParam(int number)
+{
+    // Also settles a query still pending; its answer was not wanted.
+    PurgeReceive();
+    m_pending.reset();
+    if (!m_link.Ftdi()) {
+        m_pending = PendingQuery{number, 0, NoReply};
+        return;
+    }
+    WriteRaw(QByteArray::number(number) + "?" + CR);
+    m_pending = PendingQuery{number, Clock::current().nowMs() + TBoardCommand::kQueryWaitMs, {}};
+}
+
+QString TZr5Com::AnswerParam()
+{
+    SettlePending();
+    if (!m_pending)
+        return NoReply;
+    const QString answer = m_pending->answer.value_or(NoReply);
+    m_pending.reset();
+    return answer;
+}
+
+void TZr5Com::SettlePending()
+{
+    if (!m_pending || m_pending->answer)
+        return;
+    // Events handled meanwhile may have taken longer than the board: what
+    // has arrived by now still counts.
+    const qint64 deadline = qMax(m_pending->deadline, Clock::current().nowMs() + 1);
+    m_pending->answer = AwaitAnswer(m_pending->number, deadline);
+}
+
+QString TZr5Com::AwaitAnswer(int number, qint64 deadline)
+{
     for (;;) {
         const QString reply = ReadReplyUntil(deadline);
         // A board that paused answers the question before this one late; taken

@@ -47,6 +47,8 @@ private slots:
     void replyDeadline();
     void partialReplyIsDroppedAndLateBytesWait();
     void queryParamDiscardsWaitingBytes();
+    void askedQueryKeepsItsAnswerWhileTheLineIsUsed_data();
+    void askedQueryKeepsItsAnswerWhileTheLineIsUsed();
     void replyMustNameTheParameterAsked_data();
     void replyMustNameTheParameterAsked();
     void repliesAreWindows1252_data();
@@ -275,6 +277,68 @@ void TestZr5Com::queryParamDiscardsWaitingBytes()
     QCOMPARE(m_t->com->GetParamInt(481), 3);
     QCOMPARE(m_device->allWritten(), QByteArray("481?\r"));
     QCOMPARE(m_device->purges.first(), d2xx::PurgeRx);
+}
+
+void TestZr5Com::askedQueryKeepsItsAnswerWhileTheLineIsUsed_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("otherReply");
+    QTest::addColumn<QString>("answer");
+    const QString answer = "430=30\r";
+    QTest::newRow("nothing") << "" << QByteArray("430?\r") << "" << answer;
+    QTest::newRow("volatile write")
+        << "write" << QByteArray("430?\r431=5!\r") << "431=5\r" << answer;
+    QTest::newRow("non-volatile write")
+        << "write wen" << QByteArray("430?\rwen=1\r431=5!\r") << "431=5\r" << answer;
+    QTest::newRow("another query") << "query" << QByteArray("430?\r432?\r") << "432=32\r" << answer;
+    QTest::newRow("command") << "command" << QByteArray("430?\rDFS=0!\r") << "DFS=0\r" << answer;
+    // A dialog or a long repaint: the answer waiting by then still counts.
+    QTest::newRow("events outlast the wait") << "pause" << QByteArray("430?\r") << "" << answer;
+    QTest::newRow("link closed") << "close" << QByteArray("430?\r") << "" << TZr5Com::NoReply;
+}
+
+// A question asked, then other uses of the line (an event handler's) before
+// its answer is taken: the answer is read first and kept, and no two
+// exchanges share the line.
+void TestZr5Com::askedQueryKeepsItsAnswerWhileTheLineIsUsed()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, otherReply);
+    QFETCH(QString, answer);
+    // A board answering every line 3 ms after it came in.
+    m_device->onWrite = [this](const QByteArray& bytes) {
+        QByteArray reply = bytes.chopped(1);
+        if (reply.endsWith('?'))
+            reply = reply.chopped(1) + "=" + QByteArray::number(reply.chopped(1).toInt() - 400);
+        else if (reply.endsWith('!'))
+            reply.chop(1);
+        m_device->schedule(reply + '\r', m_t->clock.nowMs() + 3);
+    };
+    TZr5Com& com = *m_t->com;
+
+    com.AskParam(430);
+    QString other;
+    if (meanwhile.startsWith("write"))
+        com.SetParam(431, 5, meanwhile == "write wen", other);
+    else if (meanwhile == "query")
+        other = com.QueryParam(432);
+    else if (meanwhile == "command")
+        other = com.SendCommand("DFS=0!", 100);
+    else if (meanwhile == "pause")
+        m_t->clock.advance(700);
+    else if (meanwhile == "close")
+        m_t->link->ReleaseFtdi();
+
+    QCOMPARE(com.AnswerParam(), answer);
+    QCOMPARE(other, otherReply);
+    QCOMPARE(m_device->allWritten(), written);
+    // Nothing went out before the answer to the question was in.
+    if (m_device->written.size() > 1)
+        QVERIFY(m_device->written[1].atMs >= m_device->written[0].atMs + 3);
+    // Taken once: a second look finds no answer.
+    QCOMPARE(com.AnswerParam(), TZr5Com::NoReply);
 }
 
 void TestZr5Com::replyMustNameTheParameterAsked_data()
