@@ -59,6 +59,20 @@ public:
         return readLine(timeoutMs);
     }
 
+    // The same for a line about parameter n: a late reply to an earlier
+    // line (or the rest of one cut by the flush) is passed over, as the
+    // program passes it over.
+    QByteArray exchangeAbout(int n, const QByteArray& line, int timeoutMs = 500)
+    {
+        const QByteArray name = QByteArray::number(n) + '=';
+        QElapsedTimer t;
+        t.start();
+        QByteArray reply = exchange(line, timeoutMs);
+        while (!reply.isEmpty() && !reply.startsWith(name))
+            reply = readLine(int(qMax<qint64>(0, timeoutMs - t.elapsed())));
+        return reply;
+    }
+
     QByteArray readLine(int timeoutMs)
     {
         QByteArray reply;
@@ -124,7 +138,25 @@ public:
         QElapsedTimer t;
         t.start();
         for (const int n : parameters) {
-            if (exchange(QByteArray::number(n) + '?').isEmpty())
+            if (exchangeAbout(n, QByteArray::number(n) + '?').isEmpty())
+                return -1;
+        }
+        return double(t.nsecsElapsed()) * 1e-9;
+    }
+
+    // One non-volatile write per parameter (write enable, the board's 20 ms,
+    // the write, its reply); the seconds of all, -1 when one went unanswered.
+    double sendPage(const QList<int>& parameters, const QList<int>& values)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (qsizetype i = 0; i < parameters.size(); ++i) {
+            if (!write("wen=1\r"))
+                return -1;
+            ::usleep(20000);
+            const QByteArray line =
+                QByteArray::number(parameters.at(i)) + '=' + QByteArray::number(values.at(i)) + '!';
+            if (exchangeAbout(parameters.at(i), line, 200).isEmpty())
                 return -1;
         }
         return double(t.nsecsElapsed()) * 1e-9;

@@ -11,7 +11,9 @@
 //  - a read of the Organ page (one query per row of the shipped table): the
 //    program's page read against the minimal client, and both against the
 //    wire's round-trip limit (every query and reply byte at line speed, plus
-//    the board's reply delay).
+//    the board's reply delay);
+//  - a non-volatile send of the same page, the program against the client
+//    (a figure without a goal).
 //
 //   bench_cable [--sim PATH] [--latency LIST] [--kib N] [--runs N]
 //
@@ -86,6 +88,18 @@ public:
         return prompter.boxes.isEmpty() ? host.streamSeconds() : -1;
     }
 
+    // Non-volatile, as the window sends a page; its waits really wait.
+    double sendPage(const TPageTable& table)
+    {
+        BenchHost host;
+        TZr5Com com(m_link, host);
+        QElapsedTimer t;
+        t.start();
+        if (!TPageTransfer(com, host).SendTable(table, QStringLiteral("Organ")))
+            return -1;
+        return double(t.nsecsElapsed()) * 1e-9;
+    }
+
     double readPage(TPageTable& table)
     {
         QElapsedTimer t;
@@ -107,6 +121,7 @@ struct Row
     int latencyMs;
     double uploadProgram, uploadPeer;
     double readProgram, readPeer, readLimit;
+    double sendProgram, sendPeer;
 };
 
 } // namespace
@@ -151,9 +166,11 @@ int main(int argc, char** argv)
     const QString organPath = QStringLiteral(ZR5_DATA_DIR "/zr5_organ_defaults.csv");
     if (!TPageTableFile::read(organPath, organ).ok())
         return fail(QStringLiteral("cannot read %1").arg(organPath));
-    QList<int> parameters;
-    for (int row = 1; row <= organ.dataRowCount(); ++row)
+    QList<int> parameters, values;
+    for (int row = 1; row <= organ.dataRowCount(); ++row) {
         parameters << organ.CellInt(0, row);
+        values << organ.CellInt(TPageTable::valueColumn, row);
+    }
 
     QTemporaryDir dir;
     QByteArray image(qsizetype(kib) * 1024, '\0');
@@ -177,13 +194,14 @@ int main(int argc, char** argv)
                         dir.filePath(QStringLiteral("flash%1").arg(latency))}))
             return fail(sim.Error());
         Program program(sim.PortPath());
-        QList<double> upP, upC, rdP, rdC;
+        QList<double> upP, upC, rdP, rdC, sdP, sdC;
         double limit = -1;
         for (int run = 0; run < runs; ++run) {
             if (const QString problem = program.open(); !problem.isEmpty())
                 return fail(problem);
             upP << program.upload(imagePath, 5);
             rdP << program.readPage(organ);
+            sdP << program.sendPage(organ);
             program.close();
 
             MinimalClient peer;
@@ -194,12 +212,16 @@ int main(int argc, char** argv)
             rdC << peer.readPage(parameters);
             limit = double(peer.bytesOut() + peer.bytesIn() - before) * kBitsPerByte / kBitRate +
                     double(parameters.size()) * kReplyDelayS;
+            sdC << peer.sendPage(parameters, values);
         }
-        rows.append({latency, median(upP), median(upC), median(rdP), median(rdC), limit});
+        rows.append({latency, median(upP), median(upC), median(rdP), median(rdC), limit,
+                     median(sdP), median(sdC)});
         const Row& r = rows.last();
         std::printf(
-            "  latency %2d ms: upload %.3f s / peer %.3f s, page read %.3f s / peer %.3f s\n",
-            latency, r.uploadProgram, r.uploadPeer, r.readProgram, r.readPeer);
+            "  latency %2d ms: upload %.3f s / peer %.3f s, page read %.3f s / peer %.3f s, "
+            "page send %.3f s / peer %.3f s\n",
+            latency, r.uploadProgram, r.uploadPeer, r.readProgram, r.readPeer, r.sendProgram,
+            r.sendPeer);
         sim.Stop();
     }
 
@@ -230,6 +252,15 @@ int main(int argc, char** argv)
                     "%.2fx the peer | %.3f s = %.2f | <= %.1fx the peer | %s |\n",
                     r.latencyMs, r.readProgram, r.readLimit / r.readProgram, toPeer, r.readPeer,
                     r.readLimit / r.readPeer, kPageReadToPeer, met ? "yes" : "NO");
+    }
+    // No goal is set for the send: each row waits the board's 20 ms between
+    // its write enable and its write, on either side.
+    for (const Row& r : rows) {
+        const double toPeer = r.sendPeer > 0 ? r.sendProgram / r.sendPeer : 0;
+        std::printf(
+            "| Organ page send, latency %d ms | %.3f s, %.2fx the peer | %.3f s | none (figure "
+            "only) | - |\n",
+            r.latencyMs, r.sendProgram, toPeer, r.sendPeer);
     }
     std::printf("bench_cable: %s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;

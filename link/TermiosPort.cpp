@@ -206,6 +206,18 @@ Status TermiosPort::setFlowControl(quint16 mode, quint8 xon, quint8 xoff)
     return ::tcsetattr(m_fd, TCSANOW, &tio) == 0 ? Ok : IoError;
 }
 
+bool TermiosPort::hungUp(ssize_t readResult, int readErrno, short pollEvents)
+{
+    if (readResult > 0)
+        return false;
+    // EIO and the like: the other side is closed for good.
+    if (readResult < 0 && readErrno != EAGAIN && readErrno != EWOULDBLOCK && readErrno != EINTR)
+        return true;
+    // A raw tty with nothing to read answers 0 or EAGAIN, also after the other
+    // end hung up (cable pulled, simulator gone); only poll tells them apart.
+    return (pollEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool TermiosPort::fetch()
 {
     if (m_readPos < m_received.size())
@@ -221,12 +233,10 @@ bool TermiosPort::fetch()
                 return true;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        // A raw tty with nothing to read answers 0 or EAGAIN, also after the
-        // other end hung up (cable pulled, simulator gone); poll tells.
+        const int readErrno = n < 0 ? errno : 0;
         pollfd p{m_fd, POLLIN, 0};
-        return !(::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+        const short events = ::poll(&p, 1, 0) > 0 ? p.revents : 0;
+        return !hungUp(n, readErrno, events);
     }
 }
 
@@ -329,9 +339,8 @@ Status TermiosPort::waitForReceive(quint32 ms)
         int waiting = 0;
         if (::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting > 0)
             return Ok;
-        // A hang-up makes poll return at once; sleep out the wait so callers
-        // waiting for a deadline do not spin on a dead line.
-        Clock::current().sleepMs(ms);
+        // Said at once: the caller reports the lost link instead of waiting
+        // out its deadline on a line that can bring nothing more.
         return IoError;
     }
     // No pause to let a burst gather: the byte that woke the caller may be

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <sys/types.h>
 #include <termios.h>
 
 // A serial device node driven through termios: USB-serial ttys of the kernel
@@ -35,6 +36,9 @@ public:
     // and word length, so only here can they be checked.
     static d2xx::Status applyDataCharacteristics(termios& tio, quint8 wordLength, quint8 stopBits,
                                                  quint8 parity);
+    // Whether a read that brought no bytes (its result and errno) and a poll
+    // made after it (its returned events) mean the other side hung up.
+    static bool hungUp(ssize_t readResult, int readErrno, short pollEvents);
 
 private:
     explicit TermiosPort(int fd);

@@ -68,15 +68,27 @@ bool TPageTransfer::Missed()
 bool TPageTransfer::ReadOne(int parameter, std::optional<int>& value)
 {
     // The link was closed while the window was live (the Close button).
+    if (!m_com.Connected()) {
+        m_host.FlashBusyLed();
+        return false;
+    }
+    m_com.AskParam(parameter);
+    // The window handles its events (the cancel button, repaints) while the
+    // question and its answer are on the wire: between two exchanges they
+    // would add their time to every row.
+    m_host.FlashBusyLed();
+    const QString reply = m_com.AnswerParam();
+    if (reply != TZr5Com::NoReply) {
+        value = TZr5Com::ParseIntReply(reply);
+        Answered();
+        if (m_image)
+            m_image->Confirm(parameter, *value);
+    }
+    // Closed meanwhile: an answer that came is kept, and the page stops
+    // without calling it a loss.
     if (!m_com.Connected())
         return false;
-    value = m_com.GetParamIntAnswered(parameter);
-    if (!value)
-        return Missed();
-    Answered();
-    if (m_image)
-        m_image->Confirm(parameter, *value);
-    return true;
+    return value ? true : Missed();
 }
 
 bool TPageTransfer::SendOne(int parameter, int value)
@@ -103,13 +115,16 @@ bool TPageTransfer::ReadTable(TPageTable& table, const QString& pageName)
     if (!Start(true))
         return false;
     for (int row = 1; row <= table.dataRowCount(); ++row) {
-        m_host.FlashBusyLed();
-        if (!SkipRow(table, row, pageName)) {
+        if (const std::optional<int> parameter = table.ParameterNumberOf(row)) {
             std::optional<int> value;
-            if (!ReadOne(*table.ParameterNumberOf(row), value))
-                return false;
+            const bool goOn = ReadOne(*parameter, value);
             if (value)
                 table.setCell(TPageTable::valueColumn, row, QString::number(*value));
+            if (!goOn)
+                return false;
+        } else {
+            m_host.FlashBusyLed();
+            SkipRow(table, row, pageName);
         }
         m_host.SetProgress(row - 1);
         if (m_host.CancelRequested())
@@ -153,12 +168,12 @@ bool TPageTransfer::ReadPresets(TPresetTable& table, int selectParameter, int se
     m_com.SetParam(selectParameter, selectedPreset, false);
     m_host.WaitMs(20);
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        m_host.FlashBusyLed();
         std::optional<int> value;
-        if (!ReadOne(table.parameterOf(i), value))
-            return false;
+        const bool goOn = ReadOne(table.parameterOf(i), value);
         if (value)
             table.setAt(i, *value);
+        if (!goOn)
+            return false;
         m_host.SetProgress(i);
         if (m_host.CancelRequested())
             return false;

@@ -67,7 +67,8 @@ private:
     // Counts a missing reply; false when the page has to stop because the
     // cable is gone or the board no longer answers at all.
     bool Missed();
-    // One exchange per row; false when the page has to stop.
+    // One exchange per row, with the row's busy flash; false when the page
+    // has to stop. value is set whenever the board answered.
     bool ReadOne(int parameter, std::optional<int>& value);
     bool SendOne(int parameter, int value);
 

@@ -17,6 +17,24 @@ const QString TZr5Com::NoReply = QStringLiteral("-9999");
 namespace {
 constexpr char CR = '\r';
 
+// Sleeps until received bytes wait or the deadline passes. False when the
+// device is gone (cable pulled, the other side hung up): nothing can come
+// before the deadline, and the caller's lost-link check should run at once
+// rather than after the whole wait.
+bool AwaitBytes(tftdichip& ftdi, qint64 deadline, bool singleByte)
+{
+    Clock& clock = Clock::current();
+    const auto ms = static_cast<quint32>(deadline + 1 - clock.nowMs());
+    if (singleByte ? ftdi.waitForByte(ms) : ftdi.waitForReceive(ms))
+        return true;
+    quint32 waiting = 0;
+    if (!ftdi.connected() || !ftdi.getReceiveQueueStatus(waiting))
+        return false;
+    // A wait that failed on a live device still must not spin.
+    clock.sleepMs(deadline + 1 - clock.nowMs());
+    return true;
+}
+
 // The parameter number in front of the reply's first "=", if there is one.
 std::optional<int> NamedParameter(const QString& reply)
 {
@@ -50,6 +68,7 @@ void TZr5Com::ResetErrors()
 
 void TZr5Com::WriteRaw(const QByteArray& bytes)
 {
+    SettlePending();
     tftdichip* ftdi = m_link.Ftdi();
     if (!ftdi)
         return;
@@ -59,6 +78,7 @@ void TZr5Com::WriteRaw(const QByteArray& bytes)
 
 void TZr5Com::PurgeReceive()
 {
+    SettlePending();
     if (tftdichip* ftdi = m_link.Ftdi())
         ftdi->purgeQueue(fReceiveQueue);
 }
@@ -75,6 +95,7 @@ void TZr5Com::SendBytes(const QByteArray& bytes)
 
 quint8 TZr5Com::ReadByte()
 {
+    SettlePending();
     tftdichip* ftdi = m_link.Ftdi();
     if (!ftdi)
         return 0;
@@ -88,11 +109,8 @@ quint8 TZr5Com::ReadByte()
             if (ftdi->read(&c, 1, got) && got == 1)
                 return static_cast<quint8>(c);
         }
-        const qint64 now = clock.nowMs();
-        if (now > deadline)
+        if (clock.nowMs() > deadline || !AwaitBytes(*ftdi, deadline, true))
             return 0;
-        if (!ftdi->waitForByte(static_cast<quint32>(deadline + 1 - now)))
-            clock.sleepMs(deadline + 1 - clock.nowMs());
     }
 }
 
@@ -105,6 +123,7 @@ bool TZr5Com::DeviceLost() const
 
 QString TZr5Com::ReadReply(int timeoutMs)
 {
+    SettlePending();
     return ReadReplyUntil(Clock::current().nowMs() + timeoutMs);
 }
 
@@ -128,13 +147,11 @@ QString TZr5Com::ReadReplyUntil(qint64 deadline)
                     break;
             }
         }
-        const qint64 now = clock.nowMs();
-        if (now > deadline)
+        if (clock.nowMs() > deadline)
             break;
-        if (!gotByte && !ftdi->waitForReceive(static_cast<quint32>(deadline + 1 - now))) {
-            // A dead device will not answer before the deadline either.
-            clock.sleepMs(deadline + 1 - clock.nowMs());
-        }
+        // A line cut in the middle of a reply leaves only its start.
+        if (!gotByte && !AwaitBytes(*ftdi, deadline, false))
+            return NoReply;
     }
     // A reply whose CR came in just as the deadline passed still counts as none.
     if (clock.nowMs() > deadline)
@@ -162,7 +179,44 @@ QString TZr5Com::QueryParam(int number)
         return NoReply;
     PurgeReceive();
     WriteRaw(QByteArray::number(number) + "?" + CR);
-    const qint64 deadline = Clock::current().nowMs() + TBoardCommand::kQueryWaitMs;
+    return AwaitAnswer(number, Clock::current().nowMs() + TBoardCommand::kQueryWaitMs);
+}
+
+void TZr5Com::AskParam(int number)
+{
+    // Also settles a query still pending; its answer was not wanted.
+    PurgeReceive();
+    m_pending.reset();
+    if (!m_link.Ftdi()) {
+        m_pending = PendingQuery{number, 0, NoReply};
+        return;
+    }
+    WriteRaw(QByteArray::number(number) + "?" + CR);
+    m_pending = PendingQuery{number, Clock::current().nowMs() + TBoardCommand::kQueryWaitMs, {}};
+}
+
+QString TZr5Com::AnswerParam()
+{
+    SettlePending();
+    if (!m_pending)
+        return NoReply;
+    const QString answer = m_pending->answer.value_or(NoReply);
+    m_pending.reset();
+    return answer;
+}
+
+void TZr5Com::SettlePending()
+{
+    if (!m_pending || m_pending->answer)
+        return;
+    // Events handled meanwhile may have taken longer than the board: what
+    // has arrived by now still counts.
+    const qint64 deadline = qMax(m_pending->deadline, Clock::current().nowMs() + 1);
+    m_pending->answer = AwaitAnswer(m_pending->number, deadline);
+}
+
+QString TZr5Com::AwaitAnswer(int number, qint64 deadline)
+{
     for (;;) {
         const QString reply = ReadReplyUntil(deadline);
         // A board that paused answers the question before this one late; taken

@@ -47,6 +47,15 @@ public:
     // another (the late answer of an earlier question) is dropped and the
     // wait goes on to its deadline. A reply that names no parameter counts.
     QString QueryParam(int number);
+    // The same query in two halves, so that the caller can handle the
+    // window's events while the question and its answer are on the wire
+    // instead of between exchanges. Whatever else uses the line in between
+    // (an event handler's write, a command) first waits for the pending
+    // answer and keeps it, so exchanges still never interleave; AnswerParam
+    // then gives what QueryParam would have. One query is pending at most:
+    // asking again drops an answer nobody took.
+    void AskParam(int number);
+    QString AnswerParam();
 
     static int ParseIntReply(const QString& reply);
     // Raises EZr5Error when the value is not a decimal number.
@@ -88,6 +97,11 @@ public:
 private:
     static QString ValueText(const QString& reply);
     QString ReadReplyUntil(qint64 deadline);
+    // The reply to the question of number, dropping the late answers of
+    // earlier questions.
+    QString AwaitAnswer(int number, qint64 deadline);
+    // Reads the pending question's answer before the line is used otherwise.
+    void SettlePending();
     void WriteRaw(const QByteArray& bytes);
 
     TLink& m_link;
@@ -95,4 +109,11 @@ private:
     TErrorKind m_errorKind = TErrorKind::noErr;
     int m_errorCount = 0;
     int m_lineHolds = 0;
+    struct PendingQuery
+    {
+        int number = 0;
+        qint64 deadline = 0;
+        std::optional<QString> answer;
+    };
+    std::optional<PendingQuery> m_pending;
 };

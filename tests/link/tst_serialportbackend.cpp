@@ -1,5 +1,6 @@
 #include "D2xxLibrary.h"
 #include "D2xxPort.h"
+#include "FakeClock.h"
 #include "FakeUsbTree.h"
 #include "SerialPortBackend.h"
 #include "TermiosPort.h"
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,7 +36,10 @@ private slots:
     void dataCharacteristicsFlags();
     void bytesBothWaysAndQueueStatus();
     void purgeReceiveKeepsSentBytes();
-    void hangUpIsReportedNotSpun();
+    void hangUpSigns_data();
+    void hangUpSigns();
+    void hangUpIsSeenAtOnce_data();
+    void hangUpIsSeenAtOnce();
     void latencyTimerOfUsbSerialCables_data();
     void programmersWithNamesAndStableLinks();
     void signatureFollowsPlugAndPull();
@@ -268,24 +274,79 @@ void TestSerialPortBackend::purgeReceiveKeepsSentBytes()
     chip.closeDevice();
 }
 
-void TestSerialPortBackend::hangUpIsReportedNotSpun()
+void TestSerialPortBackend::hangUpSigns_data()
 {
+    QTest::addColumn<int>("readResult");
+    QTest::addColumn<int>("readErrno");
+    QTest::addColumn<int>("pollEvents");
+    QTest::addColumn<bool>("hungUp");
+    QTest::newRow("bytes came") << 5 << 0 << int(POLLIN) << false;
+    // A raw tty with VMIN and VTIME 0 answers an idle line with 0.
+    QTest::newRow("idle line, read returning 0") << 0 << 0 << 0 << false;
+    QTest::newRow("idle line, EAGAIN") << -1 << EAGAIN << 0 << false;
+    QTest::newRow("interrupted read") << -1 << EINTR << 0 << false;
+    QTest::newRow("read returning 0, POLLHUP") << 0 << 0 << int(POLLIN | POLLHUP) << true;
+    QTest::newRow("EAGAIN, POLLHUP") << -1 << EAGAIN << int(POLLHUP) << true;
+    QTest::newRow("EIO") << -1 << EIO << 0 << true;
+    QTest::newRow("EIO, POLLHUP") << -1 << EIO << int(POLLHUP) << true;
+    QTest::newRow("POLLERR") << 0 << 0 << int(POLLERR) << true;
+    QTest::newRow("POLLNVAL") << -1 << EAGAIN << int(POLLNVAL) << true;
+}
+
+void TestSerialPortBackend::hangUpSigns()
+{
+    QFETCH(int, readResult);
+    QFETCH(int, readErrno);
+    QFETCH(int, pollEvents);
+    QFETCH(bool, hungUp);
+    QCOMPARE(TermiosPort::hungUp(readResult, readErrno, short(pollEvents)), hungUp);
+}
+
+void TestSerialPortBackend::hangUpIsSeenAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("idle line") << QByteArray() << false;
+    QTest::newRow("reply taken") << QByteArray("253=1") << true;
+}
+
+void TestSerialPortBackend::hangUpIsSeenAtOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, taken);
+    FakeClock clock;
     Pty pty = openPty();
     QVERIFY(pty.master >= 0);
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{pty.slave}));
     tftdichip chip;
     QVERIFY(chip.openDeviceBySerial("PORT1"));
+    quint32 waiting = 0;
+    if (!before.isEmpty()) {
+        QCOMPARE(::write(pty.master, before.constData(), size_t(before.size())),
+                 ssize_t(before.size()));
+        if (taken)
+            QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(before.size())));
+    }
     ::close(pty.master); // the cable is pulled
+    const qint64 start = clock.nowMs();
 
-    quint32 waiting = 7;
+    // Bytes taken before the hang-up can still be read; then the loss shows.
+    if (taken) {
+        QVERIFY(chip.getReceiveQueueStatus(waiting));
+        QCOMPARE(waiting, quint32(before.size()));
+        QVERIFY(chip.waitForReceive(500));
+        QByteArray got(before.size(), '\0');
+        quint32 n = 0;
+        QVERIFY(chip.read(got.data(), quint32(got.size()), n));
+        QCOMPARE(got, before);
+    }
+    waiting = 7;
     QVERIFY(!chip.getReceiveQueueStatus(waiting));
     QCOMPARE(waiting, quint32(0));
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(!chip.waitForReceive(200));
-    // The wait sleeps out its time instead of returning at once and being
-    // called again in a tight loop.
-    QVERIFY(timer.elapsed() >= 150);
+    QVERIFY(!chip.waitForReceive(500));
+    QVERIFY(!chip.waitForByte(500));
+    // Reported, not waited out: no time passed on the program clock.
+    QCOMPARE(clock.nowMs(), start);
     chip.closeDevice();
 }
 

@@ -36,6 +36,8 @@ private slots:
     void silentBoardStopsThePage_data();
     void silentBoardStopsThePage();
     void nothingWithoutALink();
+    void windowIsLiveWhileTheQuestionIsOut_data();
+    void windowIsLiveWhileTheQuestionIsOut();
 
 private:
     QList<QByteArray> lines() const;
@@ -336,6 +338,56 @@ void TestPageTransfer::nothingWithoutALink()
     QVERIFY(lines().isEmpty());
     QCOMPARE(m_t->host.lines, (QStringList{"##### Error: Not connected to ZR5 - page not read",
                                            "##### Error: Not connected to ZR5 - page not sent"}));
+}
+
+void TestPageTransfer::windowIsLiveWhileTheQuestionIsOut_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("read table") << "read table" << 7;
+    QTest::newRow("read presets") << "read presets" << TPresetTable::entryCount;
+}
+
+// The window handles its events (the busy flash) and shows the progress of
+// the row before while a row's question is on the wire; a live edit made
+// then goes out after that row's answer, and no row takes another's value.
+void TestPageTransfer::windowIsLiveWhileTheQuestionIsOut()
+{
+    QFETCH(QString, op);
+    QFETCH(int, rows);
+    for (int param = 430; param <= 436; ++param)
+        m_engine->setValue(param, param - 400, true);
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        m_engine->setValue(m_presets.parameterOf(i), i % 100, true);
+    QList<int> questionsAtFlash, progressAtFlash;
+    m_t->host.onFlash = [&] {
+        int questions = 0;
+        for (const QByteArray& line : lines())
+            questions += line.endsWith('?') ? 1 : 0;
+        questionsAtFlash << questions;
+        progressAtFlash << m_t->host.progress;
+        if (m_t->host.busyFlashes == 2)
+            m_t->com->SetParam(440, 9, false);
+    };
+    TPageTransfer transfer(*m_t->com, m_t->host);
+
+    QVERIFY(run(op, transfer));
+
+    for (int row = 1; row <= rows; ++row) {
+        QCOMPARE(questionsAtFlash.at(row - 1), row);
+        if (row > 1)
+            QCOMPARE(progressAtFlash.at(row - 1), row - 2);
+    }
+    QCOMPARE(m_t->host.progress, rows - 1);
+    QCOMPARE(m_engine->value(440), 9);
+    QCOMPARE(transfer.Unanswered(), 0);
+    if (op == "read table") {
+        for (int row = 1; row <= rows; ++row)
+            QCOMPARE(m_page.cell(2, row), QString::number(row + 29));
+    } else {
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(m_presets.at(i), i % 100);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageTransfer)

@@ -4,6 +4,7 @@
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
+#include "SerialPortBackend.h"
 #include "TLink.h"
 #include "TLinkTestAccess.h"
 #include "TReplySlices.h"
@@ -11,7 +12,12 @@
 #include "TestLink.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 // The line layer against a scripted device on simulated time: every byte on
 // the wire and every deadline is checked to the millisecond.
@@ -41,6 +47,8 @@ private slots:
     void replyDeadline();
     void partialReplyIsDroppedAndLateBytesWait();
     void queryParamDiscardsWaitingBytes();
+    void askedQueryKeepsItsAnswerWhileTheLineIsUsed_data();
+    void askedQueryKeepsItsAnswerWhileTheLineIsUsed();
     void replyMustNameTheParameterAsked_data();
     void replyMustNameTheParameterAsked();
     void repliesAreWindows1252_data();
@@ -50,6 +58,8 @@ private slots:
     void replyOfSeveralLines();
     void sendLineOnlyWhileConnected();
     void readByte();
+    void hangUpEndsTheWaitAtOnce_data();
+    void hangUpEndsTheWaitAtOnce();
     void withoutWrapperNothingIsSentAndNoReplyComes();
     void errorsCountAndReset();
 
@@ -269,6 +279,68 @@ void TestZr5Com::queryParamDiscardsWaitingBytes()
     QCOMPARE(m_device->purges.first(), d2xx::PurgeRx);
 }
 
+void TestZr5Com::askedQueryKeepsItsAnswerWhileTheLineIsUsed_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("otherReply");
+    QTest::addColumn<QString>("answer");
+    const QString answer = "430=30\r";
+    QTest::newRow("nothing") << "" << QByteArray("430?\r") << "" << answer;
+    QTest::newRow("volatile write")
+        << "write" << QByteArray("430?\r431=5!\r") << "431=5\r" << answer;
+    QTest::newRow("non-volatile write")
+        << "write wen" << QByteArray("430?\rwen=1\r431=5!\r") << "431=5\r" << answer;
+    QTest::newRow("another query") << "query" << QByteArray("430?\r432?\r") << "432=32\r" << answer;
+    QTest::newRow("command") << "command" << QByteArray("430?\rDFS=0!\r") << "DFS=0\r" << answer;
+    // A dialog or a long repaint: the answer waiting by then still counts.
+    QTest::newRow("events outlast the wait") << "pause" << QByteArray("430?\r") << "" << answer;
+    QTest::newRow("link closed") << "close" << QByteArray("430?\r") << "" << TZr5Com::NoReply;
+}
+
+// A question asked, then other uses of the line (an event handler's) before
+// its answer is taken: the answer is read first and kept, and no two
+// exchanges share the line.
+void TestZr5Com::askedQueryKeepsItsAnswerWhileTheLineIsUsed()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, otherReply);
+    QFETCH(QString, answer);
+    // A board answering every line 3 ms after it came in.
+    m_device->onWrite = [this](const QByteArray& bytes) {
+        QByteArray reply = bytes.chopped(1);
+        if (reply.endsWith('?'))
+            reply = reply.chopped(1) + "=" + QByteArray::number(reply.chopped(1).toInt() - 400);
+        else if (reply.endsWith('!'))
+            reply.chop(1);
+        m_device->schedule(reply + '\r', m_t->clock.nowMs() + 3);
+    };
+    TZr5Com& com = *m_t->com;
+
+    com.AskParam(430);
+    QString other;
+    if (meanwhile.startsWith("write"))
+        com.SetParam(431, 5, meanwhile == "write wen", other);
+    else if (meanwhile == "query")
+        other = com.QueryParam(432);
+    else if (meanwhile == "command")
+        other = com.SendCommand("DFS=0!", 100);
+    else if (meanwhile == "pause")
+        m_t->clock.advance(700);
+    else if (meanwhile == "close")
+        m_t->link->ReleaseFtdi();
+
+    QCOMPARE(com.AnswerParam(), answer);
+    QCOMPARE(other, otherReply);
+    QCOMPARE(m_device->allWritten(), written);
+    // Nothing went out before the answer to the question was in.
+    if (m_device->written.size() > 1)
+        QVERIFY(m_device->written[1].atMs >= m_device->written[0].atMs + 3);
+    // Taken once: a second look finds no answer.
+    QCOMPARE(com.AnswerParam(), TZr5Com::NoReply);
+}
+
 void TestZr5Com::replyMustNameTheParameterAsked_data()
 {
     // Lines that come in while 459 is asked, each with its delay in ms.
@@ -389,6 +461,52 @@ void TestZr5Com::readByte()
 
     m_t->com->SendByte(0x04);
     QCOMPARE(m_device->allWritten(), QByteArray(1, '\x04'));
+}
+
+void TestZr5Com::hangUpEndsTheWaitAtOnce_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("taken");
+    QTest::newRow("reply wait, idle line") << "reply" << QByteArray();
+    QTest::newRow("reply wait, reply cut after its start") << "reply" << QByteArray("253=1");
+    QTest::newRow("parameter query") << "query" << QByteArray();
+    QTest::newRow("command") << "command" << QByteArray();
+    QTest::newRow("answer byte of a block") << "byte" << QByteArray();
+}
+
+// The other side of a real pseudo-terminal hangs up, as a pulled cable or an
+// ended simulator does: every wait ends at once, and the link counts as lost.
+void TestZr5Com::hangUpEndsTheWaitAtOnce()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, taken);
+    m_t.reset();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    QTemporaryDir noSys;
+    TestLink t(std::make_shared<SerialPortBackend>(
+        QStringList{QString::fromLocal8Bit(::ptsname(master))}, noSys.path()));
+    QVERIFY(t.open());
+    tftdichip& chip = *t.link->Ftdi();
+    if (!taken.isEmpty()) {
+        QCOMPARE(::write(master, taken.constData(), size_t(taken.size())), ssize_t(taken.size()));
+        quint32 waiting = 0;
+        QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(taken.size())));
+    }
+    ::close(master);
+    QVERIFY(t.link->Connected());
+    const qint64 t0 = t.clock.nowMs();
+
+    if (call == "byte") {
+        QCOMPARE(t.com->ReadByte(), quint8(0));
+    } else {
+        const QString reply = call == "query"     ? t.com->QueryParam(253)
+                              : call == "command" ? t.com->SendCommand("DFS=0!", 2000)
+                                                  : t.com->ReadReply(500);
+        QCOMPARE(reply, TZr5Com::NoReply);
+    }
+    QCOMPARE(t.clock.nowMs(), t0);
+    QVERIFY(t.com->DeviceLost());
 }
 
 void TestZr5Com::withoutWrapperNothingIsSentAndNoReplyComes()
