@@ -93,16 +93,22 @@ void TSnapshots::SnapshotsClick()
             m_choices->ShowDifferences({read.message()});
             continue;
         }
+        // A compare or restore that cannot start keeps the user at the list,
+        // with the reason where the compare would have been.
         if (!m_com.Connected()) {
             m_host.ConsoleLine(QStringLiteral("##### Error: Not connected!"));
-            return;
+            m_choices->ShowDifferences({QStringLiteral("Not connected!")});
+            continue;
         }
         m_host.SetCancelFlag(0);
         m_host.ConsoleLine(QStringLiteral("Comparing ") + setLabel(entry).simplified() +
                            QStringLiteral(" with the board..."));
         TBackupSet board;
-        if (!ReadBoard(snapshot, board))
-            return;
+        const QString notRead = ReadBoard(snapshot, board);
+        if (!notRead.isEmpty()) {
+            m_choices->ShowDifferences({notRead});
+            continue;
+        }
         int changed = 0;
         const QStringList lines = CompareLines(snapshot, board, &changed);
         m_host.ConsoleLine(
@@ -128,7 +134,7 @@ TBackupTransfer TSnapshots::Transfer() const
     return transfer;
 }
 
-bool TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
+QString TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
 {
     TPageModel layout;
     layout.organ() = snapshot.organ();
@@ -137,18 +143,18 @@ bool TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
     const TBackupTransfer::Result read = Transfer().ReadBoard(layout, board);
     switch (read.outcome) {
     case TBackupTransfer::Outcome::Complete:
-        return true;
+        return {};
     case TBackupTransfer::Outcome::Cancelled:
         m_host.ReportCancelled();
-        return false;
+        return QStringLiteral("Compare cancelled, the board was not changed");
     case TBackupTransfer::Outcome::NoReply:
-        m_host.ConsoleLine(
-            QStringLiteral("##### Error: No reply from the board for parameter %1, the board was "
-                           "not changed")
-                .arg(read.parameter));
-        return false;
+        break;
     }
-    return false;
+    const QString error =
+        QStringLiteral("No reply from the board for parameter %1, the board was not changed")
+            .arg(read.parameter);
+    m_host.ConsoleLine(QStringLiteral("##### Error: ") + error);
+    return error;
 }
 
 void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)

@@ -57,6 +57,7 @@ public:
     Choice ChooseSnapshot(const QStringList& offered) override
     {
         labels = offered;
+        ++offers;
         return choices.isEmpty() ? Choice{} : choices.dequeue();
     }
     void ShowDifferences(const QStringList& lines) override { shown = lines; }
@@ -73,6 +74,7 @@ public:
     bool confirm = true;
     std::function<void()> onConfirm;
     QStringList labels;
+    int offers = 0;
     QStringList shown;
     QStringList confirmList;
 };
@@ -97,6 +99,8 @@ private slots:
     void dialogNamesTheComparedSet();
     void restoreNotDone_data();
     void restoreNotDone();
+    void compareNotDone_data();
+    void compareNotDone();
     void compareRecordsWhatItRead();
     void restoreRecordsWhatTheBoardConfirmed_data();
     void restoreRecordsWhatTheBoardConfirmed();
@@ -407,6 +411,51 @@ void TstAppSnapshots::restoreNotDone()
     QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
              qPrintable(consoleLines().join('\n')));
     QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
+}
+
+// A compare or restore that cannot read the board returns to the list with
+// the reason shown, writes nothing and never ends in "Done.".
+void TstAppSnapshots::compareNotDone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    const int compare = static_cast<int>(SnapshotChoices::Action::Compare);
+    const int restore = static_cast<int>(SnapshotChoices::Action::Restore);
+    const QString noBoard = QStringLiteral("##### Error: Not connected!");
+    const QString silent = QStringLiteral("##### Error: No reply from the board for parameter "
+                                          "430, the board was not changed");
+    QTest::newRow("compare, no board") << "no board" << compare << noBoard << "Not connected!";
+    QTest::newRow("restore, no board") << "no board" << restore << noBoard << "Not connected!";
+    QTest::newRow("compare, board silent")
+        << "silent" << compare << silent << silent.mid(QStringLiteral("##### Error: ").size());
+    QTest::newRow("restore, board silent")
+        << "silent" << restore << silent << silent.mid(QStringLiteral("##### Error: ").size());
+}
+
+void TstAppSnapshots::compareNotDone()
+{
+    QFETCH(QString, how);
+    QFETCH(int, action);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    snapshotThenChangeBoard();
+    if (how == "no board")
+        m_form->MainMenu1()->Disconnect1()->trigger();
+    else
+        board().options().fault = BoardOptions::Fault::Silent;
+    m_form->Console().ClearConsole();
+    board().clearReceived();
+    m_choices.choices.enqueue({static_cast<SnapshotChoices::Action>(action), 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+
+    QCOMPARE(m_choices.offers, 2);
+    QCOMPARE(m_choices.shown, QStringList{shown});
+    QVERIFY(m_choices.confirmList.isEmpty());
+    QVERIFY2(consoleLines().contains(line), qPrintable(consoleLines().join('\n')));
+    QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QCOMPARE(board().value(431), 99);
 }
 
 void TstAppSnapshots::compareRecordsWhatItRead()
