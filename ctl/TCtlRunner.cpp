@@ -513,7 +513,10 @@ TCtlExitCode TCtlRunner::Dsp()
         });
     if (code != TCtlExitCode::Success)
         return code;
-    return Unfinished(done, QStringLiteral("DSP update"));
+    // A copy the board never confirmed is a missing reply, not a refusal.
+    return Unfinished(done, QStringLiteral("DSP update"),
+                      m_com.ErrorKind() == TErrorKind::TimeOutErr ? TCtlExitCode::NoAnswer
+                                                                  : TCtlExitCode::BoardError);
 }
 
 TCtlExitCode TCtlRunner::Backup()

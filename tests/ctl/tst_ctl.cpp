@@ -207,7 +207,8 @@ QStringList tst_ctl::valueWrites() const
 void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    // "", "silent", "packets silent" or "board cancels".
+    // "", "silent", "packets silent", "board cancels", "dsp fails", "board
+    // changed" or "tool fails".
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -251,6 +252,8 @@ void tst_ctl::exitCodes_data()
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
+    QTest::newRow("dsp, copy into the DSP fails")
+        << QStringList{"--yes", "dsp", "dsp_rev.bin"} << "dsp fails" << 5 << QString();
     QTest::newRow("dsp, jumpers not confirmed")
         << QStringList{"dsp", "dsp_rev.bin"} << QString() << 7 << QString();
     QTest::newRow("compare differs")
@@ -302,6 +305,8 @@ void tst_ctl::exitCodes()
         options.packetFault = BoardOptions::Fault::Silent;
     else if (fault == "board cancels")
         options.canEvery = 1;
+    else if (fault == "dsp fails")
+        options.dspFails = true;
     else if (fault == "board changed")
         m_board->engine().setValue(431, 5, true);
     else if (fault == "tool fails")
