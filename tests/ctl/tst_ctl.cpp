@@ -332,6 +332,8 @@ void tst_ctl::exitCodes()
         QVERIFY2(result.err.startsWith("zr5ctl: "), result.err.constData());
         QCOMPARE(result.err.count('\n'), 1);
         QVERIFY(result.err.endsWith('\n'));
+        // A failure never reads as a finished operation on the way.
+        QVERIFY2(!result.out.split('\n').contains("Done."), result.out.constData());
     }
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);
