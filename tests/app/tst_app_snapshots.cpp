@@ -164,22 +164,31 @@ void TstAppSnapshots::saveSnapshot_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("sets");
-    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1;
-    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1;
-    QTest::newRow("cancelled") << std::optional<QString>() << 0;
+    // A file where the folder of the sets would be: nothing can be written.
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1 << false;
+    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1 << false;
+    QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
+    QTest::newRow("folder not writable")
+        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
 }
 
 void TstAppSnapshots::saveSnapshot()
 {
     QFETCH(std::optional<QString>, name);
     QFETCH(int, sets);
+    QFETCH(bool, blocked);
     m_choices.name = name;
+    if (blocked)
+        writeFile("backup", "not a folder");
     // Without a board: a snapshot is what the pages hold.
     m_form->MainMenu1()->SaveSnapshot1()->trigger();
     const QList<TBackupSet::Entry> saved = TBackupSet::List(root());
     QCOMPARE(saved.size(), sets);
     if (!sets) {
         QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+        QCOMPARE(consoleLines().filter(QStringLiteral("##### Error: Snapshot not saved: ")).size(),
+                 blocked ? 1 : 0);
         return;
     }
     QVERIFY(saved.at(0).snapshot);
