@@ -91,6 +91,16 @@ QString BackupRoot(const QString& option)
            QStringLiteral("/ZR5 Remote");
 }
 
+// The first folder of root that exists, or its nearest existing part: a
+// file there leaves no place for backup sets.
+bool BackupRootBlocked(const QString& root)
+{
+    QFileInfo info(root);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    return info.exists() && !info.isDir();
+}
+
 QString ShippedTableFile(const TPageFilePaths& paths, const QString& page)
 {
     if (page == QLatin1String("rotary"))
@@ -741,6 +751,11 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
             return Fail(TCtlExitCode::FileError, QStringLiteral("Not a valid Intel HEX file: ") +
                                                      TIntelHexFile::Describe(path, check));
     }
+    // Found out only after every value was read, and the board left alone.
+    const QString backupRoot = BackupRoot(m_options.BackupDir());
+    if (BackupRootBlocked(backupRoot))
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("No folder for backups: %1").arg(backupRoot));
     TPageModel pages;
     if (const TCtlExitCode code = LoadShippedTables(pages, kTablePages);
         code != TCtlExitCode::Success)
@@ -770,7 +785,7 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                                  ? QStandardPaths::findExecutable(QStringLiteral("avrdude"))
                                  : QString();
     update.SetToolPaths(program, fallback);
-    update.SetBackupFolder(BackupRoot(m_options.BackupDir()));
+    update.SetBackupFolder(backupRoot);
     std::optional<TToolResult> ran;
     update.SetToolRunner([&](const QString& path, const QString& parameters,
                              const std::function<QString(const QString&)>& portMap) {
@@ -794,6 +809,8 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                         QStringLiteral("; the board waits in its boot loader, its settings are "
                                        "in the backup set ") +
                         QDir::toNativeSeparators(update.BackupSetFolder()));
+    if (update.BackupNotWritten())
+        return Fail(TCtlExitCode::FileError, m_host.LastErrorLine());
     // The tool missing is the one error box of the flow.
     if (!ran && !m_prompter.LastError().isEmpty())
         return Fail(TCtlExitCode::ToolFailed, m_prompter.LastError());

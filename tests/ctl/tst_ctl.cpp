@@ -284,6 +284,12 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("update-firmware, tool fails")
         << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << "tool fails" << 6
         << QString();
+    QTest::newRow("update-firmware, backup folder is a file")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat"} << QString() << 3
+        << QString();
+    QTest::newRow("update-firmware, backup folder inside a file")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat/sets"} << QString()
+        << 3 << QString();
     QTest::newRow("update-firmware, unknown restore")
         << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
         << QString();
