@@ -13,6 +13,7 @@
 #include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
 #include "TDataFlashUploads.h"
+#include "TDecimal.h"
 #include "TDspUpdate.h"
 #include "TExternalTool.h"
 #include "TFileBuffer.h"
@@ -346,8 +347,25 @@ TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, 
                                                                 : model.LoadLowerPresetFile(path);
     if (!loaded.ok())
         return Fail(TCtlExitCode::FileError, loaded.message());
-    for (const QString& warning : loaded.warningConsoleTexts())
+    // Whatever the file does not say would be taken from an empty page, sent
+    // as the board's new settings or listed as a difference: such a file is
+    // refused before the board is asked.
+    const QStringList warnings = loaded.warningConsoleTexts();
+    for (const QString& warning : warnings)
         m_host.ConsoleLine(warning);
+    if (!warnings.isEmpty())
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("Not every value could be read from %1").arg(path));
+    if (kind->table) {
+        const TPageTable& table = TableOf(model, page);
+        if (table.dataRowCount() == 0)
+            return Fail(TCtlExitCode::FileError, QStringLiteral("%1 holds no values").arg(path));
+        for (int row = 1; row <= table.dataRowCount(); ++row)
+            if (!table.ParameterNumberOf(row) ||
+                !TDecimal::parse(table.cell(TPageTable::valueColumn, row)))
+                return Fail(TCtlExitCode::FileError,
+                            QStringLiteral("No number in %1, line %2").arg(path).arg(row + 1));
+    }
     return TCtlExitCode::Success;
 }
 

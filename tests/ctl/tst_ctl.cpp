@@ -186,6 +186,16 @@ void tst_ctl::writeUpdateFiles() const
         !SimFirmwareImage::writePair(path("lonely.hex"), "ZR5 Firmware 3.81", {}, &error) ||
         !QFile::remove(path("lonely.eep")))
         qFatal("cannot write the firmware files: %s", qPrintable(error));
+    // Page files that cannot be taken whole.
+    const QPair<const char*, QByteArray> unreadable[] = {
+        {"bad_value.csv", "Number,Name,Value\n600,\"Cab1 Horn Slow Speed\",fast\n"},
+        {"no_rows.csv", "garbage\n"},
+        {"short_presets.txt", "Preset0_Drawbar16=8\n"}};
+    for (const auto& [name, text] : unreadable) {
+        QFile file(path(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
     QFile notHex(path("text.hex"));
     if (!notHex.open(QIODevice::WriteOnly) || notHex.write("not a hex file\n") < 0)
         qFatal("cannot write %s", qPrintable(notHex.fileName()));
@@ -228,6 +238,17 @@ void tst_ctl::exitCodes_data()
         << QStringList{"--port", "FT123456", "info"} << QString() << 4 << QString();
     QTest::newRow("send missing file")
         << QStringList{"send", "organ", "missing.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a value that is no number")
+        << QStringList{"send", "rotary", "bad_value.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a file without rows")
+        << QStringList{"send", "rotary", "no_rows.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a preset file missing entries")
+        << QStringList{"send", "upper", "short_presets.txt"} << QString() << 3 << QString();
+    QTest::newRow("send --changed, a preset file missing entries")
+        << QStringList{"send", "lower", "short_presets.txt", "--changed"} << QString() << 3
+        << QString();
+    QTest::newRow("compare a value that is no number")
+        << QStringList{"compare", "rotary", "bad_value.csv"} << QString() << 3 << QString();
     QTest::newRow("get into missing folder")
         << QStringList{"get", "organ", "-o", "no/x.csv"} << QString() << 3 << "no/x.csv";
     QTest::newRow("silent board info") << QStringList{"info"} << "silent" << 4 << QString();
