@@ -120,10 +120,12 @@ void TSnapshots::SnapshotsClick()
         }
         if (!m_choices->ConfirmRestore(lines)) {
             m_host.ReportCancelled();
-            return;
+            continue;
         }
-        Restore(snapshot, entry.folder);
-        return;
+        const QString notRestored = Restore(snapshot, entry.folder);
+        if (notRestored.isEmpty())
+            return;
+        m_choices->ShowDifferences({notRestored});
     }
 }
 
@@ -157,7 +159,7 @@ QString TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
     return error;
 }
 
-void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
+QString TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
 {
     m_host.ConsoleLine(QStringLiteral("Writing ") + QDir::toNativeSeparators(folder) +
                        QStringLiteral(" to the board"));
@@ -172,12 +174,14 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     case TBackupTransfer::Outcome::Cancelled:
         m_host.ReportCancelled();
         m_host.ConsoleLine(QStringLiteral("##### Warning: ") + counts);
-        return;
-    case TBackupTransfer::Outcome::NoReply:
-        m_host.ConsoleLine(QStringLiteral("##### Error: No reply from the board for parameter %1: ")
-                               .arg(sent.parameter) +
-                           counts);
-        return;
+        return QStringLiteral("Restore cancelled: ") + counts;
+    case TBackupTransfer::Outcome::NoReply: {
+        const QString error =
+            QStringLiteral("No reply from the board for parameter %1: ").arg(sent.parameter) +
+            counts;
+        m_host.ConsoleLine(QStringLiteral("##### Error: ") + error);
+        return error;
+    }
     }
     m_host.ConsoleLine(counts);
     // What the board now holds is what the pages show.
@@ -195,6 +199,7 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     if (m_showPages)
         m_showPages(kAllPages);
     m_host.ReportDone();
+    return {};
 }
 
 QStringList TSnapshots::CompareLines(const TBackupSet& snapshot, const TBackupSet& board,

@@ -49,7 +49,9 @@ private:
     // Reads the board's values for the snapshot's rows; why not (already
     // on the console) when the board did not give them all, else empty.
     QString ReadBoard(const TBackupSet& snapshot, TBackupSet& board);
-    void Restore(const TBackupSet& snapshot, const QString& folder);
+    // Why the board does not hold the snapshot (already on the console), or
+    // empty when it does.
+    QString Restore(const TBackupSet& snapshot, const QString& folder);
 
     TZr5Com& m_com;
     TPageModel& m_pages;

@@ -398,19 +398,24 @@ void TstAppSnapshots::restoreNotDone_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("line");
+    // What the list shows after it; empty: the compare stays.
+    QTest::addColumn<QString>("shown");
     QTest::newRow("refused") << "refused"
-                             << "^##### Warning: Process cancelled by user$";
+                             << "^##### Warning: Process cancelled by user$" << QString();
     QTest::newRow("cancelled") << "cancelled"
-                               << "^##### Warning: 1 of \\d+ values restored$";
+                               << "^##### Warning: 1 of \\d+ values restored$"
+                               << "^Restore cancelled: 1 of \\d+ values restored$";
     QTest::newRow("board silent")
         << "silent"
-        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$";
+        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$"
+        << "^No reply from the board for parameter 430: 0 of \\d+ values restored$";
 }
 
 void TstAppSnapshots::restoreNotDone()
 {
     QFETCH(QString, how);
     QFETCH(QString, line);
+    QFETCH(QString, shown);
     snapshotThenChangeBoard();
     m_session->Pages().organ().setCell(TPageTable::valueColumn, 2, QStringLiteral("55"));
     m_choices.confirm = how != "refused";
@@ -420,6 +425,13 @@ void TstAppSnapshots::restoreNotDone()
     QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
              qPrintable(consoleLines().join('\n')));
     QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
+    // The list is offered again, with why the board does not hold the set
+    // in view where the compare was.
+    QCOMPARE(m_choices.offers, 2);
+    if (!shown.isEmpty())
+        QVERIFY2(m_choices.shown.size() == 1 &&
+                     QRegularExpression(shown).match(m_choices.shown.constFirst()).hasMatch(),
+                 qPrintable(m_choices.shown.join('\n')));
 }
 
 // A compare or restore that cannot read the board returns to the list with
