@@ -61,14 +61,17 @@ void TMaintenance::FactoryCommand(const QString& command, const QString& errorLi
             // The board confirms a finished save or restore with a second line.
             const QString confirmation = m_com.ReadReply(500);
             if (confirmation == TZr5Com::NoReply) {
+                // Not done: the board keeps what it held. Counted, so that a
+                // production run or a finalize does not end as a success.
                 m_host.ConsoleLine(errorLine);
-            } else {
-                if (replyVerbose)
-                    m_host.VerboseLine(confirmation);
-                else
-                    m_host.ConsoleLine(confirmation);
-                m_host.ConsoleLine(successLine);
+                m_com.SetError(TErrorKind::TimeOutErr);
+                return;
             }
+            if (replyVerbose)
+                m_host.VerboseLine(confirmation);
+            else
+                m_host.ConsoleLine(confirmation);
+            m_host.ConsoleLine(successLine);
         }
     }
     m_host.ReportDone();

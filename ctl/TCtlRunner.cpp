@@ -13,6 +13,7 @@
 #include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
 #include "TDataFlashUploads.h"
+#include "TDecimal.h"
 #include "TDspUpdate.h"
 #include "TExternalTool.h"
 #include "TFileBuffer.h"
@@ -89,6 +90,16 @@ QString BackupRoot(const QString& option)
         return configured;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/ZR5 Remote");
+}
+
+// The first folder of root that exists, or its nearest existing part: a
+// file there leaves no place for backup sets.
+bool BackupRootBlocked(const QString& root)
+{
+    QFileInfo info(root);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    return info.exists() && !info.isDir();
 }
 
 QString ShippedTableFile(const TPageFilePaths& paths, const QString& page)
@@ -191,7 +202,11 @@ TCtlExitCode TCtlRunner::Ports()
 
 TCtlExitCode TCtlRunner::Connect()
 {
+    // The connect ends a board that does not answer with "Done.", which here
+    // would stand before the command's failure.
+    m_host.SetDoneShown(false);
     m_connection.BtnRescanClick();
+    m_host.SetDoneShown(true);
     if (m_link.Connected())
         return TCtlExitCode::Success;
     if (!m_view.Refusal().isEmpty())
@@ -332,8 +347,25 @@ TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, 
                                                                 : model.LoadLowerPresetFile(path);
     if (!loaded.ok())
         return Fail(TCtlExitCode::FileError, loaded.message());
-    for (const QString& warning : loaded.warningConsoleTexts())
+    // Whatever the file does not say would be taken from an empty page, sent
+    // as the board's new settings or listed as a difference: such a file is
+    // refused before the board is asked.
+    const QStringList warnings = loaded.warningConsoleTexts();
+    for (const QString& warning : warnings)
         m_host.ConsoleLine(warning);
+    if (!warnings.isEmpty())
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("Not every value could be read from %1").arg(path));
+    if (kind->table) {
+        const TPageTable& table = TableOf(model, page);
+        if (table.dataRowCount() == 0)
+            return Fail(TCtlExitCode::FileError, QStringLiteral("%1 holds no values").arg(path));
+        for (int row = 1; row <= table.dataRowCount(); ++row)
+            if (!table.ParameterNumberOf(row) ||
+                !TDecimal::parse(table.cell(TPageTable::valueColumn, row)))
+                return Fail(TCtlExitCode::FileError,
+                            QStringLiteral("No number in %1, line %2").arg(path).arg(row + 1));
+    }
     return TCtlExitCode::Success;
 }
 
@@ -513,7 +545,10 @@ TCtlExitCode TCtlRunner::Dsp()
         });
     if (code != TCtlExitCode::Success)
         return code;
-    return Unfinished(done, QStringLiteral("DSP update"));
+    // A copy the board never confirmed is a missing reply, not a refusal.
+    return Unfinished(done, QStringLiteral("DSP update"),
+                      m_com.ErrorKind() == TErrorKind::TimeOutErr ? TCtlExitCode::NoAnswer
+                                                                  : TCtlExitCode::BoardError);
 }
 
 TCtlExitCode TCtlRunner::Backup()
@@ -734,6 +769,11 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
             return Fail(TCtlExitCode::FileError, QStringLiteral("Not a valid Intel HEX file: ") +
                                                      TIntelHexFile::Describe(path, check));
     }
+    // Found out only after every value was read, and the board left alone.
+    const QString backupRoot = BackupRoot(m_options.BackupDir());
+    if (BackupRootBlocked(backupRoot))
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("No folder for backups: %1").arg(backupRoot));
     TPageModel pages;
     if (const TCtlExitCode code = LoadShippedTables(pages, kTablePages);
         code != TCtlExitCode::Success)
@@ -763,7 +803,7 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                                  ? QStandardPaths::findExecutable(QStringLiteral("avrdude"))
                                  : QString();
     update.SetToolPaths(program, fallback);
-    update.SetBackupFolder(BackupRoot(m_options.BackupDir()));
+    update.SetBackupFolder(backupRoot);
     std::optional<TToolResult> ran;
     update.SetToolRunner([&](const QString& path, const QString& parameters,
                              const std::function<QString(const QString&)>& portMap) {
@@ -787,6 +827,8 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                         QStringLiteral("; the board waits in its boot loader, its settings are "
                                        "in the backup set ") +
                         QDir::toNativeSeparators(update.BackupSetFolder()));
+    if (update.BackupNotWritten())
+        return Fail(TCtlExitCode::FileError, m_host.LastErrorLine());
     // The tool missing is the one error box of the flow.
     if (!ran && !m_prompter.LastError().isEmpty())
         return Fail(TCtlExitCode::ToolFailed, m_prompter.LastError());

@@ -289,7 +289,11 @@ void TProduction::BtnWriteBasicsClick()
         m_host.ConsoleLine(QStringLiteral("Set ZR5 Param %1 to %2").arg(number).arg(value));
         m_com.SetParam(number, value, true);
     }
+    const int errorsBefore = m_com.ErrorCount();
     m_board.BtnSaveFactoryClick();
+    // Its own error line says the factory defaults were not saved.
+    if (m_com.ErrorCount() > errorsBefore)
+        return;
     // A board that no longer answers has not taken the settings for sure.
     if (!m_board.BoardAlive()) {
         m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));

@@ -357,6 +357,7 @@ bool TAvrUpdate::WriteBackupSet()
 {
     QString folder;
     const TFileResult written = m_set.Write(BackupRoot(), QDateTime::currentDateTime(), &folder);
+    m_backupNotWritten = !written.ok();
     if (!written.ok()) {
         m_host.ConsoleLine(QStringLiteral("##### Error: Backup set not saved: ") +
                            written.message() + kBoardUntouched);

@@ -79,6 +79,9 @@ public:
     bool WriteBackupSet();
     // The folder of the last set written or used.
     QString BackupSetFolder() const { return m_setFolder; }
+    // Whether the last update stopped because its backup set could not be
+    // written (a file fault, not the board's).
+    bool BackupNotWritten() const { return m_backupNotWritten; }
     // Whether the last update left the board waiting in its boot loader.
     bool BoardLeftInBootLoader() const { return m_leftInBootLoader; }
 
@@ -112,5 +115,6 @@ private:
     TBackupSet m_set;
     QString m_setFolder;
     bool m_leftInBootLoader = false;
+    bool m_backupNotWritten = false;
     TBoardImage* m_image = nullptr;
 };

@@ -68,18 +68,35 @@ void TDspUpdate::BtnDSPClick()
     m_host.WaitMs(200);
     if (Stopped())
         return;
-    m_host.VerboseLine(m_com.SendCommand(TBoardCommand::DspLoad(), TBoardCommand::kDspLoadWaitMs));
+    const QString copied =
+        m_com.SendCommand(TBoardCommand::DspLoad(), TBoardCommand::kDspLoadWaitMs);
+    m_host.VerboseLine(copied);
     if (Stopped())
         return;
-    m_host.VerboseLine(m_com.ReadReply(500));
+    const QString after = m_com.ReadReply(500);
+    m_host.VerboseLine(after);
     if (Stopped())
         return;
     m_host.WaitMs(1000);
+    // The jumpers come off whatever the copy did.
     m_sound.Play(kDing);
     m_prompter.MessageBox(Prompter::Icon::Information,
                           QStringLiteral("Remove JP7/JP8 I2C jumpers from ZR5 board and click OK "
                                          "when done"),
                           Prompter::Buttons::Ok);
+    // The DSP keeps its old program when the copy failed or was never
+    // confirmed: that is not a finished update.
+    if (copied == TZr5Com::NoReply) {
+        m_host.ConsoleLine(
+            QStringLiteral("##### Error: No reply from ZR5 to the Reverb DSP transfer"));
+        m_com.SetError(TErrorKind::TimeOutErr);
+        return;
+    }
+    if (DspReplyFailed(copied) || DspReplyFailed(after)) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: Reverb DSP transfer failed"));
+        m_com.SetError(TErrorKind::FlashErr);
+        return;
+    }
     m_host.ReportDone();
 }
 

@@ -93,16 +93,22 @@ void TSnapshots::SnapshotsClick()
             m_choices->ShowDifferences({read.message()});
             continue;
         }
+        // A compare or restore that cannot start keeps the user at the list,
+        // with the reason where the compare would have been.
         if (!m_com.Connected()) {
             m_host.ConsoleLine(QStringLiteral("##### Error: Not connected!"));
-            return;
+            m_choices->ShowDifferences({QStringLiteral("Not connected!")});
+            continue;
         }
         m_host.SetCancelFlag(0);
         m_host.ConsoleLine(QStringLiteral("Comparing ") + setLabel(entry).simplified() +
                            QStringLiteral(" with the board..."));
         TBackupSet board;
-        if (!ReadBoard(snapshot, board))
-            return;
+        const QString notRead = ReadBoard(snapshot, board);
+        if (!notRead.isEmpty()) {
+            m_choices->ShowDifferences({notRead});
+            continue;
+        }
         int changed = 0;
         const QStringList lines = CompareLines(snapshot, board, &changed);
         m_host.ConsoleLine(
@@ -114,10 +120,12 @@ void TSnapshots::SnapshotsClick()
         }
         if (!m_choices->ConfirmRestore(lines)) {
             m_host.ReportCancelled();
-            return;
+            continue;
         }
-        Restore(snapshot, entry.folder);
-        return;
+        const QString notRestored = Restore(snapshot, entry.folder);
+        if (notRestored.isEmpty())
+            return;
+        m_choices->ShowDifferences({notRestored});
     }
 }
 
@@ -128,7 +136,7 @@ TBackupTransfer TSnapshots::Transfer() const
     return transfer;
 }
 
-bool TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
+QString TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
 {
     TPageModel layout;
     layout.organ() = snapshot.organ();
@@ -137,21 +145,21 @@ bool TSnapshots::ReadBoard(const TBackupSet& snapshot, TBackupSet& board)
     const TBackupTransfer::Result read = Transfer().ReadBoard(layout, board);
     switch (read.outcome) {
     case TBackupTransfer::Outcome::Complete:
-        return true;
+        return {};
     case TBackupTransfer::Outcome::Cancelled:
         m_host.ReportCancelled();
-        return false;
+        return QStringLiteral("Compare cancelled, the board was not changed");
     case TBackupTransfer::Outcome::NoReply:
-        m_host.ConsoleLine(
-            QStringLiteral("##### Error: No reply from the board for parameter %1, the board was "
-                           "not changed")
-                .arg(read.parameter));
-        return false;
+        break;
     }
-    return false;
+    const QString error =
+        QStringLiteral("No reply from the board for parameter %1, the board was not changed")
+            .arg(read.parameter);
+    m_host.ConsoleLine(QStringLiteral("##### Error: ") + error);
+    return error;
 }
 
-void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
+QString TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
 {
     m_host.ConsoleLine(QStringLiteral("Writing ") + QDir::toNativeSeparators(folder) +
                        QStringLiteral(" to the board"));
@@ -166,12 +174,14 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     case TBackupTransfer::Outcome::Cancelled:
         m_host.ReportCancelled();
         m_host.ConsoleLine(QStringLiteral("##### Warning: ") + counts);
-        return;
-    case TBackupTransfer::Outcome::NoReply:
-        m_host.ConsoleLine(QStringLiteral("##### Error: No reply from the board for parameter %1: ")
-                               .arg(sent.parameter) +
-                           counts);
-        return;
+        return QStringLiteral("Restore cancelled: ") + counts;
+    case TBackupTransfer::Outcome::NoReply: {
+        const QString error =
+            QStringLiteral("No reply from the board for parameter %1: ").arg(sent.parameter) +
+            counts;
+        m_host.ConsoleLine(QStringLiteral("##### Error: ") + error);
+        return error;
+    }
     }
     m_host.ConsoleLine(counts);
     // What the board now holds is what the pages show.
@@ -189,6 +199,7 @@ void TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     if (m_showPages)
         m_showPages(kAllPages);
     m_host.ReportDone();
+    return {};
 }
 
 QStringList TSnapshots::CompareLines(const TBackupSet& snapshot, const TBackupSet& board,

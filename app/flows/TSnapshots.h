@@ -46,10 +46,12 @@ public:
 private:
     // Records into the board image.
     TBackupTransfer Transfer() const;
-    // Reads the board's values for the snapshot's rows; false (reported)
-    // when the board did not give them all.
-    bool ReadBoard(const TBackupSet& snapshot, TBackupSet& board);
-    void Restore(const TBackupSet& snapshot, const QString& folder);
+    // Reads the board's values for the snapshot's rows; why not (already
+    // on the console) when the board did not give them all, else empty.
+    QString ReadBoard(const TBackupSet& snapshot, TBackupSet& board);
+    // Why the board does not hold the snapshot (already on the console), or
+    // empty when it does.
+    QString Restore(const TBackupSet& snapshot, const QString& folder);
 
     TZr5Com& m_com;
     TPageModel& m_pages;

@@ -57,6 +57,7 @@ public:
     Choice ChooseSnapshot(const QStringList& offered) override
     {
         labels = offered;
+        ++offers;
         return choices.isEmpty() ? Choice{} : choices.dequeue();
     }
     void ShowDifferences(const QStringList& lines) override { shown = lines; }
@@ -73,6 +74,7 @@ public:
     bool confirm = true;
     std::function<void()> onConfirm;
     QStringList labels;
+    int offers = 0;
     QStringList shown;
     QStringList confirmList;
 };
@@ -97,6 +99,8 @@ private slots:
     void dialogNamesTheComparedSet();
     void restoreNotDone_data();
     void restoreNotDone();
+    void compareNotDone_data();
+    void compareNotDone();
     void compareRecordsWhatItRead();
     void restoreRecordsWhatTheBoardConfirmed_data();
     void restoreRecordsWhatTheBoardConfirmed();
@@ -160,22 +164,31 @@ void TstAppSnapshots::saveSnapshot_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("sets");
-    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1;
-    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1;
-    QTest::newRow("cancelled") << std::optional<QString>() << 0;
+    // A file where the folder of the sets would be: nothing can be written.
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1 << false;
+    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1 << false;
+    QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
+    QTest::newRow("folder not writable")
+        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
 }
 
 void TstAppSnapshots::saveSnapshot()
 {
     QFETCH(std::optional<QString>, name);
     QFETCH(int, sets);
+    QFETCH(bool, blocked);
     m_choices.name = name;
+    if (blocked)
+        writeFile("backup", "not a folder");
     // Without a board: a snapshot is what the pages hold.
     m_form->MainMenu1()->SaveSnapshot1()->trigger();
     const QList<TBackupSet::Entry> saved = TBackupSet::List(root());
     QCOMPARE(saved.size(), sets);
     if (!sets) {
         QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+        QCOMPARE(consoleLines().filter(QStringLiteral("##### Error: Snapshot not saved: ")).size(),
+                 blocked ? 1 : 0);
         return;
     }
     QVERIFY(saved.at(0).snapshot);
@@ -385,19 +398,24 @@ void TstAppSnapshots::restoreNotDone_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("line");
+    // What the list shows after it; empty: the compare stays.
+    QTest::addColumn<QString>("shown");
     QTest::newRow("refused") << "refused"
-                             << "^##### Warning: Process cancelled by user$";
+                             << "^##### Warning: Process cancelled by user$" << QString();
     QTest::newRow("cancelled") << "cancelled"
-                               << "^##### Warning: 1 of \\d+ values restored$";
+                               << "^##### Warning: 1 of \\d+ values restored$"
+                               << "^Restore cancelled: 1 of \\d+ values restored$";
     QTest::newRow("board silent")
         << "silent"
-        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$";
+        << "^##### Error: No reply from the board for parameter 430: 0 of \\d+ values restored$"
+        << "^No reply from the board for parameter 430: 0 of \\d+ values restored$";
 }
 
 void TstAppSnapshots::restoreNotDone()
 {
     QFETCH(QString, how);
     QFETCH(QString, line);
+    QFETCH(QString, shown);
     snapshotThenChangeBoard();
     m_session->Pages().organ().setCell(TPageTable::valueColumn, 2, QStringLiteral("55"));
     m_choices.confirm = how != "refused";
@@ -407,6 +425,58 @@ void TstAppSnapshots::restoreNotDone()
     QVERIFY2(consoleLines().filter(QRegularExpression(line)).size() == 1,
              qPrintable(consoleLines().join('\n')));
     QCOMPARE(m_session->Pages().organ().cell(TPageTable::valueColumn, 2), QStringLiteral("55"));
+    // The list is offered again, with why the board does not hold the set
+    // in view where the compare was.
+    QCOMPARE(m_choices.offers, 2);
+    if (!shown.isEmpty())
+        QVERIFY2(m_choices.shown.size() == 1 &&
+                     QRegularExpression(shown).match(m_choices.shown.constFirst()).hasMatch(),
+                 qPrintable(m_choices.shown.join('\n')));
+}
+
+// A compare or restore that cannot read the board returns to the list with
+// the reason shown, writes nothing and never ends in "Done.".
+void TstAppSnapshots::compareNotDone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    const int compare = static_cast<int>(SnapshotChoices::Action::Compare);
+    const int restore = static_cast<int>(SnapshotChoices::Action::Restore);
+    const QString noBoard = QStringLiteral("##### Error: Not connected!");
+    const QString silent = QStringLiteral("##### Error: No reply from the board for parameter "
+                                          "430, the board was not changed");
+    QTest::newRow("compare, no board") << "no board" << compare << noBoard << "Not connected!";
+    QTest::newRow("restore, no board") << "no board" << restore << noBoard << "Not connected!";
+    QTest::newRow("compare, board silent")
+        << "silent" << compare << silent << silent.mid(QStringLiteral("##### Error: ").size());
+    QTest::newRow("restore, board silent")
+        << "silent" << restore << silent << silent.mid(QStringLiteral("##### Error: ").size());
+}
+
+void TstAppSnapshots::compareNotDone()
+{
+    QFETCH(QString, how);
+    QFETCH(int, action);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    snapshotThenChangeBoard();
+    if (how == "no board")
+        m_form->MainMenu1()->Disconnect1()->trigger();
+    else
+        board().options().fault = BoardOptions::Fault::Silent;
+    m_form->Console().ClearConsole();
+    board().clearReceived();
+    m_choices.choices.enqueue({static_cast<SnapshotChoices::Action>(action), 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+
+    QCOMPARE(m_choices.offers, 2);
+    QCOMPARE(m_choices.shown, QStringList{shown});
+    QVERIFY(m_choices.confirmList.isEmpty());
+    QVERIFY2(consoleLines().contains(line), qPrintable(consoleLines().join('\n')));
+    QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QCOMPARE(board().value(431), 99);
 }
 
 void TstAppSnapshots::compareRecordsWhatItRead()

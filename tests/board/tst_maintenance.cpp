@@ -136,8 +136,13 @@ void TestMaintenance::factoryDefaults()
 
     QCOMPARE(m_host->cancelFlag, 0);
     QCOMPARE(sentLines(), command.isEmpty() ? QStringList() : QStringList{command});
-    QCOMPARE(m_host->lines,
-             (QStringList{"Processing Factory Defaults...", result, QString(), kDone, QString()}));
+    // A save or restore the board did not confirm is an error, never "Done.",
+    // and is counted for the production run and the finalize.
+    const bool failed = result.startsWith(QStringLiteral("##### Error: "));
+    const QStringList ending = failed ? QStringList() : QStringList{QString(), kDone, QString()};
+    QCOMPARE(m_host->lines, QStringList({"Processing Factory Defaults...", result}) + ending);
+    QCOMPARE(m_t->com->ErrorCount(), failed ? 1 : 0);
+    QCOMPARE(m_t->com->ErrorKind(), failed ? TErrorKind::TimeOutErr : TErrorKind::noErr);
 }
 
 void TestMaintenance::factoryDefaultsWithoutBoard()

@@ -186,6 +186,16 @@ void tst_ctl::writeUpdateFiles() const
         !SimFirmwareImage::writePair(path("lonely.hex"), "ZR5 Firmware 3.81", {}, &error) ||
         !QFile::remove(path("lonely.eep")))
         qFatal("cannot write the firmware files: %s", qPrintable(error));
+    // Page files that cannot be taken whole.
+    const QPair<const char*, QByteArray> unreadable[] = {
+        {"bad_value.csv", "Number,Name,Value\n600,\"Cab1 Horn Slow Speed\",fast\n"},
+        {"no_rows.csv", "garbage\n"},
+        {"short_presets.txt", "Preset0_Drawbar16=8\n"}};
+    for (const auto& [name, text] : unreadable) {
+        QFile file(path(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
     QFile notHex(path("text.hex"));
     if (!notHex.open(QIODevice::WriteOnly) || notHex.write("not a hex file\n") < 0)
         qFatal("cannot write %s", qPrintable(notHex.fileName()));
@@ -207,7 +217,8 @@ QStringList tst_ctl::valueWrites() const
 void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    // "", "silent", "packets silent" or "board cancels".
+    // "", "silent", "packets silent", "board cancels", "dsp fails", "board
+    // changed" or "tool fails".
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -227,6 +238,17 @@ void tst_ctl::exitCodes_data()
         << QStringList{"--port", "FT123456", "info"} << QString() << 4 << QString();
     QTest::newRow("send missing file")
         << QStringList{"send", "organ", "missing.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a value that is no number")
+        << QStringList{"send", "rotary", "bad_value.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a file without rows")
+        << QStringList{"send", "rotary", "no_rows.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a preset file missing entries")
+        << QStringList{"send", "upper", "short_presets.txt"} << QString() << 3 << QString();
+    QTest::newRow("send --changed, a preset file missing entries")
+        << QStringList{"send", "lower", "short_presets.txt", "--changed"} << QString() << 3
+        << QString();
+    QTest::newRow("compare a value that is no number")
+        << QStringList{"compare", "rotary", "bad_value.csv"} << QString() << 3 << QString();
     QTest::newRow("get into missing folder")
         << QStringList{"get", "organ", "-o", "no/x.csv"} << QString() << 3 << "no/x.csv";
     QTest::newRow("silent board info") << QStringList{"info"} << "silent" << 4 << QString();
@@ -251,6 +273,8 @@ void tst_ctl::exitCodes_data()
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
+    QTest::newRow("dsp, copy into the DSP fails")
+        << QStringList{"--yes", "dsp", "dsp_rev.bin"} << "dsp fails" << 5 << QString();
     QTest::newRow("dsp, jumpers not confirmed")
         << QStringList{"dsp", "dsp_rev.bin"} << QString() << 7 << QString();
     QTest::newRow("compare differs")
@@ -281,6 +305,12 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("update-firmware, tool fails")
         << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "sets.d"} << "tool fails" << 6
         << QString();
+    QTest::newRow("update-firmware, backup folder is a file")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat"} << QString() << 3
+        << QString();
+    QTest::newRow("update-firmware, backup folder inside a file")
+        << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat/sets"} << QString()
+        << 3 << QString();
     QTest::newRow("update-firmware, unknown restore")
         << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
         << QString();
@@ -302,6 +332,8 @@ void tst_ctl::exitCodes()
         options.packetFault = BoardOptions::Fault::Silent;
     else if (fault == "board cancels")
         options.canEvery = 1;
+    else if (fault == "dsp fails")
+        options.dspFails = true;
     else if (fault == "board changed")
         m_board->engine().setValue(431, 5, true);
     else if (fault == "tool fails")
@@ -327,6 +359,8 @@ void tst_ctl::exitCodes()
         QVERIFY2(result.err.startsWith("zr5ctl: "), result.err.constData());
         QCOMPARE(result.err.count('\n'), 1);
         QVERIFY(result.err.endsWith('\n'));
+        // A failure never reads as a finished operation on the way.
+        QVERIFY2(!result.out.split('\n').contains("Done."), result.out.constData());
     }
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);

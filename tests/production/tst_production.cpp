@@ -82,6 +82,7 @@ private slots:
     void finalizeWritesThreeSettingsAndSavesDefaults_data();
     void finalizeWritesThreeSettingsAndSavesDefaults();
     void finalizeWithABoardGoneSilentIsNotDone();
+    void finalizeWithDefaultsNotSavedIsNotDone();
     void finalizeWithoutBoard();
 
     void avrOnlyLooksAtTheBoardWhateverHappened_data();
@@ -584,6 +585,19 @@ void TstProduction::finalizeWithABoardGoneSilentIsNotDone()
     QCOMPARE(lines().last(), QString("##### Error: Controller not responding!"));
     QVERIFY(!lines().contains("Done."));
     QCOMPARE(m_steps->calls, (QStringList{"BtnSaveFactoryClick", "BoardAlive"}));
+}
+
+void TstProduction::finalizeWithDefaultsNotSavedIsNotDone()
+{
+    QVERIFY(m_link->open());
+    // The save reports its own error line and counts it.
+    m_steps->onStep = [this](const QString& name) {
+        if (name == "BtnSaveFactoryClick")
+            com().SetError(TErrorKind::TimeOutErr);
+    };
+    m_production->BtnWriteBasicsClick();
+    QVERIFY(!lines().contains("Done."));
+    QCOMPARE(m_steps->calls, QStringList{"BtnSaveFactoryClick"});
 }
 
 void TstProduction::finalizeWithoutBoard()

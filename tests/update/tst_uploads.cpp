@@ -88,6 +88,8 @@ private slots:
     void configurationDate();
     void dspUpdate();
     void dspCancelledAfterTheFirstBox();
+    void dspCopyNotConfirmed_data();
+    void dspCopyNotConfirmed();
     void dspReplyRule_data();
     void dspReplyRule();
     void productionDsp_data();
@@ -601,6 +603,44 @@ void TestUploads::dspCancelledAfterTheFirstBox()
     QCOMPARE(m_prompter.messages.size(), 1);
     QVERIFY(!sent().contains("SFX=10!"));
     QVERIFY(!m_host.lines.contains("Done."));
+}
+
+// The DSP keeps its old program when the board reports the copy failed or
+// does not answer it: the jumpers still come off, but the update is not done.
+void TestUploads::dspCopyNotConfirmed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<TErrorKind>("kind");
+    QTest::newRow("copy fails") << "fails"
+                                << "##### Error: Reverb DSP transfer failed"
+                                << TErrorKind::FlashErr;
+    QTest::newRow("board silent") << "silent"
+                                  << "##### Error: No reply from ZR5 to the Reverb DSP transfer"
+                                  << TErrorKind::TimeOutErr;
+}
+
+void TestUploads::dspCopyNotConfirmed()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    QFETCH(TErrorKind, kind);
+    m_prompter.fileNames << write("dsp_rev.bin", image(512, 4));
+    if (fault == "fails")
+        board().options().dspFails = true;
+    else
+        m_host.onWait = [this](int ms) {
+            if (ms == 200 && !m_prompter.messages.isEmpty())
+                board().options().fault = BoardOptions::Fault::Silent;
+        };
+    m_dsp->BtnDSPClick();
+    QVERIFY(sent().contains("SFX=10!"));
+    QCOMPARE(m_prompter.messages.size(), 2);
+    QCOMPARE(m_prompter.messages[1].text,
+             QStringLiteral("Remove JP7/JP8 I2C jumpers from ZR5 board and click OK when done"));
+    QCOMPARE(m_host.lines.constLast(), line);
+    QVERIFY(!m_host.lines.contains("Done."));
+    QCOMPARE(m_com->ErrorKind(), kind);
 }
 
 void TestUploads::dspReplyRule_data()
