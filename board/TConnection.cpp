@@ -108,8 +108,8 @@ void TConnection::BtnRescanClick()
     m_host.ConsoleLine(QStringLiteral("No response from ZR5 serial port driver!"));
     m_host.ConsoleLine(QStringLiteral("ZR5 Board might be new or empty. Otherwise, "));
     m_host.ConsoleLine(QStringLiteral("try unplugging USB cable from PC and reconnect."));
+    // No "Done.": nothing was connected, and the lines above say why.
     BtnCloseClick();
-    m_host.ReportDone();
 }
 
 QList<ConnectionView::DeviceRow> TConnection::DeviceRows() const

@@ -52,27 +52,30 @@ void TMaintenance::FactoryCommand(const QString& command, const QString& errorLi
 {
     m_host.SetCancelFlag(0);
     m_host.ConsoleLine(QStringLiteral("Processing Factory Defaults..."));
-    if (m_com.Connected()) {
-        if (m_record.FirmwareVersion < kFactoryDefaultsVersion) {
-            m_host.ConsoleLine(QStringLiteral("No DataFlash Factory Defaults in old firmware"));
-        } else {
-            m_host.FlashBusyLed();
-            m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kFactoryDefaultsWaitMs));
-            // The board confirms a finished save or restore with a second line.
-            const QString confirmation = m_com.ReadReply(500);
-            if (confirmation == TZr5Com::NoReply) {
-                // Not done: the board keeps what it held. Counted, so that a
-                // production run or a finalize does not end as a success.
-                m_host.ConsoleLine(errorLine);
-                m_com.SetError(TErrorKind::TimeOutErr);
-                return;
-            }
-            if (replyVerbose)
-                m_host.VerboseLine(confirmation);
-            else
-                m_host.ConsoleLine(confirmation);
-            m_host.ConsoleLine(successLine);
+    if (!m_com.Connected()) {
+        // Nothing was saved or restored: not a finished operation.
+        m_host.ConsoleLine(QStringLiteral("##### Error: Not connected!"));
+        return;
+    }
+    if (m_record.FirmwareVersion < kFactoryDefaultsVersion) {
+        m_host.ConsoleLine(QStringLiteral("No DataFlash Factory Defaults in old firmware"));
+    } else {
+        m_host.FlashBusyLed();
+        m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kFactoryDefaultsWaitMs));
+        // The board confirms a finished save or restore with a second line.
+        const QString confirmation = m_com.ReadReply(500);
+        if (confirmation == TZr5Com::NoReply) {
+            // Not done: the board keeps what it held. Counted, so that a
+            // production run or a finalize does not end as a success.
+            m_host.ConsoleLine(errorLine);
+            m_com.SetError(TErrorKind::TimeOutErr);
+            return;
         }
+        if (replyVerbose)
+            m_host.VerboseLine(confirmation);
+        else
+            m_host.ConsoleLine(confirmation);
+        m_host.ConsoleLine(successLine);
     }
     m_host.ReportDone();
 }

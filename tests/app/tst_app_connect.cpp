@@ -313,11 +313,11 @@ void TstAppConnect::silentBoardEndsDisconnected()
 
     verifyDisconnected();
     QCOMPARE(m_sound.played, QStringList{"ding.wav"});
-    QCOMPARE(consoleLines(), (QStringList{"Using FTDI Device #0 on COM port #5", "",
-                                          "No response from ZR5 serial port driver!",
-                                          "ZR5 Board might be new or empty. Otherwise, ",
-                                          "try unplugging USB cable from PC and reconnect.",
-                                          kClosed, "", "", "Done.", ""}));
+    QCOMPARE(consoleLines(),
+             (QStringList{"Using FTDI Device #0 on COM port #5", "",
+                          "No response from ZR5 serial port driver!",
+                          "ZR5 Board might be new or empty. Otherwise, ",
+                          "try unplugging USB cable from PC and reconnect.", kClosed, ""}));
     QVERIFY(m_prompter.messages.isEmpty());
 }
 

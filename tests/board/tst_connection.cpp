@@ -273,8 +273,7 @@ void TestConnection::boardSilentAfterOpening()
     QCOMPARE(tail, (QStringList{"No response from ZR5 serial port driver!",
                                 "ZR5 Board might be new or empty. Otherwise, ",
                                 "try unplugging USB cable from PC and reconnect.",
-                                "Closed FTDI device. Ready to unplug USB cable from PC.", "", "",
-                                "Done.", ""}));
+                                "Closed FTDI device. Ready to unplug USB cable from PC.", ""}));
     QVERIFY(m_view.calls.contains("disconnected state"));
     QVERIFY(!m_view.calls.contains("connected state"));
     QCOMPARE(m_view.deviceView, QStringLiteral("(not selected)"));

@@ -152,8 +152,8 @@ void TestMaintenance::factoryDefaultsWithoutBoard()
     m_maintenance->BtnSaveFactoryClick();
     m_maintenance->BtnRestoreFactoryClick();
     QCOMPARE(m_host->lines,
-             (QStringList{"Processing Factory Defaults...", QString(), kDone, QString(),
-                          "Processing Factory Defaults...", QString(), kDone, QString()}));
+             (QStringList{"Processing Factory Defaults...", "##### Error: Not connected!",
+                          "Processing Factory Defaults...", "##### Error: Not connected!"}));
 }
 
 void TestMaintenance::factoryRestoreShowsTheConfirmation_data()
