@@ -1,5 +1,6 @@
 #include "TPageTableFile.h"
 
+#include "TDecimal.h"
 #include "TPageTable.h"
 #include "TTextFile.h"
 #include "TWin1252Codec.h"
@@ -42,7 +43,20 @@ TFileResult TPageTableFile::fillFromLines(const QStringList& lines, TPageTable& 
     table.setColumnCount(columns);
     for (int row = 0; row < lines.size(); ++row)
         table.setRowCells(row, splitFields(lines[row]));
-    return TFileResult::success();
+    // Such a value reads as 0 and would go to the board as 0: said, so that
+    // a hand-edited file does not change a setting unnoticed. An empty cell
+    // is the format's own way of writing 0.
+    QList<int> notNumbers;
+    for (int row = 1; row < table.rowCount(); ++row) {
+        const QString value = table.cell(TPageTable::valueColumn, row).trimmed();
+        if (table.ParameterNumberOf(row) && !value.isEmpty() && !TDecimal::parse(value))
+            notNumbers.append(row + 1);
+    }
+    TFileResult result = TFileResult::success();
+    result.addLinesWarning(
+        QStringLiteral("No number in the value column of %1, read as 0").arg(displayName),
+        notNumbers);
+    return result;
 }
 
 int TPageTableFile::columnCountOf(QStringView headerLine)

@@ -36,6 +36,8 @@ private slots:
     void emptyFileKeepsTable();
     void missingFileKeepsTable();
     void tooManyColumnsKeepsTable();
+    void valuesThatAreNotNumbersAreSaid_data();
+    void valuesThatAreNotNumbersAreSaid();
 
     void formatCell_data();
     void formatCell();
@@ -271,3 +273,32 @@ void TstPagesTableFile::quotedHeaderCommaAddsColumnOnEveryReimport()
 
 QTEST_GUILESS_MAIN(TstPagesTableFile)
 #include "tst_pages_tablefile.moc"
+
+void TstPagesTableFile::valuesThatAreNotNumbersAreSaid_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("warnings");
+    const QString header = QStringLiteral("Number,Name,Value");
+    const QString said =
+        QStringLiteral("##### Warning: No number in the value column of t, read as 0: ");
+    QTest::newRow("numbers") << QStringList{header, "431,Vol,12", "432,Pan,-3"} << QStringList{};
+    // Export writes nothing for an empty cell; it reads back as 0 by design.
+    QTest::newRow("empty value") << QStringList{header, "431,Vol,", "432,Pan"} << QStringList{};
+    QTest::newRow("word") << QStringList{header, "431,Vol,12", "432,Pan,abc"}
+                          << QStringList{said + "line 3"};
+    QTest::newRow("several") << QStringList{header, "431,Vol,1x", "432,Pan,5", "433,Rev,\"?\""}
+                             << QStringList{said + "lines 2, 4"};
+    // A row naming no parameter is never read or sent.
+    QTest::newRow("no parameter") << QStringList{header, "Comment,Vol,abc"} << QStringList{};
+}
+
+void TstPagesTableFile::valuesThatAreNotNumbersAreSaid()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, warnings);
+    TPageTable table(1, 1);
+    const TFileResult result = TPageTableFile::fillFromLines(lines, table, "t");
+    QVERIFY(result.ok());
+    QCOMPARE(result.warningConsoleTexts(), warnings);
+    QCOMPARE(table.rowCount(), lines.size());
+}
