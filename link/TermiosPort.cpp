@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -295,6 +296,10 @@ Status TermiosPort::write(const void* buffer, quint32 bytesToWrite, quint32* byt
         }
     }
     *bytesWritten = done;
+    // The tty layer passes the bytes on in deferred work queued on this core;
+    // whatever this thread does next (repainting the window while the answer
+    // is awaited) would otherwise hold them back for up to a scheduler slice.
+    ::sched_yield();
     return Ok;
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVariant>
 
 namespace {
@@ -71,7 +72,18 @@ void TProgressBox::SetProgress(int position)
 {
     // The bar ignores values outside its range; an operation that overshoots
     // its maximum should still see a full bar.
-    m_progress->setValue(qBound(m_progress->minimum(), position, m_progress->maximum()));
+    const int value = qBound(m_progress->minimum(), position, m_progress->maximum());
+    if (StepVisible(value)) {
+        // The bar would repaint itself at once, between an answer and the
+        // next question; drawn with the window's other events it costs the
+        // read nothing, as those run while the question is on the wire.
+        m_progress->setUpdatesEnabled(false);
+        m_progress->setValue(value);
+        m_progress->setUpdatesEnabled(true); // schedules the repaint
+        m_drawnValue = value;
+    } else {
+        m_progress->setValue(value);
+    }
     // Drawing new figures at every row cost a page read a fifth of its time;
     // a few times a second is as much as anyone reads.
     const qint64 now = Clock::current().nowMs();
@@ -82,6 +94,21 @@ void TProgressBox::SetProgress(int position)
         ShowText(m_figures.Text(position));
         m_lastTextMs = now;
     }
+}
+
+bool TProgressBox::StepVisible(int position) const
+{
+    // The bar's own test, taken over its whole width rather than its groove
+    // and from the value last asked for rather than last painted: it holds
+    // whenever the bar would repaint itself, so the bar seldom has to.
+    if (position == m_drawnValue)
+        return false;
+    if (position == m_progress->minimum() || position == m_progress->maximum())
+        return true;
+    const qint64 steps = qint64(m_progress->maximum()) - m_progress->minimum();
+    const qint64 chunk =
+        m_progress->style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, nullptr, m_progress);
+    return qAbs(qint64(position) - m_drawnValue) * m_progress->width() > chunk * steps;
 }
 
 QString TProgressBox::ProgressText() const

@@ -55,6 +55,7 @@ public:
 private:
     void SetLedColor(const QColor& colour);
     void ShowText(const QString& text);
+    bool StepVisible(int position) const;
 
     QProgressBar* m_progress;
     QPushButton* m_btnCancel;
@@ -64,6 +65,8 @@ private:
     qint64 m_lastTextMs = -1;
     QString m_unit = QStringLiteral("rows");
     int m_bytesPerStep = 0;
+    // The value the bar was last asked to draw.
+    int m_drawnValue = 0;
     QFrame* m_ledBusy;
     OperationHost* m_host = nullptr;
     int m_busyLedCountdown = 0;
