@@ -35,8 +35,6 @@ void TCtlHost::VerboseLine(const QString& text)
 
 void TCtlHost::ReportDone()
 {
-    if (!m_doneShown)
-        return;
     ++m_doneReports;
     ConsoleLine(QStringLiteral("Done."));
 }

@@ -32,9 +32,6 @@ public:
     // The last "##### Error: " line, without the marker: the reason of a
     // flow that stopped on its own.
     const QString& LastErrorLine() const { return m_lastError; }
-    // While off, "Done." is neither printed nor counted: a step that only
-    // prepares the command (the connect) does not finish it.
-    void SetDoneShown(bool shown) { m_doneShown = shown; }
 
 private:
     TCtlOutput& m_output;
@@ -46,6 +43,5 @@ private:
     QString m_unit = QStringLiteral("rows");
     int m_bytesPerStep = 0;
     int m_doneReports = 0;
-    bool m_doneShown = true;
     QString m_lastError;
 };

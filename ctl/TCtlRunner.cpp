@@ -202,11 +202,7 @@ TCtlExitCode TCtlRunner::Ports()
 
 TCtlExitCode TCtlRunner::Connect()
 {
-    // The connect ends a board that does not answer with "Done.", which here
-    // would stand before the command's failure.
-    m_host.SetDoneShown(false);
     m_connection.BtnRescanClick();
-    m_host.SetDoneShown(true);
     if (m_link.Connected())
         return TCtlExitCode::Success;
     if (!m_view.Refusal().isEmpty())
