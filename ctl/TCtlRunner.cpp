@@ -13,14 +13,15 @@
 #include "TCtlSimulatedClock.h"
 #include "TCtlStation.h"
 #include "TDataFlashUploads.h"
-#include "TDecimal.h"
 #include "TDspUpdate.h"
 #include "TExternalTool.h"
 #include "TFileBuffer.h"
 #include "TFpgaUpdate.h"
 #include "TIdentification.h"
 #include "TIntelHexFile.h"
+#include "TPageCheck.h"
 #include "TPageFilePaths.h"
+#include "TPageImportExport.h"
 #include "TPageModel.h"
 #include "TPageTableFile.h"
 #include "TPageTransfer.h"
@@ -45,14 +46,16 @@ struct PageKind
 {
     QString name;
     bool table = false; // else a preset page
+    // What a table page's file must hold; unused for a preset page.
+    TPageCheck::Page check = TPageCheck::Page::Organ;
 };
 
 std::optional<PageKind> PageNamed(const QString& name)
 {
     static const QMap<QString, PageKind> pages = {
-        {QStringLiteral("organ"), {QStringLiteral("Organ"), true}},
-        {QStringLiteral("rotary"), {QStringLiteral("Rotary"), true}},
-        {QStringLiteral("midicc"), {QStringLiteral("MIDI CC"), true}},
+        {QStringLiteral("organ"), {QStringLiteral("Organ"), true, TPageCheck::Page::Organ}},
+        {QStringLiteral("rotary"), {QStringLiteral("Rotary"), true, TPageCheck::Page::Rotary}},
+        {QStringLiteral("midicc"), {QStringLiteral("MIDI CC"), true, TPageCheck::Page::MidiCC}},
         {QStringLiteral("upper"), {QStringLiteral("Upper"), false}},
         {QStringLiteral("lower"), {QStringLiteral("Lower"), false}},
     };
@@ -337,10 +340,12 @@ TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, 
     const std::optional<PageKind> kind = PageNamed(page);
     if (!kind)
         return Fail(TCtlExitCode::Usage, QStringLiteral("Unknown page \"%1\"").arg(page));
-    const TFileResult loaded = kind->table
-                                   ? TPageModel::LoadPageTableFile(TableOf(model, page), path)
-                               : page == QLatin1String("upper") ? model.LoadUpperPresetFile(path)
-                                                                : model.LoadLowerPresetFile(path);
+    // A table file is checked as the window's import checks it: its page's
+    // numbers, each once, and values within their ranges.
+    const TFileResult loaded =
+        kind->table ? TPageImportExport::ReadChecked(kind->check, path, TableOf(model, page))
+        : page == QLatin1String("upper") ? model.LoadUpperPresetFile(path)
+                                         : model.LoadLowerPresetFile(path);
     if (!loaded.ok())
         return Fail(TCtlExitCode::FileError, loaded.message());
     // Whatever the file does not say would be taken from an empty page, sent
@@ -354,13 +359,11 @@ TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, 
                     QStringLiteral("Not every value could be read from %1").arg(path));
     if (kind->table) {
         const TPageTable& table = TableOf(model, page);
-        if (table.dataRowCount() == 0)
+        bool anyParameter = false;
+        for (int row = 1; row <= table.dataRowCount() && !anyParameter; ++row)
+            anyParameter = table.ParameterNumberOf(row).has_value();
+        if (!anyParameter)
             return Fail(TCtlExitCode::FileError, QStringLiteral("%1 holds no values").arg(path));
-        for (int row = 1; row <= table.dataRowCount(); ++row)
-            if (!table.ParameterNumberOf(row) ||
-                !TDecimal::parse(table.cell(TPageTable::valueColumn, row)))
-                return Fail(TCtlExitCode::FileError,
-                            QStringLiteral("No number in %1, line %2").arg(path).arg(row + 1));
     }
     return TCtlExitCode::Success;
 }

@@ -186,12 +186,18 @@ void tst_ctl::writeUpdateFiles() const
         !SimFirmwareImage::writePair(path("lonely.hex"), "ZR5 Firmware 3.81", {}, &error) ||
         !QFile::remove(path("lonely.eep")))
         qFatal("cannot write the firmware files: %s", qPrintable(error));
-    // Page files that cannot be taken whole.
-    const QPair<const char*, QByteArray> unreadable[] = {
+    // Page files that cannot be taken whole, and one with an empty row that
+    // can.
+    const QPair<const char*, QByteArray> pageFiles[] = {
         {"bad_value.csv", "Number,Name,Value\n600,\"Cab1 Horn Slow Speed\",fast\n"},
         {"no_rows.csv", "garbage\n"},
-        {"short_presets.txt", "Preset0_Drawbar16=8\n"}};
-    for (const auto& [name, text] : unreadable) {
+        {"short_presets.txt", "Preset0_Drawbar16=8\n"},
+        {"organ_row.csv", "Number,Name,Value\n430,\"Organ Model\",0\n"},
+        {"too_high.csv", "Number,Name,Value\n600,\"Cab1 Horn Slow Speed\",300\n"},
+        {"twice.csv", "Number,Name,Value\n600,a,1\n600,b,2\n"},
+        {"blank_rows_only.csv", "Number,Name,Value\n\n\n"},
+        {"empty_row.csv", "Number,Name,Value\n600,a,48\n\n601,b,200\n"}};
+    for (const auto& [name, text] : pageFiles) {
         QFile file(path(QString::fromLatin1(name)));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
             qFatal("cannot write %s", qPrintable(file.fileName()));
@@ -247,6 +253,17 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("send --changed, a preset file missing entries")
         << QStringList{"send", "lower", "short_presets.txt", "--changed"} << QString() << 3
         << QString();
+    QTest::newRow("send an organ row as the rotary page")
+        << QStringList{"send", "rotary", "organ_row.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a value above its range")
+        << QStringList{"send", "rotary", "too_high.csv"} << QString() << 3 << QString();
+    QTest::newRow("send a parameter twice")
+        << QStringList{"send", "rotary", "twice.csv"} << QString() << 3 << QString();
+    QTest::newRow("send --changed, only empty rows")
+        << QStringList{"send", "rotary", "blank_rows_only.csv", "--changed"} << QString() << 3
+        << QString();
+    QTest::newRow("send a file with an empty row")
+        << QStringList{"send", "rotary", "empty_row.csv"} << QString() << 0 << QString();
     QTest::newRow("compare a value that is no number")
         << QStringList{"compare", "rotary", "bad_value.csv"} << QString() << 3 << QString();
     QTest::newRow("get into missing folder")
