@@ -19,6 +19,7 @@
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,12 +39,6 @@
 #include <memory>
 
 namespace {
-const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
-                           "430,\"Organ Model\",0,None,3,\"\"\n"
-                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
-                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
-                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
-                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
 const char kRotaryTable[] = "Number,Name,Value\n"
                             "600,\"Cab1 Horn Slow Speed\",48\n"
                             "601,\"Cab1 Horn Fast Speed\",200\n";
@@ -100,7 +95,10 @@ private:
     void connectWithOrganValues();
     // Runs action as the page's third row is done.
     void afterThirdRow(const std::function<void()>& action);
-    void writeFile(const QString& name, const char* text);
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), text);
+    }
     void clickTab(int tab);
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     QStringList sentLines() const { return m_sim->sentLines(); }
@@ -119,7 +117,7 @@ void TstAppPageReadSend::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    writeFile("zr5_organ_defaults.csv", kOrganTable);
+    writeFile("zr5_organ_defaults.csv", kFiveRowOrganTable);
     writeFile("zr5_rotary_defaults.csv", kRotaryTable);
     writeFile("zr5_midi_cc_defaults.csv", kMidiCCTable);
     m_prompter = ScriptedPrompter();
@@ -131,13 +129,6 @@ void TstAppPageReadSend::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppPageReadSend::writeFile(const QString& name, const char* text)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 void TstAppPageReadSend::makeForm()

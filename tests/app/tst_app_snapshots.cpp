@@ -20,6 +20,7 @@
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -107,7 +108,10 @@ private slots:
     void restoreLeavesEntriesTheSetDoesNotHold();
 
 private:
-    void writeFile(const QString& name, const char* text);
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), text);
+    }
     void connectBoard();
     // Saves a snapshot of the pages, then changes the board by hand.
     void snapshotThenChangeBoard();
@@ -143,13 +147,6 @@ void TstAppSnapshots::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppSnapshots::writeFile(const QString& name, const char* text)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 void TstAppSnapshots::connectBoard()
