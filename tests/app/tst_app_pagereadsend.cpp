@@ -1,4 +1,5 @@
 #include "BoardEngine.h"
+#include "BoardWindow.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
 #include "RecordingSound.h"
@@ -89,7 +90,6 @@ private slots:
     void verboseShowsAnEditsReplyOnce();
 
 private:
-    void makeForm();
     void connectBoard();
     // The board holds 50 + the last digit in each organ row's parameter.
     void connectWithOrganValues();
@@ -122,29 +122,15 @@ void TstAppPageReadSend::init()
     writeFile("zr5_midi_cc_defaults.csv", kMidiCCTable);
     m_prompter = ScriptedPrompter();
     m_sound = RecordingSound();
-    makeForm();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TstAppPageReadSend::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppPageReadSend::makeForm()
-{
-    TAppEnvironment env;
-    env.appPath = m_sim->dir.path();
-    env.settingsFile = m_sim->dir.filePath("settings.ini");
-    env.prompter = &m_prompter;
-    env.sound = &m_sound;
-    m_form.reset();
-    m_session = std::make_unique<TSession>(env);
-    m_form = std::make_unique<TForm1>(*m_session);
-    m_form->Timer1()->stop();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
 }
 
 void TstAppPageReadSend::connectBoard()
