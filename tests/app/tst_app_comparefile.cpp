@@ -97,7 +97,6 @@ void TstAppCompareFile::init()
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
     QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     area()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);

@@ -94,7 +94,6 @@ void TstAppLatePages::init()
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
 }
 
 void TstAppLatePages::cleanup()

@@ -106,7 +106,6 @@ void TstAppSendChanged::init()
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
     connectBoard();
 }
 
