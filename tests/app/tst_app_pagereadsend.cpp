@@ -1,7 +1,5 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
-#include "D2xxLibrary.h"
-#include "FakeClock.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -25,7 +23,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
