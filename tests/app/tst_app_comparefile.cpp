@@ -15,6 +15,7 @@
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,12 +31,6 @@
 #include <memory>
 
 namespace {
-const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
-                           "430,\"Organ Model\",0,None,3,\"\"\n"
-                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
-                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
-                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
-                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
 // The page's table with two values turned.
 const char kChangedTable[] = "Number,Name,Value,Editor,Max,Comment\n"
                              "430,\"Organ Model\",0,None,3,\"\"\n"
@@ -71,7 +66,13 @@ private slots:
     void badFileChangesNothing();
 
 private:
-    QString writeFile(const QString& name, const QByteArray& text);
+    // Writes name into the program folder; returns its path.
+    QString writeFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_sim->dir.filePath(name);
+        WriteTestFile(path, text);
+        return path;
+    }
     // Runs "Compare with File"; answer handles the dialog once it shows (the
     // flow handles events before it opens).
     void compareAnswering(const std::function<void(TCompareDialog*)>& answer);
@@ -91,12 +92,11 @@ void TstAppCompareFile::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    writeFile("zr5_organ_defaults.csv", kOrganTable);
+    writeFile("zr5_organ_defaults.csv", kFiveRowOrganTable);
     m_prompter = ScriptedPrompter();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
     QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     area()->PageControl1()->setCurrentIndex(TPageArea::OrganTab);
@@ -108,15 +108,6 @@ void TstAppCompareFile::cleanup()
     m_form.reset();
     m_session.reset();
     m_sim.reset();
-}
-
-QString TstAppCompareFile::writeFile(const QString& name, const QByteArray& text)
-{
-    const QString path = m_sim->dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text);
-    return path;
 }
 
 void TstAppCompareFile::compareAnswering(const std::function<void(TCompareDialog*)>& answer)

@@ -14,6 +14,7 @@
 #include "TStringGrid.h"
 #include "TValueEditors.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -78,13 +79,6 @@ QByteArray withFillerRows(QByteArray file, const QByteArray& rowTail, int firstN
     return file;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
 // The value editors over the Organ and Rotary grids, with the window on
@@ -142,11 +136,11 @@ private:
 void TstAppEditors::init()
 {
     m_sim = std::make_unique<TestBoard>();
-    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"),
-              withFillerRows(kOrganFile, ",Filler,0,None,255,c\r\n", 500));
-    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"),
-              withFillerRows(kRotaryFile, ",Filler,0\r\n", 700));
-    writeFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"),
+                  withFillerRows(kOrganFile, ",Filler,0,None,255,c\r\n", 500));
+    WriteTestFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"),
+                  withFillerRows(kRotaryFile, ",Filler,0\r\n", 700));
+    WriteTestFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
     TAppEnvironment env;
     env.appPath = m_sim->dir.path();
     env.toolSearchPath = {QStringLiteral("/nonexistent-folder")};

@@ -10,6 +10,7 @@
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TToolLocator.h"
+#include "TestFiles.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -31,13 +32,6 @@
 namespace {
 
 const QString kMissing = QStringLiteral("##### Error: Missing file ");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -97,7 +91,7 @@ void TstAppGrids::init()
     QVERIFY(m_dir->isValid());
     // A runnable tool beside the program keeps its line out of the console.
     const QString tool = m_dir->filePath(TToolLocator::ProgramFileName("avrdude"));
-    writeFile(tool, "");
+    WriteTestFile(tool, "");
     QFile(tool).setPermissions(QFile(tool).permissions() | QFileDevice::ExeOwner);
 }
 
@@ -282,8 +276,9 @@ void TstAppGrids::gridTakesShapeOfLoadedFile()
     QFETCH(QString, name);
     QFETCH(int, rows);
     QFETCH(QList<int>, widths);
-    writeFile(m_dir->filePath("zr5_organ_defaults.csv"), "Number,Name,Value,Editor,Max,Comment\n");
-    writeFile(m_dir->filePath(file), contents);
+    WriteTestFile(m_dir->filePath("zr5_organ_defaults.csv"),
+                  "Number,Name,Value,Editor,Max,Comment\n");
+    WriteTestFile(m_dir->filePath(file), contents);
     makeForm();
 
     TStringGrid* shown = grid(name);

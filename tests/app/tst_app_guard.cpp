@@ -11,6 +11,7 @@
 #include "TPageArea.h"
 #include "TUpdateBox.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -71,10 +72,7 @@ void TstAppGuard::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    QFile organ(m_sim->dir.filePath("zr5_organ_defaults.csv"));
-    QVERIFY(organ.open(QIODevice::WriteOnly));
-    organ.write(kOrganTable);
-    organ.close();
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
     m_prompter = ScriptedPrompter();
     m_sound = RecordingSound();
     m_form.reset();

@@ -17,6 +17,7 @@
 #include "TPageArea.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,10 +78,7 @@ void TstAppIdentify::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    QFile organ(m_sim->dir.filePath("zr5_organ_defaults.csv"));
-    QVERIFY(organ.open(QIODevice::WriteOnly));
-    organ.write(kOrganTable);
-    organ.close();
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
     m_prompter = ScriptedPrompter();
 }
 

@@ -14,6 +14,7 @@
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QLabel>
@@ -39,12 +40,6 @@ const char kMidiTable[] = "Number,Controller,Target,\"Target Name\"\r\n"
                           "3001,\"CC 1\",900,\"\"\r\n"
                           "3002,\"CC 2\",0,\"\"\r\n";
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 } // namespace
 
 // The Rotary and MIDI Custom CC pages are built when they are first shown or
@@ -92,14 +87,13 @@ void TstAppLatePages::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
-    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryTable);
-    writeFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiTable);
-    writeFile(m_sim->dir.filePath("zr5_buttons.csv"), "900=Perc On\r\n");
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
+    WriteTestFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryTable);
+    WriteTestFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiTable);
+    WriteTestFile(m_sim->dir.filePath("zr5_buttons.csv"), "900=Perc On\r\n");
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
 }
 
 void TstAppLatePages::cleanup()

@@ -14,6 +14,7 @@
 #include "TStringGrid.h"
 #include "TZr5Com.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,13 +53,6 @@ QByteArray midiTable(int controllers)
     for (int c = 0; c < controllers; ++c)
         file += QByteArray::number(3000 + c) + ",\"CC " + QByteArray::number(c) + "\",0,\"\"\r\n";
     return file;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Records the radio marks the list's entries draw.
@@ -145,8 +139,8 @@ void TstAppMidiCC::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
-    writeFile(m_sim->dir.filePath("zr5_buttons.csv"), "900=Perc On\r\n");
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganTable);
+    WriteTestFile(m_sim->dir.filePath("zr5_buttons.csv"), "900=Perc On\r\n");
     m_prompter = ScriptedPrompter();
 }
 
@@ -158,7 +152,7 @@ void TstAppMidiCC::cleanup()
 
 void TstAppMidiCC::makeForm(int controllers)
 {
-    writeFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), midiTable(controllers));
+    WriteTestFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), midiTable(controllers));
     TAppEnvironment env;
     env.appPath = m_sim->dir.path();
     env.toolSearchPath = {QStringLiteral("/nonexistent-folder")};
@@ -614,8 +608,8 @@ void TstAppMidiCC::pageFileMenus()
     QFETCH(int, tab);
     QFETCH(QString, value);
     QFETCH(QByteArray, added);
-    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"),
-              "Number,Name,Value\r\n700,\"Horn Speed\",40\r\n");
+    WriteTestFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"),
+                  "Number,Name,Value\r\n700,\"Horn Speed\",40\r\n");
     makeForm();
     connectBoard();
     TPageArea* area = m_form->PageArea();
@@ -644,7 +638,7 @@ void TstAppMidiCC::pageFileMenus()
     const int valueAt = text.indexOf(',', text.indexOf(',', cut) + 1) + 1;
     text.replace(valueAt, firstValue.size(), value.toLatin1());
     text += added;
-    writeFile(path, text);
+    WriteTestFile(path, text);
     stored.clear();
 
     menuAction(importAction)->trigger();
@@ -711,7 +705,7 @@ void TstAppMidiCC::refusedImportLeavesPageAndPath()
 {
     makeForm();
     const QString path = QDir(m_sim->dir.path()).filePath("zr_presets.csv");
-    writeFile(path, "Preset0_Drawbar0=127\r\nPreset0_Drawbar1=0\r\n");
+    WriteTestFile(path, "Preset0_Drawbar0=127\r\nPreset0_Drawbar1=0\r\n");
     TStringGrid* organ = m_form->PageArea()->OrganPage()->StringGrid1();
     const QString before = organ->Cell(2, 1);
     const int rows = organ->RowCount();

@@ -1,6 +1,5 @@
 #include "BoardEngine.h"
-#include "D2xxLibrary.h"
-#include "FakeClock.h"
+#include "BoardWindow.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -19,11 +18,11 @@
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,12 +37,6 @@
 #include <memory>
 
 namespace {
-const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
-                           "430,\"Organ Model\",0,None,3,\"\"\n"
-                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
-                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
-                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
-                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
 const char kRotaryTable[] = "Number,Name,Value\n"
                             "600,\"Cab1 Horn Slow Speed\",48\n"
                             "601,\"Cab1 Horn Fast Speed\",200\n";
@@ -94,13 +87,15 @@ private slots:
     void verboseShowsAnEditsReplyOnce();
 
 private:
-    void makeForm();
     void connectBoard();
     // The board holds 50 + the last digit in each organ row's parameter.
     void connectWithOrganValues();
     // Runs action as the page's third row is done.
     void afterThirdRow(const std::function<void()>& action);
-    void writeFile(const QString& name, const char* text);
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), text);
+    }
     void clickTab(int tab);
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     QStringList sentLines() const { return m_sim->sentLines(); }
@@ -119,41 +114,20 @@ void TstAppPageReadSend::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    writeFile("zr5_organ_defaults.csv", kOrganTable);
+    writeFile("zr5_organ_defaults.csv", kFiveRowOrganTable);
     writeFile("zr5_rotary_defaults.csv", kRotaryTable);
     writeFile("zr5_midi_cc_defaults.csv", kMidiCCTable);
     m_prompter = ScriptedPrompter();
     m_sound = RecordingSound();
-    makeForm();
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TstAppPageReadSend::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppPageReadSend::writeFile(const QString& name, const char* text)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-void TstAppPageReadSend::makeForm()
-{
-    TAppEnvironment env;
-    env.appPath = m_sim->dir.path();
-    env.settingsFile = m_sim->dir.filePath("settings.ini");
-    env.prompter = &m_prompter;
-    env.sound = &m_sound;
-    m_form.reset();
-    m_session = std::make_unique<TSession>(env);
-    m_form = std::make_unique<TForm1>(*m_session);
-    m_form->Timer1()->stop();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
 }
 
 void TstAppPageReadSend::connectBoard()

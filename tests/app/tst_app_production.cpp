@@ -8,6 +8,7 @@
 #include "TConsoleBox.h"
 #include "TForm1.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -66,7 +67,10 @@ private slots:
 
 private:
     void makeForm();
-    void writeFile(const QString& name, const QByteArray& content);
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), content);
+    }
     QByteArray imageOf(const QString& name) const;
     QPushButton* button(const char* name) const;
     QLineEdit* editDiamex() const;
@@ -117,13 +121,6 @@ void TstAppProduction::makeForm()
 {
     m_form.reset();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
-}
-
-void TstAppProduction::writeFile(const QString& name, const QByteArray& content)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QByteArray TstAppProduction::imageOf(const QString& name) const

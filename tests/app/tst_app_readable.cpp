@@ -11,6 +11,7 @@
 #include "TSession.h"
 #include "TStringGrid.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -49,7 +50,10 @@ private slots:
     void targetNamesFollowEveryChange();
 
 private:
-    void writeFile(const QString& name, const QByteArray& text);
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), text);
+    }
     TStringGrid* organ() const { return m_form->PageArea()->OrganPage()->StringGrid1(); }
     TMidiCCPage* midi() const { return m_form->PageArea()->MidiCCPage(); }
     QString targetName(int row) const { return midi()->StringGrid3()->Cell(3, row); }
@@ -75,13 +79,6 @@ void TstAppReadable::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppReadable::writeFile(const QString& name, const QByteArray& text)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 void TstAppReadable::columnsShowTheirTexts()

@@ -23,6 +23,7 @@
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,13 +40,6 @@
 #include <memory>
 
 namespace {
-const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
-                           "430,\"Organ Model\",0,None,3,\"\"\n"
-                           "431,\"Generator Leakage\",20,None,127,\"\"\n"
-                           "432,\"Wheel Crosstalk\",12,None,127,\"\"\n"
-                           "477,\"Active Scan Core\",1,None,7,\"\"\n"
-                           "478,\"Key Contact Debounce\",4,None,31,\"\"\n";
-
 // What happened between connecting and "Send Changed Params".
 enum Before
 {
@@ -105,17 +99,13 @@ void TstAppSendChanged::init()
 {
     m_sim = std::make_unique<TestBoard>();
     QVERIFY(m_sim->dir.isValid());
-    QFile file(m_sim->dir.filePath("zr5_organ_defaults.csv"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kOrganTable);
-    file.close();
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kFiveRowOrganTable);
     for (int param : {430, 431, 432, 477, 478})
         m_sim->board->engine().setValue(param, 50 + param % 10, true);
 
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Timer1()->stop();
     connectBoard();
 }
 

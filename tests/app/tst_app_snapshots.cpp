@@ -20,6 +20,7 @@
 #include "TStringGrid.h"
 #include "TUpperPage.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -107,7 +108,10 @@ private slots:
     void restoreLeavesEntriesTheSetDoesNotHold();
 
 private:
-    void writeFile(const QString& name, const char* text);
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        WriteTestFile(m_sim->dir.filePath(name), text);
+    }
     void connectBoard();
     // Saves a snapshot of the pages, then changes the board by hand.
     void snapshotThenChangeBoard();
@@ -143,13 +147,6 @@ void TstAppSnapshots::cleanup()
 {
     m_form.reset();
     m_sim.reset();
-}
-
-void TstAppSnapshots::writeFile(const QString& name, const char* text)
-{
-    QFile file(m_sim->dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 void TstAppSnapshots::connectBoard()
@@ -333,20 +330,28 @@ void TstAppSnapshots::dialogChoosesAndShows()
              QStringLiteral("Organ 431 Leakage: board 99, snapshot 20"));
 
     // Offered again, the list keeps the choice and the compare stays shown.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        QCOMPARE(dialog.SetList()->currentRow(), 1);
-        QCOMPARE(dialog.DifferenceList()->count(), 2);
+    // What the open dialog shows is compared once it has closed: a failed
+    // check inside would leave it open.
+    int row = -1;
+    int differences = -1;
+    QTimer::singleShot(0, &dialog, [&dialog, &row, &differences] {
+        row = dialog.SetList()->currentRow();
+        differences = dialog.DifferenceList()->count();
         dialog.findChild<QPushButton*>("BtnCloseSnapshots")->click();
     });
     choice = dialog.ChooseSnapshot({"newest", "older"});
     QCOMPARE(choice.action, SnapshotChoices::Action::Close);
+    QCOMPARE(row, 1);
+    QCOMPARE(differences, 2);
 
     // Nothing to choose: compare and restore cannot be pressed.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        QVERIFY(!dialog.findChild<QPushButton*>("BtnRestoreSnapshot")->isEnabled());
+    bool restorable = true;
+    QTimer::singleShot(0, &dialog, [&dialog, &restorable] {
+        restorable = dialog.findChild<QPushButton*>("BtnRestoreSnapshot")->isEnabled();
         dialog.reject();
     });
     QCOMPARE(dialog.ChooseSnapshot({}).action, SnapshotChoices::Action::Close);
+    QVERIFY(!restorable);
 }
 
 void TstAppSnapshots::dialogNamesTheComparedSet()

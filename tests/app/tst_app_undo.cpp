@@ -19,6 +19,7 @@
 #include "TUpperPage.h"
 #include "TZR5Record.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,13 +59,6 @@ const QByteArray kMenuFile = "OrganModel=Vintage\r\n"
 // Another shape than the loaded page: fewer rows, one more column.
 const QByteArray kImportedOrgan = "Number,Name,Value,Editor,Max,Note\r\n"
                                   "431,Slider,7,TrackBar,127,\"a b\"\r\n";
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList cells(const TPageTable& table)
 {
@@ -128,10 +122,10 @@ private:
 void TstAppUndo::init()
 {
     m_sim = std::make_unique<TestBoard>();
-    writeFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganFile);
-    writeFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryFile);
-    writeFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
-    writeFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiCCFile);
+    WriteTestFile(m_sim->dir.filePath("zr5_organ_defaults.csv"), kOrganFile);
+    WriteTestFile(m_sim->dir.filePath("zr5_rotary_defaults.csv"), kRotaryFile);
+    WriteTestFile(m_sim->dir.filePath("zr5_dropdown_menus.csv"), kMenuFile);
+    WriteTestFile(m_sim->dir.filePath("zr5_midi_cc_defaults.csv"), kMidiCCFile);
     m_prompter = ScriptedPrompter();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
     m_form->show();
@@ -284,7 +278,7 @@ void TstAppUndo::undoOfImportRestoresThePage()
     const QStringList loaded = cells(organ);
     const QString loadedPath = m_session->ZR5Record().OrganParamFile;
     const QString imported = m_sim->dir.filePath("zr_other.csv");
-    writeFile(imported, kImportedOrgan);
+    WriteTestFile(imported, kImportedOrgan);
     m_prompter.fileNames.enqueue(imported);
 
     m_form->MainMenu1()->ImportOrganData1()->trigger();
@@ -478,7 +472,7 @@ void TstAppUndo::undoOfPresetImportRestoresTheTable()
     QByteArray lines;
     for (int i = 0; i < 20; ++i)
         lines += "Line" + QByteArray::number(i) + "=" + QByteArray::number(100 + i) + "\r\n";
-    writeFile(file, lines);
+    WriteTestFile(file, lines);
     m_prompter.fileNames.enqueue(file);
     m_form->MainMenu1()->ImportUpperPresets1()->trigger();
     QCOMPARE(presets.entry(0, 0), 100);
