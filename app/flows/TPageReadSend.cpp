@@ -310,14 +310,11 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         lines.append({parameter, table.cell(TPageTable::nameColumn, row),
                       table.CellInt(TPageTable::valueColumn, row), m_image->ValueOf(parameter)});
     }
-    TCompareDialog dialog(lines, &m_area);
-    dialog.exec();
     QList<int> chosen;
-    for (int i : dialog.Chosen())
-        chosen.append(rows[i]);
-    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+    const TCompareDialog::Action action = ChooseLines(rows, lines, TCompareDialog::Board, chosen);
+    if (action == TCompareDialog::SendChosen) {
         return transfer.SendTableRows(table, pageName, chosen);
-    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+    } else if (action == TCompareDialog::TakeBoardValues) {
         const TPageTable before = table;
         for (int row : chosen)
             if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
@@ -341,14 +338,12 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
         const int parameter = table.parameterOf(i);
         lines.append({parameter, EntryName(i), table.at(i), m_image->ValueOf(parameter)});
     }
-    TCompareDialog dialog(lines, &m_area);
-    dialog.exec();
     QList<int> chosen;
-    for (int i : dialog.Chosen())
-        chosen.append(entries[i]);
-    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+    const TCompareDialog::Action action =
+        ChooseLines(entries, lines, TCompareDialog::Board, chosen);
+    if (action == TCompareDialog::SendChosen) {
         return transfer.SendPresetEntries(table, chosen);
-    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+    } else if (action == TCompareDialog::TakeBoardValues) {
         const TPresetTable before = table;
         for (int i : chosen)
             if (const std::optional<int> board = m_image->ValueOf(table.parameterOf(i)))
@@ -474,15 +469,26 @@ TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
         QStringLiteral("%1 of %2 values differ from the file").arg(keys.size()).arg(compared));
     if (keys.isEmpty())
         return TCompareDialog::CloseAction;
-    TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
-    dialog.exec();
-    if (dialog.ChosenAction() == TCompareDialog::CloseAction)
-        return TCompareDialog::CloseAction;
-    // Sent or not, the page takes the chosen file values.
-    for (int i : dialog.Chosen()) {
-        chosen.append(keys[i]);
-        take(keys[i], *lines[i].boardValue);
+    const TCompareDialog::Action action = ChooseLines(keys, lines, TCompareDialog::File, chosen);
+    if (action == TCompareDialog::CloseAction) {
+        chosen.clear();
+        return action;
     }
+    // Sent or not, the page takes the chosen file values.
+    for (int key : chosen)
+        take(key, *lines[keys.indexOf(key)].boardValue);
+    return action;
+}
+
+TCompareDialog::Action TPageReadSend::ChooseLines(const QList<int>& keys,
+                                                  const QList<TCompareDialog::Line>& lines,
+                                                  TCompareDialog::Against against,
+                                                  QList<int>& chosen)
+{
+    TCompareDialog dialog(lines, &m_area, against);
+    dialog.exec();
+    for (int i : dialog.Chosen())
+        chosen.append(keys[i]);
     return dialog.ChosenAction();
 }
 
