@@ -510,9 +510,12 @@ void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, con
 
 void TPageReadSend::ShowGrids()
 {
+    // A page not built yet shows its table when it is.
     m_area.OrganPage()->StringGrid1()->ShowTable();
-    m_area.RotaryPage()->StringGrid2()->ShowTable();
-    m_area.MidiCCPage()->StringGrid3()->ShowTable();
+    if (m_area.PageBuilt(TPageArea::RotaryTab))
+        m_area.RotaryPage()->StringGrid2()->ShowTable();
+    if (m_area.PageBuilt(TPageArea::MidiCCTab))
+        m_area.MidiCCPage()->StringGrid3()->ShowTable();
 }
 
 void TPageReadSend::PageControl1Change()
