@@ -63,40 +63,40 @@ TPageReadSend::TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& pre
 
 void TPageReadSend::Connect(TMainMenu& menu)
 {
-    const QString read = QStringLiteral("Get Params");
-    const QString send = QStringLiteral("Send Params");
-    connect(m_area.ReadAll(), &QPushButton::clicked, this,
-            [this, read] { m_guard(read, [this] { ReadAllClick(); }); });
-    connect(m_area.SendAll(), &QPushButton::clicked, this,
-            [this, send] { m_guard(send, [this] { SendAllClick(); }); });
     // Each menu item does what its button does, and only while the button
-    // can be pressed: without a board nothing is read or sent.
-    const QString sendChanged = QStringLiteral("Send Changed Params");
-    connect(m_area.SendChanged(), &QPushButton::clicked, this,
-            [this, sendChanged] { m_guard(sendChanged, [this] { SendChangedClick(); }); });
-    connect(menu.SendChangedfromPage(), &QAction::triggered, this, [this, sendChanged] {
-        if (m_area.SendChanged()->isEnabled())
-            m_guard(sendChanged, [this] { SendChangedClick(); });
-    });
-    const QString compare = QStringLiteral("Compare with Board");
-    connect(menu.CompareWithBoard(), &QAction::triggered, this, [this, compare] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(compare, [this] { CompareWithBoardClick(); });
-    });
-    // Sending from the dialog needs the board, as a page read does.
-    const QString compareFile = QStringLiteral("Compare with File");
-    connect(menu.CompareWithFile(), &QAction::triggered, this, [this, compareFile] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(compareFile, [this] { CompareWithFileClick(); });
-    });
-    connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(read, [this] { ReadAllClick(); });
-    });
-    connect(menu.SendParamsfromPage(), &QAction::triggered, this, [this, send] {
-        if (m_area.SendAll()->isEnabled())
-            m_guard(send, [this] { SendAllClick(); });
-    });
+    // can be pressed: without a board nothing is read or sent. The compares
+    // need the board as a page read does, for the dialog sends from there.
+    struct Command
+    {
+        QString name;
+        QPushButton* button;
+        QAction* item;
+        const QPushButton* gate;
+        void (TPageReadSend::*run)();
+    };
+    const Command commands[] = {
+        {QStringLiteral("Get Params"), m_area.ReadAll(), menu.ReadParamstoPage(), m_area.ReadAll(),
+         &TPageReadSend::ReadAllClick},
+        {QStringLiteral("Send Params"), m_area.SendAll(), menu.SendParamsfromPage(),
+         m_area.SendAll(), &TPageReadSend::SendAllClick},
+        {QStringLiteral("Send Changed Params"), m_area.SendChanged(), menu.SendChangedfromPage(),
+         m_area.SendChanged(), &TPageReadSend::SendChangedClick},
+        {QStringLiteral("Compare with Board"), nullptr, menu.CompareWithBoard(), m_area.ReadAll(),
+         &TPageReadSend::CompareWithBoardClick},
+        {QStringLiteral("Compare with File"), nullptr, menu.CompareWithFile(), m_area.ReadAll(),
+         &TPageReadSend::CompareWithFileClick},
+    };
+    for (const Command& command : commands) {
+        const auto run = [this, name = command.name, body = command.run] {
+            m_guard(name, [this, body] { (this->*body)(); });
+        };
+        if (command.button)
+            connect(command.button, &QPushButton::clicked, this, run);
+        connect(command.item, &QAction::triggered, this, [gate = command.gate, run] {
+            if (gate->isEnabled())
+                run();
+        });
+    }
 
     auto* tabChoice = new TTabChoice(m_area.PageControl1());
     connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
