@@ -63,40 +63,40 @@ TPageReadSend::TPageReadSend(TPageArea& area, TMainMenu& menu, TPresetPages& pre
 
 void TPageReadSend::Connect(TMainMenu& menu)
 {
-    const QString read = QStringLiteral("Get Params");
-    const QString send = QStringLiteral("Send Params");
-    connect(m_area.ReadAll(), &QPushButton::clicked, this,
-            [this, read] { m_guard(read, [this] { ReadAllClick(); }); });
-    connect(m_area.SendAll(), &QPushButton::clicked, this,
-            [this, send] { m_guard(send, [this] { SendAllClick(); }); });
     // Each menu item does what its button does, and only while the button
-    // can be pressed: without a board nothing is read or sent.
-    const QString sendChanged = QStringLiteral("Send Changed Params");
-    connect(m_area.SendChanged(), &QPushButton::clicked, this,
-            [this, sendChanged] { m_guard(sendChanged, [this] { SendChangedClick(); }); });
-    connect(menu.SendChangedfromPage(), &QAction::triggered, this, [this, sendChanged] {
-        if (m_area.SendChanged()->isEnabled())
-            m_guard(sendChanged, [this] { SendChangedClick(); });
-    });
-    const QString compare = QStringLiteral("Compare with Board");
-    connect(menu.CompareWithBoard(), &QAction::triggered, this, [this, compare] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(compare, [this] { CompareWithBoardClick(); });
-    });
-    // Sending from the dialog needs the board, as a page read does.
-    const QString compareFile = QStringLiteral("Compare with File");
-    connect(menu.CompareWithFile(), &QAction::triggered, this, [this, compareFile] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(compareFile, [this] { CompareWithFileClick(); });
-    });
-    connect(menu.ReadParamstoPage(), &QAction::triggered, this, [this, read] {
-        if (m_area.ReadAll()->isEnabled())
-            m_guard(read, [this] { ReadAllClick(); });
-    });
-    connect(menu.SendParamsfromPage(), &QAction::triggered, this, [this, send] {
-        if (m_area.SendAll()->isEnabled())
-            m_guard(send, [this] { SendAllClick(); });
-    });
+    // can be pressed: without a board nothing is read or sent. The compares
+    // need the board as a page read does, for the dialog sends from there.
+    struct Command
+    {
+        QString name;
+        QPushButton* button;
+        QAction* item;
+        const QPushButton* gate;
+        void (TPageReadSend::*run)();
+    };
+    const Command commands[] = {
+        {QStringLiteral("Get Params"), m_area.ReadAll(), menu.ReadParamstoPage(), m_area.ReadAll(),
+         &TPageReadSend::ReadAllClick},
+        {QStringLiteral("Send Params"), m_area.SendAll(), menu.SendParamsfromPage(),
+         m_area.SendAll(), &TPageReadSend::SendAllClick},
+        {QStringLiteral("Send Changed Params"), m_area.SendChanged(), menu.SendChangedfromPage(),
+         m_area.SendChanged(), &TPageReadSend::SendChangedClick},
+        {QStringLiteral("Compare with Board"), nullptr, menu.CompareWithBoard(), m_area.ReadAll(),
+         &TPageReadSend::CompareWithBoardClick},
+        {QStringLiteral("Compare with File"), nullptr, menu.CompareWithFile(), m_area.ReadAll(),
+         &TPageReadSend::CompareWithFileClick},
+    };
+    for (const Command& command : commands) {
+        const auto run = [this, name = command.name, body = command.run] {
+            m_guard(name, [this, body] { (this->*body)(); });
+        };
+        if (command.button)
+            connect(command.button, &QPushButton::clicked, this, run);
+        connect(command.item, &QAction::triggered, this, [gate = command.gate, run] {
+            if (gate->isEnabled())
+                run();
+        });
+    }
 
     auto* tabChoice = new TTabChoice(m_area.PageControl1());
     connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
@@ -310,14 +310,11 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         lines.append({parameter, table.cell(TPageTable::nameColumn, row),
                       table.CellInt(TPageTable::valueColumn, row), m_image->ValueOf(parameter)});
     }
-    TCompareDialog dialog(lines, &m_area);
-    dialog.exec();
     QList<int> chosen;
-    for (int i : dialog.Chosen())
-        chosen.append(rows[i]);
-    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+    const TCompareDialog::Action action = ChooseLines(rows, lines, TCompareDialog::Board, chosen);
+    if (action == TCompareDialog::SendChosen) {
         return transfer.SendTableRows(table, pageName, chosen);
-    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+    } else if (action == TCompareDialog::TakeBoardValues) {
         const TPageTable before = table;
         for (int row : chosen)
             if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
@@ -341,14 +338,12 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
         const int parameter = table.parameterOf(i);
         lines.append({parameter, EntryName(i), table.at(i), m_image->ValueOf(parameter)});
     }
-    TCompareDialog dialog(lines, &m_area);
-    dialog.exec();
     QList<int> chosen;
-    for (int i : dialog.Chosen())
-        chosen.append(entries[i]);
-    if (dialog.ChosenAction() == TCompareDialog::SendChosen) {
+    const TCompareDialog::Action action =
+        ChooseLines(entries, lines, TCompareDialog::Board, chosen);
+    if (action == TCompareDialog::SendChosen) {
         return transfer.SendPresetEntries(table, chosen);
-    } else if (dialog.ChosenAction() == TCompareDialog::TakeBoardValues) {
+    } else if (action == TCompareDialog::TakeBoardValues) {
         const TPresetTable before = table;
         for (int i : chosen)
             if (const std::optional<int> board = m_image->ValueOf(table.parameterOf(i)))
@@ -474,15 +469,26 @@ TCompareDialog::Action TPageReadSend::TakeFileValues(const QList<int>& keys,
         QStringLiteral("%1 of %2 values differ from the file").arg(keys.size()).arg(compared));
     if (keys.isEmpty())
         return TCompareDialog::CloseAction;
-    TCompareDialog dialog(lines, &m_area, TCompareDialog::File);
-    dialog.exec();
-    if (dialog.ChosenAction() == TCompareDialog::CloseAction)
-        return TCompareDialog::CloseAction;
-    // Sent or not, the page takes the chosen file values.
-    for (int i : dialog.Chosen()) {
-        chosen.append(keys[i]);
-        take(keys[i], *lines[i].boardValue);
+    const TCompareDialog::Action action = ChooseLines(keys, lines, TCompareDialog::File, chosen);
+    if (action == TCompareDialog::CloseAction) {
+        chosen.clear();
+        return action;
     }
+    // Sent or not, the page takes the chosen file values.
+    for (int key : chosen)
+        take(key, *lines[keys.indexOf(key)].boardValue);
+    return action;
+}
+
+TCompareDialog::Action TPageReadSend::ChooseLines(const QList<int>& keys,
+                                                  const QList<TCompareDialog::Line>& lines,
+                                                  TCompareDialog::Against against,
+                                                  QList<int>& chosen)
+{
+    TCompareDialog dialog(lines, &m_area, against);
+    dialog.exec();
+    for (int i : dialog.Chosen())
+        chosen.append(keys[i]);
     return dialog.ChosenAction();
 }
 
@@ -504,9 +510,12 @@ void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, con
 
 void TPageReadSend::ShowGrids()
 {
+    // A page not built yet shows its table when it is.
     m_area.OrganPage()->StringGrid1()->ShowTable();
-    m_area.RotaryPage()->StringGrid2()->ShowTable();
-    m_area.MidiCCPage()->StringGrid3()->ShowTable();
+    if (m_area.PageBuilt(TPageArea::RotaryTab))
+        m_area.RotaryPage()->StringGrid2()->ShowTable();
+    if (m_area.PageBuilt(TPageArea::MidiCCTab))
+        m_area.MidiCCPage()->StringGrid3()->ShowTable();
 }
 
 void TPageReadSend::PageControl1Change()

@@ -95,6 +95,11 @@ private:
                                           const QList<TCompareDialog::Line>& lines, int compared,
                                           QList<int>& chosen,
                                           const std::function<void(int, int)>& take);
+    // Lists the lines (one per row or entry key) in the dialog; chosen gets
+    // the keys of the lines the user ticked.
+    TCompareDialog::Action ChooseLines(const QList<int>& keys,
+                                       const QList<TCompareDialog::Line>& lines,
+                                       TCompareDialog::Against against, QList<int>& chosen);
     void ShowGrids();
     // Keeps values taken into table (from the board or a file) as one step:
     // undo puts before back. As after an import, nothing is sent either way.

@@ -1,5 +1,6 @@
 #include "TColumnFit.h"
 
+#include "TPageTable.h"
 #include "TStringGrid.h"
 
 #include <QFontMetrics>
@@ -28,17 +29,17 @@ int TColumnFit::ContentWidth(const TStringGrid& grid, int col)
     return width + kPadding;
 }
 
-int TColumnFit::ColumnTitled(const TStringGrid& grid, const QString& title)
+int TColumnFit::ColumnTitled(const TPageTable& table, const QString& title)
 {
-    for (int col = 0; col < grid.ColCount(); ++col)
-        if (grid.Cell(col, 0).trimmed().compare(title, Qt::CaseInsensitive) == 0)
+    for (int col = 0; col < table.columnCount(); ++col)
+        if (table.cell(col, 0).trimmed().compare(title, Qt::CaseInsensitive) == 0)
             return col;
     return -1;
 }
 
 void TColumnFit::FitTitled(TStringGrid& grid, const QString& title, int minimum)
 {
-    const int col = ColumnTitled(grid, title);
+    const int col = grid.Table() ? ColumnTitled(*grid.Table(), title) : -1;
     if (col < 0)
         return;
     grid.SetColWidth(col, qBound(minimum, ContentWidth(grid, col), qMax(minimum, kMaxWidth)));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TPageTable;
 class TStringGrid;
 
 // Widths for the grid columns whose text is longer than a fixed width shows:
@@ -19,5 +20,5 @@ public:
     // grid has one; minimum is the width it keeps at least.
     static void FitTitled(TStringGrid& grid, const QString& title, int minimum);
     // The column whose title is title (letter case ignored), or -1.
-    static int ColumnTitled(const TStringGrid& grid, const QString& title);
+    static int ColumnTitled(const TPageTable& table, const QString& title);
 };

@@ -146,7 +146,8 @@ void TMidiCCPage::ShowTargetName(int row)
 {
     if (!m_model)
         return;
-    const int col = TColumnFit::ColumnTitled(*m_grid, QString::fromLatin1(kTargetNameTitle));
+    const int col =
+        TColumnFit::ColumnTitled(m_model->midiCC(), QString::fromLatin1(kTargetNameTitle));
     if (NameTarget(*m_model, col, row))
         m_grid->CellChanged(col, row);
 }
@@ -168,13 +169,8 @@ bool TMidiCCPage::NameTarget(TPageModel& model, int col, int row)
 
 void TMidiCCPage::NameTargets(TPageModel& model)
 {
-    const TPageTable& table = model.midiCC();
-    int col = -1;
-    for (int c = 0; c < table.columnCount() && col < 0; ++c)
-        if (table.cell(c, 0).trimmed().compare(QString::fromLatin1(kTargetNameTitle),
-                                               Qt::CaseInsensitive) == 0)
-            col = c;
-    for (int row = 1; row <= table.dataRowCount(); ++row)
+    const int col = TColumnFit::ColumnTitled(model.midiCC(), QString::fromLatin1(kTargetNameTitle));
+    for (int row = 1; row <= model.midiCC().dataRowCount(); ++row)
         NameTarget(model, col, row);
 }
 
