@@ -228,8 +228,21 @@ void TPageReadSend::SendAllClick()
     transfer.ReportEnd();
 }
 
+bool TPageReadSend::ShowsAPage()
+{
+    QString name;
+    if (ShownTable(name) || ShownPresets())
+        return true;
+    // Said instead of "Done.": nothing was compared or written.
+    m_host.ConsoleLine(
+        QStringLiteral("##### Warning: The tab shown holds no page parameters; choose a page tab"));
+    return false;
+}
+
 void TPageReadSend::SendChangedClick()
 {
+    if (!ShowsAPage())
+        return;
     const TBoardImage::Hold hold(m_image);
     TPageTransfer transfer = StartTransfer(QStringLiteral("Writing changed page parameters..."));
     // Without an image nothing is known of the board: every value counts as
@@ -252,9 +265,6 @@ void TPageReadSend::SendChangedClick()
         changed = int(entries.size());
         compared = TPresetTable::entryCount;
         finished = transfer.SendPresetEntries(*presets, entries);
-    } else {
-        m_host.ReportDone();
-        return;
     }
     if (!finished)
         return;
@@ -267,6 +277,8 @@ void TPageReadSend::SendChangedClick()
 
 void TPageReadSend::CompareWithBoardClick()
 {
+    if (!ShowsAPage())
+        return;
     const TBoardImage::Hold hold(m_image);
     TPageTransfer transfer = StartTransfer(QStringLiteral("Comparing page with ZR5..."));
     if (!m_image) {

@@ -75,6 +75,8 @@ private:
     TPageTable* ShownTable(QString& name) const;
     // The preset table of the Upper or Lower tab shown; null on the others.
     TPresetTable* ShownPresets() const;
+    // Warns and answers false on a tab without page parameters.
+    bool ShowsAPage();
     int UpperPresetChosen() const;
     int LowerPresetChosen() const;
 

@@ -74,6 +74,8 @@ private slots:
     void compareListsWhatAChangedBoardHolds_data();
     void compareListsWhatAChangedBoardHolds();
     void compareShowsAnUnknownBoardValue();
+    void tabWithoutPageIsNoSuccess_data();
+    void tabWithoutPageIsNoSuccess();
     void presetMarksFollowTheBoard_data();
     void presetMarksFollowTheBoard();
     void eachPresetControlShowsItsValue_data();
@@ -511,3 +513,30 @@ void TstAppSendChanged::eachPresetControlShowsItsValue()
 
 QTEST_MAIN(TstAppSendChanged)
 #include "tst_app_sendchanged.moc"
+
+void TstAppSendChanged::tabWithoutPageIsNoSuccess_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("compare");
+    QTest::newRow("send changed, Advanced") << int(TPageArea::AdvancedTab) << false;
+    QTest::newRow("send changed, Factory") << int(TPageArea::FactoryTab) << false;
+    QTest::newRow("compare, Advanced") << int(TPageArea::AdvancedTab) << true;
+}
+
+void TstAppSendChanged::tabWithoutPageIsNoSuccess()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, compare);
+    area()->PageControl1()->setCurrentIndex(tab);
+    m_sim->board->engine().clearReceived();
+    m_form->Console().ClearConsole();
+
+    QAction* item = compare ? m_form->MainMenu1()->CompareWithBoard()
+                            : m_form->MainMenu1()->SendChangedfromPage();
+    item->trigger();
+
+    QVERIFY(m_sim->sentLines().isEmpty());
+    QCOMPARE(
+        consoleLines(),
+        QStringList{"##### Warning: The tab shown holds no page parameters; choose a page tab"});
+}
