@@ -106,6 +106,7 @@ QString TAvrUpdate::EepromFileOf(const QString& flashFile)
 void TAvrUpdate::UpdateAVRClick()
 {
     m_host.SetCancelFlag(0);
+    m_backupNotWritten = false;
     if (!ToolExists()) {
         m_prompter.MessageBox(Prompter::Icon::Error,
                               QStringLiteral("AVRdude.exe tool not found.\n"
