@@ -187,10 +187,9 @@ void TZr5Com::AskParam(int number)
     // Also settles a query still pending; its answer was not wanted.
     PurgeReceive();
     m_pending.reset();
-    if (!m_link.Ftdi()) {
-        m_pending = PendingQuery{number, 0, NoReply};
+    // Without a device nothing is pending: the answer taken is NoReply.
+    if (!m_link.Ftdi())
         return;
-    }
     WriteRaw(QByteArray::number(number) + "?" + CR);
     m_pending = PendingQuery{number, Clock::current().nowMs() + TBoardCommand::kQueryWaitMs, {}};
 }
@@ -263,14 +262,6 @@ double TZr5Com::ParseFloatReply(const QString& reply)
 int TZr5Com::GetParamInt(int number)
 {
     return ParseIntReply(QueryParam(number));
-}
-
-std::optional<int> TZr5Com::GetParamIntAnswered(int number)
-{
-    const QString reply = QueryParam(number);
-    if (reply == NoReply)
-        return std::nullopt;
-    return ParseIntReply(reply);
 }
 
 double TZr5Com::GetParamFloat(int number)

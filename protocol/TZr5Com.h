@@ -62,8 +62,6 @@ public:
     static double ParseFloatReply(const QString& reply);
 
     int GetParamInt(int number);
-    // The value, or nothing when no reply came before the deadline.
-    std::optional<int> GetParamIntAnswered(int number);
     double GetParamFloat(int number);
     // Does nothing, and leaves reply as it was, while not connected.
     void SetParam(int number, int value, bool nonVolatile, QString& reply);

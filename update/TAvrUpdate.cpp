@@ -106,6 +106,7 @@ QString TAvrUpdate::EepromFileOf(const QString& flashFile)
 void TAvrUpdate::UpdateAVRClick()
 {
     m_host.SetCancelFlag(0);
+    m_backupNotWritten = false;
     if (!ToolExists()) {
         m_prompter.MessageBox(Prompter::Icon::Error,
                               QStringLiteral("AVRdude.exe tool not found.\n"
@@ -339,15 +340,10 @@ void TAvrUpdate::ShowSetInPages(TPageModel::Pages pages)
         m_pages.midiCC() = m_set.midiCC();
     // Preset entries the set does not hold were not sent: the pages keep
     // theirs, or they would show the files' zeros as the board's settings.
-    const auto takePresets = [this](const TPresetTable& from, TPresetTable& to) {
-        for (int i = 0; i < TPresetTable::entryCount; ++i)
-            if (TBackupTransfer::Holds(m_set, from, i))
-                to.setAt(i, from.at(i));
-    };
     if (pages & TPageModel::UpperPage)
-        takePresets(m_set.upperPresets(), m_pages.upperPresets());
+        TBackupTransfer::TakeHeldEntries(m_set, m_set.upperPresets(), m_pages.upperPresets());
     if (pages & TPageModel::LowerPage)
-        takePresets(m_set.lowerPresets(), m_pages.lowerPresets());
+        TBackupTransfer::TakeHeldEntries(m_set, m_set.lowerPresets(), m_pages.lowerPresets());
     m_view.ShowTables();
     if (pages & (TPageModel::UpperPage | TPageModel::LowerPage))
         m_view.StateToControls();

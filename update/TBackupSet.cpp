@@ -4,6 +4,7 @@
 #include "TPageFilePaths.h"
 #include "TPageTableFile.h"
 #include "TPresetFile.h"
+#include "TTextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,19 +100,16 @@ TFileResult TBackupSet::Write(const QString& root, const QDateTime& taken, QStri
         }
     }
     if (m_snapshot) {
-        const QString path = partialDir.filePath(QString::fromLatin1(kSnapshotFile));
-        QFile file(path);
         // A name is one line: a line break typed into it would end it early.
         QString label = m_label;
         label.replace(QLatin1Char('\r'), QLatin1Char(' '))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (!file.open(QIODevice::WriteOnly) || file.write(label.toUtf8() + "\n") < 0 ||
-            !file.flush()) {
+        const TFileResult written = TTextFile::writeBytes(
+            partialDir.filePath(QString::fromLatin1(kSnapshotFile)), label.toUtf8() + "\n");
+        if (!written.ok()) {
             QDir(partial).removeRecursively();
-            return TFileResult::failure(QStringLiteral("Cannot write ") +
-                                        QDir::toNativeSeparators(path));
+            return written;
         }
-        file.close();
     }
     const QString complete = rootDir.filePath(name);
     if (!rootDir.rename(partial, complete)) {

@@ -123,6 +123,14 @@ bool TBackupTransfer::Holds(const TBackupSet& set, const TPresetTable& table, in
            !TPresetFile::isDummyEntry(table.side(), entry % TPresetTable::entriesPerPreset);
 }
 
+void TBackupTransfer::TakeHeldEntries(const TBackupSet& set, const TPresetTable& from,
+                                      TPresetTable& to)
+{
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        if (Holds(set, from, i))
+            to.setAt(i, from.at(i));
+}
+
 bool TBackupTransfer::SendValue(int number, int value, Result& result)
 {
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -165,10 +173,9 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
         result.total += countParameters(*table, true);
     // Entries that a set from disk does not hold are left as the board has
     // them rather than overwritten with the files' zeros.
-    const auto held = [&set](const TPresetTable& table, int i) { return Holds(set, table, i); };
     for (const TPresetTable* table : presets)
         for (int i = 0; i < TPresetTable::entryCount; ++i)
-            result.total += held(*table, i) ? 1 : 0;
+            result.total += Holds(set, *table, i) ? 1 : 0;
 
     for (const TPageTable* table : tables) {
         m_host.SetProgressMax(table->dataRowCount());
@@ -187,7 +194,7 @@ TBackupTransfer::Result TBackupTransfer::SendToBoard(const TBackupSet& set, TPag
         m_host.SetProgressMax(TPresetTable::entryCount - 1);
         for (int i = 0; i < TPresetTable::entryCount; ++i) {
             m_host.FlashBusyLed();
-            if (held(*table, i) && !SendValue(table->parameterOf(i), table->at(i), result))
+            if (Holds(set, *table, i) && !SendValue(table->parameterOf(i), table->at(i), result))
                 return result;
             if (!Step(i, result))
                 return result;

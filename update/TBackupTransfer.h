@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class OperationHost;
@@ -53,6 +52,9 @@ public:
     // Whether the set holds the value of the preset entry (0 .. 255) of
     // table: a set from disk holds no Dummy entries.
     static bool Holds(const TBackupSet& set, const TPresetTable& table, int entry);
+    // Copies the entries of from (a side of set) that the set holds into to;
+    // the others keep to's values.
+    static void TakeHeldEntries(const TBackupSet& set, const TPresetTable& from, TPresetTable& to);
 
     // The board's value of the parameter, or nothing when the reply is
     // missing or is no "<number>=<value>" answer to this query.

@@ -188,14 +188,9 @@ QString TSnapshots::Restore(const TBackupSet& snapshot, const QString& folder)
     m_pages.organ() = snapshot.organ();
     m_pages.rotary() = snapshot.rotary();
     m_pages.midiCC() = snapshot.midiCC();
-    const auto takePresets = [&snapshot](const TPresetTable& from, TPresetTable& to) {
-        // Entries a set on disk does not hold stay as the pages had them.
-        for (int i = 0; i < TPresetTable::entryCount; ++i)
-            if (TBackupTransfer::Holds(snapshot, from, i))
-                to.setAt(i, from.at(i));
-    };
-    takePresets(snapshot.upperPresets(), m_pages.upperPresets());
-    takePresets(snapshot.lowerPresets(), m_pages.lowerPresets());
+    // Entries a set on disk does not hold stay as the pages had them.
+    TBackupTransfer::TakeHeldEntries(snapshot, snapshot.upperPresets(), m_pages.upperPresets());
+    TBackupTransfer::TakeHeldEntries(snapshot, snapshot.lowerPresets(), m_pages.lowerPresets());
     if (m_showPages)
         m_showPages(kAllPages);
     m_host.ReportDone();

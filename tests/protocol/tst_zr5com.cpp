@@ -515,6 +515,8 @@ void TestZr5Com::withoutWrapperNothingIsSentAndNoReplyComes()
     QCOMPARE(m_t->com->QueryParam(253), TZr5Com::NoReply);
     QCOMPARE(m_t->com->ReadReply(100), TZr5Com::NoReply);
     QCOMPARE(m_t->com->ReadByte(), quint8(0));
+    m_t->com->AskParam(253);
+    QCOMPARE(m_t->com->AnswerParam(), TZr5Com::NoReply);
     QVERIFY(m_device->written.isEmpty());
 }
 

@@ -74,6 +74,7 @@ private slots:
     void bootLoaderEntry();
     void settingsComeBackAfterTheUpdate();
     void missingEepromFileStopsAfterTheBackup();
+    void unwrittenBackupIsSaidOfThatUpdateOnly();
     void allRestoreBoxesOff();
     void toolMissing();
     void notConnected();
@@ -515,6 +516,29 @@ void TestAvrUpdate::missingEepromFileStopsAfterTheBackup()
     QCOMPARE(imageKnown(), pageParameters(m_pages).size());
     QCOMPARE(imageClaimsNotHeld(), QStringList());
     QCOMPARE(m_image.ChangedRows(m_pages.organ()), QList<int>());
+}
+
+// A backup folder that cannot be made stops the update before the board is
+// flashed; the next update, stopped for another reason, is not said to have
+// failed on its backup too.
+void TestAvrUpdate::unwrittenBackupIsSaidOfThatUpdateOnly()
+{
+    boxes(true, false, false);
+    QFile blocker(m_dir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_update->SetBackupFolder(m_dir->filePath("blocker/backup"));
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    m_update->UpdateAVRClick();
+    QVERIFY(m_update->BackupNotWritten());
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(!m_host->lines.contains(kDone));
+
+    m_update->SetBackupFolder(m_dir->filePath("backup"));
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_other.hex", m_toolFirmware, false));
+    m_update->UpdateAVRClick();
+    QCOMPARE(m_host->lines.constLast(), QStringLiteral("##### Error: EEPROM file not found"));
+    QVERIFY(!m_update->BackupNotWritten());
 }
 
 void TestAvrUpdate::allRestoreBoxesOff()
