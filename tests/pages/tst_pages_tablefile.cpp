@@ -271,9 +271,6 @@ void TstPagesTableFile::quotedHeaderCommaAddsColumnOnEveryReimport()
     QCOMPARE(table.rowCells(0), (QStringList{"a,b", "c", " ", ""}));
 }
 
-QTEST_GUILESS_MAIN(TstPagesTableFile)
-#include "tst_pages_tablefile.moc"
-
 void TstPagesTableFile::valuesThatAreNotNumbersAreSaid_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -302,3 +299,6 @@ void TstPagesTableFile::valuesThatAreNotNumbersAreSaid()
     QCOMPARE(result.warningConsoleTexts(), warnings);
     QCOMPARE(table.rowCount(), lines.size());
 }
+
+QTEST_GUILESS_MAIN(TstPagesTableFile)
+#include "tst_pages_tablefile.moc"
