@@ -101,13 +101,20 @@ void TStringGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    QPalette::ColorGroup group = QPalette::Disabled;
-    if (widget ? widget->isEnabled() : opt.state.testFlag(QStyle::State_Enabled))
-        group = opt.state.testFlag(QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    // As the style has it: the widget decides how the cell's panel looks,
+    // the cell's own state how its text does.
+    const auto groupOf = [&opt](bool enabled) {
+        if (!enabled)
+            return QPalette::Disabled;
+        return opt.state.testFlag(QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    };
+    const QPalette::ColorGroup panelGroup =
+        groupOf(widget ? widget->isEnabled() : opt.state.testFlag(QStyle::State_Enabled));
+    const QPalette::ColorGroup textGroup = groupOf(opt.state.testFlag(QStyle::State_Enabled));
     const bool selected = opt.state.testFlag(QStyle::State_Selected);
 
     if (selected) {
-        painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(opt.rect, opt.palette.brush(panelGroup, QPalette::Highlight));
     } else if (opt.backgroundBrush.style() != Qt::NoBrush) {
         const QPointF origin = painter->brushOrigin();
         painter->setBrushOrigin(opt.rect.topLeft());
@@ -142,7 +149,7 @@ void TStringGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setClipRect(opt.rect);
     painter->setFont(opt.font);
     painter->setPen(
-        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        opt.palette.color(textGroup, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawStaticText(QPointF(x, y), text);
     painter->restore();
 }

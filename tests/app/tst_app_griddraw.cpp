@@ -23,6 +23,7 @@ const QColor kText(150, 0, 0);
 const QColor kHighlight(0, 0, 190);
 const QColor kHighlightedText(255, 255, 0);
 const QColor kButton(200, 200, 200);
+const QColor kDisabledText(0, 140, 0);
 
 int Distance(QColor a, QColor b)
 {
@@ -69,6 +70,7 @@ QPalette TestPalette()
     palette.setColor(QPalette::Highlight, kHighlight);
     palette.setColor(QPalette::HighlightedText, kHighlightedText);
     palette.setColor(QPalette::Button, kButton);
+    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
     return palette;
 }
 
@@ -103,36 +105,42 @@ void TstAppGridDraw::cellsShowStateAndText_data()
     QTest::addColumn<int>("alignment");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("enabled");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("textColour");
     QTest::addColumn<int>("place");
 
     const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
     const QString tall = QStringLiteral("HIH");
-    QTest::newRow("plain") << tall << true << false << left << false << false << kBase << kText
-                           << int(Place::Left);
-    QTest::newRow("marked") << tall << true << true << left << false << false
-                            << TBoardMark::Colour() << kText << int(Place::Left);
-    QTest::newRow("fixed") << tall << false << false << left << false << false << kButton << kText
-                           << int(Place::Left);
-    QTest::newRow("selected") << tall << true << false << left << true << false << kHighlight
-                              << kHighlightedText << int(Place::Left);
+    const QString longer = QStringLiteral("HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH");
+    const QColor mark = TBoardMark::Colour();
+    // text, selectable, marked, alignment, selected, focused, enabled;
+    // background, text colour, where the text stands
+    QTest::newRow("plain") << tall << true << false << left << false << false << true << kBase
+                           << kText << int(Place::Left);
+    QTest::newRow("marked") << tall << true << true << left << false << false << true << mark
+                            << kText << int(Place::Left);
+    QTest::newRow("fixed") << tall << false << false << left << false << false << true << kButton
+                           << kText << int(Place::Left);
+    QTest::newRow("selected") << tall << true << false << left << true << false << true
+                              << kHighlight << kHighlightedText << int(Place::Left);
     // The selection shows over the mark, as it does over any background.
-    QTest::newRow("selected and marked") << tall << true << true << left << true << false
+    QTest::newRow("selected and marked") << tall << true << true << left << true << false << true
                                          << kHighlight << kHighlightedText << int(Place::Left);
-    QTest::newRow("current with focus") << tall << true << false << left << true << true
+    QTest::newRow("current with focus") << tall << true << false << left << true << true << true
                                         << kHighlight << kHighlightedText << int(Place::Left);
-    QTest::newRow("longer than the cell")
-        << QStringLiteral("HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH") << true << false << left << false
-        << false << kBase << kText << int(Place::Elided);
+    QTest::newRow("disabled grid") << tall << true << true << left << false << false << false
+                                   << mark << kDisabledText << int(Place::Left);
+    QTest::newRow("longer than the cell") << longer << true << false << left << false << false
+                                          << true << kBase << kText << int(Place::Elided);
     QTest::newRow("longer than the cell, marked")
-        << QStringLiteral("HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH") << true << true << left << false
-        << false << TBoardMark::Colour() << kText << int(Place::Elided);
+        << longer << true << true << left << false << false << true << mark << kText
+        << int(Place::Elided);
     QTest::newRow("right aligned")
-        << tall << true << false << int(Qt::AlignRight | Qt::AlignVCenter) << false << false
+        << tall << true << false << int(Qt::AlignRight | Qt::AlignVCenter) << false << false << true
         << kBase << kText << int(Place::Right);
     QTest::newRow("centred") << tall << true << false << int(Qt::AlignCenter) << false << false
-                             << kBase << kText << int(Place::Centre);
+                             << true << kBase << kText << int(Place::Centre);
 }
 
 void TstAppGridDraw::cellsShowStateAndText()
@@ -143,6 +151,7 @@ void TstAppGridDraw::cellsShowStateAndText()
     QFETCH(int, alignment);
     QFETCH(bool, selected);
     QFETCH(bool, focused);
+    QFETCH(bool, enabled);
     QFETCH(QColor, background);
     QFETCH(QColor, textColour);
     QFETCH(int, place);
@@ -167,6 +176,7 @@ void TstAppGridDraw::cellsShowStateAndText()
     view.setItemDelegate(new TStringGridDelegate(&view));
     view.setModel(&model);
     view.resize(400, 100);
+    view.setEnabled(enabled);
     if (selected)
         view.setCurrentIndex(model.index(0, 1));
     else
