@@ -57,9 +57,10 @@ bool TStringGridDelegate::IsPlainText(const QStyleOptionViewItem& option)
         return false;
     if (option.direction != Qt::LeftToRight || option.textElideMode == Qt::ElideNone)
         return false;
-    // Line breaks make more than one line.
+    // Line breaks make more than one line and a tab jumps to a tab stop;
+    // the style's text layout knows both.
     for (const QChar c : option.text) {
-        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c < u' ' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
     }
     return true;
