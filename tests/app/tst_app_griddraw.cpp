@@ -192,10 +192,10 @@ void TstAppGridDraw::cellsShowStateAndText()
     const QImage image = view.viewport()->grab().toImage();
     const QRect cell = view.visualRect(model.index(0, 1));
     // Inside the cell, clear of the text and of a focus frame at its edge.
-    const QColor fill = image.pixelColor(cell.right() - 2, cell.bottom() - 2);
-    QVERIFY2(Distance(fill, background) <= 24, qPrintable(fill.name()));
-    QVERIFY2(Distance(image.pixelColor(cell.left() + 2, cell.top() + 2), background) <= 24,
-             qPrintable(image.pixelColor(cell.left() + 2, cell.top() + 2).name()));
+    for (const QPoint corner : {cell.topLeft() + QPoint(2, 2), cell.bottomRight() - QPoint(2, 2)}) {
+        const QColor fill = image.pixelColor(corner);
+        QVERIFY2(Distance(fill, background) <= 24, qPrintable(fill.name()));
+    }
 
     const Ink ink = InkIn(image, cell, background);
     QVERIFY(ink.left >= 0);
