@@ -18,8 +18,9 @@ TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fi
       m_delegate(new TStringGridDelegate(this))
 {
     setObjectName(name);
-    setModel(m_model);
-    setItemDelegate(m_delegate);
+    // The headers take their shape before the model comes: a visible
+    // vertical header would measure every row's number at setModel, and
+    // section sizes set afterwards would resize every section again.
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -27,9 +28,11 @@ TStringGrid::TStringGrid(const QString& name, int rowCount, int colCount, int fi
     horizontalHeader()->setDefaultSectionSize(defaultColWidth);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    setItemDelegate(m_delegate);
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setWordWrap(false);
 
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
