@@ -250,7 +250,7 @@ void TForm1::FormCreate()
          TSettingsStore::ReplaceMissingPageFiles(m_record, m_session.AppPath()))
         ReportMissingFile(gone);
 
-    m_console->FlashBusyLed();
+    m_console->LightBusyLed();
     SizeFileBuffer();
     m_midiPollCountdown = 10;
     ShowDisconnectedState();
@@ -581,23 +581,32 @@ void TForm1::BuildProduction()
 
 void TForm1::BuildSnapshots()
 {
-    m_snapshotsDialog = new TSnapshotsDialog(this);
-    m_snapshots = std::make_unique<TSnapshots>(
-        *m_com, m_pages, *m_console, *m_snapshotsDialog,
-        TBackupSet::RootFolder(m_session.Environment().backupDir), [this] { ControlsToState(); },
-        [this](TPageModel::Pages) {
-            m_pageArea->ShowPageTables();
-            StateToControls();
-            // The pages now hold the restored set: no earlier step applies.
-            m_undoStack->clear();
-        });
-    m_snapshots->SetBoardImage(&m_session.BoardImage());
     connect(m_mainMenu->SaveSnapshot1(), &QAction::triggered, this, [this] {
-        Guarded(QStringLiteral("Save Snapshot"), [this] { m_snapshots->SaveSnapshotClick(); });
+        Guarded(QStringLiteral("Save Snapshot"), [this] { Snapshots()->SaveSnapshotClick(); });
     });
     connect(m_mainMenu->Snapshots1(), &QAction::triggered, this, [this] {
-        Guarded(QStringLiteral("Snapshots"), [this] { m_snapshots->SnapshotsClick(); });
+        Guarded(QStringLiteral("Snapshots"), [this] { Snapshots()->SnapshotsClick(); });
     });
+}
+
+TSnapshots* TForm1::Snapshots()
+{
+    // Its dialog opens only from the File menu: no start pays for it.
+    if (!m_snapshots) {
+        m_snapshotsDialog = new TSnapshotsDialog(this);
+        m_snapshots = std::make_unique<TSnapshots>(
+            *m_com, m_pages, *m_console, *m_snapshotsDialog,
+            TBackupSet::RootFolder(m_session.Environment().backupDir),
+            [this] { ControlsToState(); },
+            [this](TPageModel::Pages) {
+                m_pageArea->ShowPageTables();
+                StateToControls();
+                // The pages now hold the restored set: no earlier step applies.
+                m_undoStack->clear();
+            });
+        m_snapshots->SetBoardImage(&m_session.BoardImage());
+    }
+    return m_snapshots.get();
 }
 
 void TForm1::BtnRefreshClick()

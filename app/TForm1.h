@@ -102,8 +102,9 @@ public:
     TConsole& Console() const { return *m_console; }
     // The Upper and Lower tabs and the live switches at work.
     TPresetPages* PresetPages() const { return m_presetPages; }
-    // "Save Snapshot" and "Snapshots…".
-    TSnapshots* Snapshots() const { return m_snapshots.get(); }
+    // "Save Snapshot" and "Snapshots…"; built with its dialog when first
+    // used.
+    TSnapshots* Snapshots();
     // Where the open and save dialogs start and what they offer.
     const TFileDialogs& FileDialogs() const { return m_fileDialogs; }
 

@@ -25,9 +25,14 @@ void TConsole::WaitMs(int ms)
 
 void TConsole::FlashBusyLed()
 {
+    LightBusyLed();
+    QCoreApplication::processEvents();
+}
+
+void TConsole::LightBusyLed()
+{
     SetBusyLed(true);
     m_progress.SetBusyLedCountdown(10);
-    QCoreApplication::processEvents();
 }
 
 void TConsole::ConsoleLine(const QString& text)

@@ -16,6 +16,10 @@ public:
 
     void WaitMs(int ms) override;
     void FlashBusyLed() override;
+    // FlashBusyLed without processing the window's events: for the start,
+    // before the window is shown, where nothing needs to stay live and the
+    // queued layout work would only be done again when the window shows.
+    void LightBusyLed();
 
     void ConsoleLine(const QString& text) override;
     void VerboseLine(const QString& text) override;
