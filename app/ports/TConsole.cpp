@@ -33,6 +33,8 @@ void TConsole::LightBusyLed()
 {
     SetBusyLed(true);
     m_progress.SetBusyLedCountdown(10);
+    if (m_tickNeeded)
+        m_tickNeeded();
 }
 
 void TConsole::ConsoleLine(const QString& text)
@@ -76,6 +78,8 @@ bool TConsole::CancelRequested() const
 void TConsole::SetCancelFlag(int flag)
 {
     m_progress.SetCancelFlag(flag);
+    if (flag == 1 && m_tickNeeded)
+        m_tickNeeded();
 }
 
 int TConsole::CancelFlag() const

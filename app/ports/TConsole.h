@@ -2,6 +2,8 @@
 
 #include "OperationHost.h"
 
+#include <functional>
+
 class QCheckBox;
 class TConsoleBox;
 class TProgressBox;
@@ -20,6 +22,9 @@ public:
     // before the window is shown, where nothing needs to stay live and the
     // queued layout work would only be done again when the window shows.
     void LightBusyLed();
+    // Called when the lamp is lit or a cancel asked for: the window's timer
+    // has work again.
+    void SetTickNeeded(std::function<void()> tickNeeded) { m_tickNeeded = std::move(tickNeeded); }
 
     void ConsoleLine(const QString& text) override;
     void VerboseLine(const QString& text) override;
@@ -42,4 +47,5 @@ private:
     TConsoleBox& m_console;
     TProgressBox& m_progress;
     QCheckBox& m_verbose;
+    std::function<void()> m_tickNeeded;
 };
