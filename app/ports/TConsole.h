@@ -20,7 +20,7 @@ public:
     void FlashBusyLed() override;
     // FlashBusyLed without processing the window's events: for the start,
     // before the window is shown, where nothing needs to stay live and the
-    // queued layout work would only be done again when the window shows.
+    // queued layout work is better left to the show.
     void LightBusyLed();
     // Called when the lamp is lit or a cancel asked for: the window's timer
     // has work again.
