@@ -277,6 +277,12 @@ void TForm1::FormCreate()
     // when it is built.
     PageControl1Change();
 
+    // The lamp and the cancel flag go through the console; a board and the
+    // MIDI tab through the board state and the tabs.
+    m_console->SetTickNeeded([this] { WakeTimer1(); });
+    connect(m_progressBox->BtnCancel(), &QPushButton::clicked, this, &TForm1::WakeTimer1);
+    connect(&m_boardState, &TBoardState::Changed, this, &TForm1::WakeTimer1);
+    connect(m_pageArea->PageControl1(), &QTabWidget::currentChanged, this, &TForm1::WakeTimer1);
     m_timer1->start();
 }
 
@@ -581,23 +587,32 @@ void TForm1::BuildProduction()
 
 void TForm1::BuildSnapshots()
 {
-    m_snapshotsDialog = new TSnapshotsDialog(this);
-    m_snapshots = std::make_unique<TSnapshots>(
-        *m_com, m_pages, *m_console, *m_snapshotsDialog,
-        TBackupSet::RootFolder(m_session.Environment().backupDir), [this] { ControlsToState(); },
-        [this](TPageModel::Pages) {
-            m_pageArea->ShowPageTables();
-            StateToControls();
-            // The pages now hold the restored set: no earlier step applies.
-            m_undoStack->clear();
-        });
-    m_snapshots->SetBoardImage(&m_session.BoardImage());
     connect(m_mainMenu->SaveSnapshot1(), &QAction::triggered, this, [this] {
-        Guarded(QStringLiteral("Save Snapshot"), [this] { m_snapshots->SaveSnapshotClick(); });
+        Guarded(QStringLiteral("Save Snapshot"), [this] { Snapshots()->SaveSnapshotClick(); });
     });
     connect(m_mainMenu->Snapshots1(), &QAction::triggered, this, [this] {
-        Guarded(QStringLiteral("Snapshots"), [this] { m_snapshots->SnapshotsClick(); });
+        Guarded(QStringLiteral("Snapshots"), [this] { Snapshots()->SnapshotsClick(); });
     });
+}
+
+TSnapshots* TForm1::Snapshots()
+{
+    // Its dialog opens only from the File menu: no start pays for it.
+    if (!m_snapshots) {
+        m_snapshotsDialog = new TSnapshotsDialog(this);
+        m_snapshots = std::make_unique<TSnapshots>(
+            *m_com, m_pages, *m_console, *m_snapshotsDialog,
+            TBackupSet::RootFolder(m_session.Environment().backupDir),
+            [this] { ControlsToState(); },
+            [this](TPageModel::Pages) {
+                m_pageArea->ShowPageTables();
+                StateToControls();
+                // The pages now hold the restored set: no earlier step applies.
+                m_undoStack->clear();
+            });
+        m_snapshots->SetBoardImage(&m_session.BoardImage());
+    }
+    return m_snapshots.get();
 }
 
 void TForm1::BtnRefreshClick()
@@ -702,6 +717,35 @@ void TForm1::Timer1Timer()
 
     if (m_console->CancelFlag() == 1)
         m_console->SetProgress(0);
+
+    // An idle window need not wake a hundred times a second. Only a timer
+    // that runs rests: one stopped from outside is being stepped by hand.
+    if (m_timer1->isActive() && !Timer1HasWork()) {
+        m_timer1->stop();
+        m_timer1Resting = true;
+    }
+}
+
+bool TForm1::Timer1HasWork() const
+{
+    // Until the tick that darkens it, the lamp is counted down; the design
+    // colour too is darkened by a tick.
+    if (m_progressBox->BusyLedCountdown() != 0 ||
+        m_progressBox->BusyLedColor() != TProgressBox::kLedOff)
+        return true;
+    if (m_console->CancelFlag() == 1)
+        return true;
+    // The monitor's own conditions (firmware above all) are checked at the
+    // poll: a board on the MIDI tab keeps the poll on its grid.
+    return m_link.Connected() && m_pageArea->PageControl1()->currentIndex() == TPageArea::MidiCCTab;
+}
+
+void TForm1::WakeTimer1()
+{
+    if (!m_timer1Resting || m_destroyed)
+        return;
+    m_timer1Resting = false;
+    m_timer1->start();
 }
 
 void TForm1::SaveLog1Execute()

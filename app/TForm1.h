@@ -102,8 +102,9 @@ public:
     TConsole& Console() const { return *m_console; }
     // The Upper and Lower tabs and the live switches at work.
     TPresetPages* PresetPages() const { return m_presetPages; }
-    // "Save Snapshot" and "Snapshots…".
-    TSnapshots* Snapshots() const { return m_snapshots.get(); }
+    // "Save Snapshot" and "Snapshots…"; built with its dialog when first
+    // used.
+    TSnapshots* Snapshots();
     // Where the open and save dialogs start and what they offer.
     const TFileDialogs& FileDialogs() const { return m_fileDialogs; }
 
@@ -141,6 +142,10 @@ public:
     void StateToControls();
 
     void Timer1Timer();
+    // Timer1 has something to do on its next tick: a lit lamp to count down
+    // and darken, a cancel flag that holds the progress bar at 0, a board
+    // whose MIDI monitor is on screen. Without, it rests until work comes.
+    bool Timer1HasWork() const;
     void FileExit1Execute();
     void HelpAbout1Execute();
 
@@ -173,6 +178,8 @@ private:
     void BuildProduction();
     // "Save Snapshot" and "Snapshots…" of the File menu.
     void BuildSnapshots();
+    // Starts a resting Timer1: what it watches has work for it again.
+    void WakeTimer1();
     // Guarded, for a flow that names its operations itself.
     TNamedGuard NamedGuard();
     // The settings store, or none when the environment names none.
@@ -241,6 +248,9 @@ private:
     TFileDialogs m_fileDialogs;
     QString m_avrdudePath;
     int m_midiPollCountdown = 10;
+    // Timer1 stopped itself for want of work; only then does work start it
+    // again (whoever else stops it, a test stepping it, keeps it stopped).
+    bool m_timer1Resting = false;
     bool m_destroyed = false;
     // Quit was asked while an operation ran; the window closes once it has
     // stopped at its next cancel check.

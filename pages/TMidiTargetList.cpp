@@ -45,8 +45,10 @@ QString TMidiTargetList::targetAt(int index) const
 
 int TMidiTargetList::indexOfTarget(const QString& text) const
 {
+    // Compared in place: the MIDI CC page names every row's target through
+    // here, and a copy of each line's name per row adds up.
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (TNameValue::namePart(m_lines[i]).compare(text, Qt::CaseInsensitive) == 0)
+        if (TNameValue::nameView(m_lines[i]).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

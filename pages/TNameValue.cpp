@@ -2,8 +2,13 @@
 
 QString TNameValue::namePart(QStringView line)
 {
+    return nameView(line).toString();
+}
+
+QStringView TNameValue::nameView(QStringView line)
+{
     const qsizetype at = line.indexOf(u'=');
-    return at < 0 ? QString() : line.first(at).toString();
+    return at < 0 ? QStringView() : line.first(at);
 }
 
 QString TNameValue::valuePart(QStringView line)

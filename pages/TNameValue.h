@@ -11,6 +11,8 @@ class TNameValue
 {
 public:
     static QString namePart(QStringView line);
+    // namePart without the copy, valid as long as line is.
+    static QStringView nameView(QStringView line);
     static QString valuePart(QStringView line);
     static bool hasSeparator(QStringView line) { return line.contains(u'='); }
     // 1-based numbers of the lines that hold no "=".

@@ -64,9 +64,38 @@ int TPageTableFile::columnCountOf(QStringView headerLine)
     return static_cast<int>(headerLine.count(u',')) + 1;
 }
 
+namespace {
+// The text of a quoted field, from just after its opening quote; i ends after
+// the closing quote, or at the end of an unclosed field. Pieces between
+// doubled quotes are copied as whole views: the start-up reads every cell of
+// the page tables through here.
+QString quotedField(QStringView line, qsizetype& i)
+{
+    QString field;
+    for (;;) {
+        const qsizetype quote = line.indexOf(u'"', i);
+        const bool doubled = quote >= 0 && quote + 1 < line.size() && line[quote + 1] == u'"';
+        const QStringView piece = line.sliced(i, (quote < 0 ? line.size() : quote) - i);
+        // After a doubled quote the field is never empty.
+        if (field.isEmpty() && !doubled)
+            field = piece.toString();
+        else
+            field.append(piece);
+        if (!doubled) {
+            i = quote < 0 ? line.size() : quote + 1;
+            return field;
+        }
+        field.append(u'"');
+        i = quote + 2;
+    }
+}
+} // namespace
+
 QStringList TPageTableFile::splitFields(QStringView line)
 {
     QStringList fields;
+    // Mostly one field per comma: one allocation instead of a growing list.
+    fields.reserve(line.count(u',') + 1);
     const qsizetype size = line.size();
     qsizetype i = 0;
     const auto skipBlanks = [&] {
@@ -79,26 +108,14 @@ QStringList TPageTableFile::splitFields(QStringView line)
         QString field;
         if (line[i] == u'"') {
             ++i;
-            while (i < size) {
-                if (line[i] == u'"') {
-                    if (i + 1 < size && line[i + 1] == u'"') {
-                        field.append(u'"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field.append(line[i]);
-                ++i;
-            }
+            field = quotedField(line, i);
         } else {
             const qsizetype start = i;
             while (i < size && !isBlank(line[i]) && line[i] != u',')
                 ++i;
             field = line.sliced(start, i - start).toString();
         }
-        fields.append(field.isEmpty() ? QStringLiteral(" ") : field);
+        fields.append(field.isEmpty() ? QStringLiteral(" ") : std::move(field));
 
         skipBlanks();
         if (i < size && line[i] == u',') {

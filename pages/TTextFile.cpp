@@ -94,6 +94,9 @@ Detected detect(QByteArrayView bytes)
     // holds only characters that 1252 has. 1252 bytes that merely happen to
     // form UTF-8 ("\xE9\x80\x8C" for "é€Œ") decode to others and stay 1252.
     for (QChar c : text) {
+        // ASCII, nearly all of a table file, is the same in both.
+        if (c.unicode() < 0x80)
+            continue;
         if (c.isSurrogate() || TWin1252Codec::fromUnicode(c.unicode()) < 0)
             return {Encoding::Win1252, 0};
     }
@@ -148,23 +151,23 @@ TFileResult TTextFile::decodeText(const QByteArray& bytes, const QString& displa
 QStringList TTextFile::splitLines(const QString& text)
 {
     QStringList lines;
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = text[i];
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* start = begin;
+    for (const QChar* p = begin; p != end;) {
+        const QChar c = *p;
         if (c != u'\r' && c != u'\n') {
-            ++i;
+            ++p;
             continue;
         }
-        lines.append(text.mid(start, i - start));
-        ++i;
-        if (c == u'\r' && i < size && text[i] == u'\n')
-            ++i;
-        start = i;
+        lines.append(QString(start, p - start));
+        ++p;
+        if (c == u'\r' && p != end && *p == u'\n')
+            ++p;
+        start = p;
     }
-    if (start < size)
-        lines.append(text.mid(start));
+    if (start != end)
+        lines.append(QString(start, end - start));
     return lines;
 }
 

@@ -27,6 +27,8 @@ void TConsole::FlashBusyLed()
 {
     SetBusyLed(true);
     m_progress.SetBusyLedCountdown(10);
+    if (m_tickNeeded)
+        m_tickNeeded();
     QCoreApplication::processEvents();
 }
 
@@ -71,6 +73,8 @@ bool TConsole::CancelRequested() const
 void TConsole::SetCancelFlag(int flag)
 {
     m_progress.SetCancelFlag(flag);
+    if (flag == 1 && m_tickNeeded)
+        m_tickNeeded();
 }
 
 int TConsole::CancelFlag() const

@@ -2,6 +2,8 @@
 
 #include "OperationHost.h"
 
+#include <functional>
+
 class QCheckBox;
 class TConsoleBox;
 class TProgressBox;
@@ -16,6 +18,9 @@ public:
 
     void WaitMs(int ms) override;
     void FlashBusyLed() override;
+    // Called when the lamp is lit or a cancel asked for: the window's timer
+    // has work again.
+    void SetTickNeeded(std::function<void()> tickNeeded) { m_tickNeeded = std::move(tickNeeded); }
 
     void ConsoleLine(const QString& text) override;
     void VerboseLine(const QString& text) override;
@@ -38,4 +43,5 @@ private:
     TConsoleBox& m_console;
     TProgressBox& m_progress;
     QCheckBox& m_verbose;
+    std::function<void()> m_tickNeeded;
 };

@@ -106,6 +106,7 @@ private slots:
     void restoreRecordsWhatTheBoardConfirmed_data();
     void restoreRecordsWhatTheBoardConfirmed();
     void restoreLeavesEntriesTheSetDoesNotHold();
+    void dialogIsBuiltWhenFirstUsed();
 
 private:
     void writeFile(const QString& name, const QByteArray& text)
@@ -565,6 +566,18 @@ void TstAppSnapshots::restoreLeavesEntriesTheSetDoesNotHold()
     QCOMPARE(board().value(number), 9);
     QCOMPARE(m_session->Pages().upperPresets().at(dummy), 7);
     QVERIFY(consoleLines().contains(QStringLiteral("Done.")));
+}
+
+void TstAppSnapshots::dialogIsBuiltWhenFirstUsed()
+{
+    // A window of its own: the one of init() was already asked for it.
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TForm1> form = MakeBoardWindow(session, m_sim->dir, m_prompter, m_sound);
+    QVERIFY(!form->findChild<TSnapshotsDialog*>());
+    QVERIFY(form->Snapshots());
+    QCOMPARE(form->findChildren<TSnapshotsDialog*>().size(), 1);
+    form->Snapshots();
+    QCOMPARE(form->findChildren<TSnapshotsDialog*>().size(), 1);
 }
 
 QTEST_MAIN(TstAppSnapshots)

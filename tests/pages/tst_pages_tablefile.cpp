@@ -88,6 +88,10 @@ void TstPagesTableFile::splitFields_data()
     QTest::newRow("quoted space is a space") << "a,\" \",b" << QStringList{"a", " ", "b"};
     QTest::newRow("text right after closing quote") << "\"ab\"cd" << QStringList{"ab", "cd"};
     QTest::newRow("unclosed quote runs to end") << "a,\"b,c" << QStringList{"a", "b,c"};
+    QTest::newRow("blanks between closing quote and comma") << "\"a\" ,b" << QStringList{"a", "b"};
+    QTest::newRow("doubled quotes only") << "\"\"\"\",x" << QStringList{"\"", "x"};
+    QTest::newRow("doubled quote ends unclosed field") << "\"ab\"\"" << QStringList{"ab\""};
+    QTest::newRow("lone quote at end") << "a,\"" << QStringList{"a", " "};
     QTest::newRow("only blanks") << "   " << QStringList{};
     QTest::newRow("empty line") << "" << QStringList{};
     QTest::newRow("non-ascii is text")
