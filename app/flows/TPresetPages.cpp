@@ -3,8 +3,7 @@
 #include "OperationHost.h"
 #include "TBoardImage.h"
 #include "TBoardInfoBox.h"
-#include "TDecimal.h"
-#include "TFactoryPage.h"
+#include "TConnectionView.h"
 #include "TFileDialogs.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
@@ -410,7 +409,7 @@ void TPresetPages::ControlsToState()
     lowerTable.setEntry(lowerPreset, kLowerButtonsEntry,
                         lower->CheckBox5()->isChecked() ? kVibLowerBit : 0);
 
-    record.Device = TDecimal::parse(m_controls.factory.EditFTDIdevice()->text()).value_or(-1);
+    record.Device = m_controls.connection.ShownDevice();
     ShowBoardMarks();
 }
 
@@ -456,15 +455,14 @@ void TPresetPages::StateToControls()
     strip->CheckBox(11)->setChecked((jackSplit & kSplitOnBit) != 0);
 
     TBoardInfoBox* info = &m_controls.info;
-    TFactoryPage* factory = &m_controls.factory;
     info->EditUserName()->setText(record.Owner);
     info->FPGAversion()->setText(record.FPGAversion);
     // QString::number always writes "." whatever the system's locale says.
     info->EditFirmwareVersion()->setText(
         QString::number(record.FirmwareVersion, 'g', QLocale::FloatingPointShortest));
     info->EditSerialNumber()->setText(QString::number(record.SerialNumber));
-    factory->EditFTDIdevice()->setText(QString::number(record.Device));
-    factory->ShowComPort(record.ComPort);
+    m_controls.connection.ShowDevice(record.Device);
+    m_controls.connection.ShowComPort(record.ComPort);
     ShowBoardMarks();
 }
 

@@ -19,7 +19,7 @@ class QStatusBar;
 class QUndoStack;
 class TBoardImage;
 class TBoardInfoBox;
-class TFactoryPage;
+class TConnectionView;
 class TFileDialogs;
 class TLowerPage;
 class TMainMenu;
@@ -76,8 +76,8 @@ public:
     {
         TUpperPage& upper;
         TLowerPage& lower;
-        // The remembered device shows there.
-        TFactoryPage& factory;
+        // The remembered device and its port show there.
+        TConnectionView& connection;
         // CheckBox10 and CheckBox11, jack and split.
         TTopStrip& strip;
         // The restore options of the controller update.

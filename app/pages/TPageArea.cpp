@@ -34,25 +34,26 @@ TPageArea::TPageArea(QWidget* parent)
       m_eeWrite(TControls::CheckBox(this, "CheckboxEEwrite", "Non-volatile Write",
                                     "Write changes immediately to non-volatile EEPROM")),
       m_pageControl(new QTabWidget(this)), m_organ(new TOrganPage), m_upper(new TUpperPage),
-      m_lower(new TLowerPage), m_advanced(new TAdvancedPage), m_factory(new TFactoryPage),
-      m_rotaryFrame(new QWidget), m_midiCCFrame(new QWidget), m_comboBox1(new QComboBox(this)),
+      m_lower(new TLowerPage), m_comboBox1(new QComboBox(this)),
       m_panel1(new TClickPanel("Panel1", this)), m_scrollBar1(new QScrollBar(Qt::Horizontal, this))
 {
     setObjectName("PageArea");
     m_pageControl->setObjectName("PageControl1");
     THint::Apply(m_pageControl,
                  "Read Params / Write Params will update only displayed page of parameters");
-    for (QWidget* frame : {m_rotaryFrame, m_midiCCFrame}) {
+    const auto frame = [] {
+        auto* frame = new QWidget;
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(0, 0, 0, 0);
-    }
+        return frame;
+    };
     m_pageControl->addTab(m_organ, "Organ");
-    m_pageControl->addTab(m_rotaryFrame, "Rotary");
-    m_pageControl->addTab(m_midiCCFrame, "MIDI Custom CC");
+    m_pageControl->addTab(frame(), "Rotary");
+    m_pageControl->addTab(frame(), "MIDI Custom CC");
     m_pageControl->addTab(m_upper, "Upper");
     m_pageControl->addTab(m_lower, "Lower");
-    m_pageControl->addTab(m_advanced, "Advanced");
-    m_pageControl->addTab(m_factory, "Factory");
+    m_pageControl->addTab(frame(), "Advanced");
+    m_pageControl->addTab(frame(), "Factory");
     // Before anyone else hears of the change, so that whoever does finds the
     // page there.
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::BuildShownPage);
@@ -132,7 +133,7 @@ TRotaryPage* TPageArea::RotaryPage()
 {
     if (!m_rotary) {
         m_rotary = new TRotaryPage;
-        PlaceInFrame(m_rotary, m_rotaryFrame);
+        PlaceInFrame(m_rotary, RotaryTab);
         SetUpRotaryPage();
     }
     return m_rotary;
@@ -142,14 +143,51 @@ TMidiCCPage* TPageArea::MidiCCPage()
 {
     if (!m_midiCC) {
         m_midiCC = new TMidiCCPage;
-        PlaceInFrame(m_midiCC, m_midiCCFrame);
+        PlaceInFrame(m_midiCC, MidiCCTab);
         SetUpMidiCCPage();
     }
     return m_midiCC;
 }
 
-void TPageArea::PlaceInFrame(QWidget* page, QWidget* frame)
+template <class Page>
+Page* TPageArea::BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp)
 {
+    if (!page) {
+        page = new Page;
+        PlaceInFrame(page, tab);
+        if (setUp)
+            setUp(*page);
+    }
+    return page;
+}
+
+TAdvancedPage* TPageArea::AdvancedPage()
+{
+    return BuildOnce(m_advanced, AdvancedTab, m_setUpAdvanced);
+}
+
+TFactoryPage* TPageArea::FactoryPage()
+{
+    return BuildOnce(m_factory, FactoryTab, m_setUpFactory);
+}
+
+void TPageArea::SetAdvancedSetUp(std::function<void(TAdvancedPage&)> setUp)
+{
+    m_setUpAdvanced = std::move(setUp);
+    if (m_advanced && m_setUpAdvanced)
+        m_setUpAdvanced(*m_advanced);
+}
+
+void TPageArea::SetFactorySetUp(std::function<void(TFactoryPage&)> setUp)
+{
+    m_setUpFactory = std::move(setUp);
+    if (m_factory && m_setUpFactory)
+        m_setUpFactory(*m_factory);
+}
+
+void TPageArea::PlaceInFrame(QWidget* page, Tab tab)
+{
+    QWidget* frame = m_pageControl->widget(tab);
     frame->layout()->addWidget(page);
     // A child added to a frame on the screen would show only once the
     // events are processed, and lay itself out only then; the caller may
@@ -180,6 +218,10 @@ bool TPageArea::PageBuilt(Tab tab) const
         return m_rotary;
     case MidiCCTab:
         return m_midiCC;
+    case AdvancedTab:
+        return m_advanced;
+    case FactoryTab:
+        return m_factory;
     default:
         return true;
     }
@@ -193,6 +235,12 @@ void TPageArea::BuildShownPage()
         break;
     case MidiCCTab:
         MidiCCPage();
+        break;
+    case AdvancedTab:
+        AdvancedPage();
+        break;
+    case FactoryTab:
+        FactoryPage();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -77,9 +78,14 @@ public:
     TMidiCCPage* MidiCCPage();
     TUpperPage* UpperPage() const { return m_upper; }
     TLowerPage* LowerPage() const { return m_lower; }
-    TAdvancedPage* AdvancedPage() const { return m_advanced; }
-    TFactoryPage* FactoryPage() const { return m_factory; }
+    TAdvancedPage* AdvancedPage();
+    TFactoryPage* FactoryPage();
     bool PageBuilt(Tab tab) const;
+    // What the window binds a page to (its flows, the state it shows) runs
+    // as the page is built; the window hands it over before anything can
+    // ask for the page.
+    void SetAdvancedSetUp(std::function<void(TAdvancedPage&)> setUp);
+    void SetFactorySetUp(std::function<void(TFactoryPage&)> setUp);
 
     QComboBox* ComboBox1() const { return m_comboBox1; }
     TClickPanel* Panel1() const { return m_panel1; }
@@ -89,7 +95,11 @@ public:
 
 private:
     void BuildShownPage();
-    void PlaceInFrame(QWidget* page, QWidget* frame);
+    // Into the empty frame that holds its tab.
+    void PlaceInFrame(QWidget* page, Tab tab);
+    // Builds page into its tab, once, and runs the window's set-up on it.
+    template <class Page>
+    Page* BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp);
     // Fills a page as the area's bindings stand.
     void SetUpRotaryPage();
     void SetUpMidiCCPage();
@@ -107,13 +117,13 @@ private:
     TOrganPage* m_organ;
     TUpperPage* m_upper;
     TLowerPage* m_lower;
-    TAdvancedPage* m_advanced;
-    TFactoryPage* m_factory;
     // Each late page's tab holds an empty frame until the page is built into it.
-    QWidget* m_rotaryFrame = nullptr;
-    QWidget* m_midiCCFrame = nullptr;
     TRotaryPage* m_rotary = nullptr;
     TMidiCCPage* m_midiCC = nullptr;
+    TAdvancedPage* m_advanced = nullptr;
+    TFactoryPage* m_factory = nullptr;
+    std::function<void(TAdvancedPage&)> m_setUpAdvanced;
+    std::function<void(TFactoryPage&)> m_setUpFactory;
     TPageModel* m_model = nullptr;
     TZr5Com* m_com = nullptr;
     QUndoStack* m_undoStack = nullptr;

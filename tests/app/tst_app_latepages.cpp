@@ -4,7 +4,11 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TAdvancedPage.h"
 #include "TBoardImage.h"
+#include "TConsole.h"
+#include "TConsoleBox.h"
+#include "TFactoryPage.h"
 #include "TForm1.h"
 #include "TMidiCCPage.h"
 #include "TPageArea.h"
@@ -13,13 +17,19 @@
 #include "TRotaryPage.h"
 #include "TSession.h"
 #include "TStringGrid.h"
+#include "TZR5Record.h"
 #include "TestBoard.h"
 #include "TestFiles.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -40,9 +50,13 @@ const char kMidiTable[] = "Number,Controller,Target,\"Target Name\"\r\n"
                           "3001,\"CC 1\",900,\"\"\r\n"
                           "3002,\"CC 2\",0,\"\"\r\n";
 
+// Every page but the Organ page waits until it is needed.
+const QList<TPageArea::Tab> kLateTabs{TPageArea::RotaryTab, TPageArea::MidiCCTab,
+                                      TPageArea::AdvancedTab, TPageArea::FactoryTab};
+
 } // namespace
 
-// The Rotary and MIDI Custom CC pages are built when they are first shown or
+// The pages other than the Organ page are built when they are first shown or
 // asked for. Built late, a page shows what it would have shown had it been
 // there from the start, and works as such a page would.
 class TstAppLatePages : public QObject
@@ -61,6 +75,12 @@ private slots:
     void latePageWorksLikeAnEarlyOne();
     void tabKeyWalksLatePagesInTabOrder_data();
     void tabKeyWalksLatePagesInTabOrder();
+    void latePageShowsStateSetBeforeIt_data();
+    void latePageShowsStateSetBeforeIt();
+    void latePageButtonsRunTheirFlows_data();
+    void latePageButtonsRunTheirFlows();
+    void lateVerboseBoxSwitchesVerboseLines();
+    void runWithoutThePagesKeepsTheirSettings();
 
 private:
     TPageArea* area() const { return m_form->PageArea(); }
@@ -75,6 +95,8 @@ private:
                                            : area()->MidiCCPage()->StringGrid3();
     }
     void connectBoard();
+    // Closes the window and starts it again on settings with values.
+    void restartWith(const QVariantMap& values);
 
     std::unique_ptr<TestBoard> m_sim;
     ScriptedPrompter m_prompter;
@@ -110,12 +132,28 @@ void TstAppLatePages::connectBoard()
     m_sim->engine().clearReceived();
 }
 
+void TstAppLatePages::restartWith(const QVariantMap& values)
+{
+    m_form.reset();
+    m_session.reset();
+    {
+        QSettings settings(m_sim->dir.filePath("settings.ini"), QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
 void TstAppLatePages::hiddenPagesWaitUntilNeeded()
 {
     QCOMPARE(area()->PageControl1()->currentIndex(), int(TPageArea::OrganTab));
     QVERIFY(area()->PageBuilt(TPageArea::OrganTab));
     QVERIFY(!area()->PageBuilt(TPageArea::RotaryTab));
     QVERIFY(!area()->PageBuilt(TPageArea::MidiCCTab));
+    for (TPageArea::Tab tab : kLateTabs)
+        QVERIFY2(!area()->PageBuilt(tab), qPrintable(area()->PageControl1()->tabText(tab)));
 
     // Shown: built before anyone who hears of the new tab looks for it.
     area()->PageControl1()->setCurrentIndex(TPageArea::RotaryTab);
@@ -264,6 +302,133 @@ void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
     if (!area()->PageBuilt(TPageArea::RotaryTab))
         expected.removeOne("StringGrid2");
     QCOMPARE(walked, expected);
+}
+
+void TstAppLatePages::latePageShowsStateSetBeforeIt_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<bool>("connect"); // through the connect flow
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("shown");
+
+    const int advanced = TPageArea::AdvancedTab;
+    const int factory = TPageArea::FactoryTab;
+    QTest::newRow("verbose") << QVariantMap{{"SettingsDebugMsg", 1}} << false << advanced
+                             << "CheckVerbose" << QByteArray("checked") << QVariant(true);
+    QTest::newRow("board commands, no board") << QVariantMap{} << false << advanced << "BtnRefresh"
+                                              << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("board commands, connected")
+        << QVariantMap{} << true << advanced << "BtnSaveFactory" << QByteArray("enabled")
+        << QVariant(true);
+    QTest::newRow("ISP port") << QVariantMap{{"SettingsDiamexComPort", "4"}} << false << factory
+                              << "EditDiamex" << QByteArray("text") << QVariant("4");
+    QTest::newRow("ISP port usable")
+        << QVariantMap{{"SettingsDiamexComPort", "4"}} << false << factory << "ProdProg"
+        << QByteArray("enabled") << QVariant(true);
+    QTest::newRow("no ISP port") << QVariantMap{{"SettingsDiamexComPort", "-1"}} << false << factory
+                                 << "dd_FirmwareType" << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("firmware type")
+        << QVariantMap{{"SettingsFirmwareType", 5}} << false << factory << "dd_FirmwareType"
+        << QByteArray("currentIndex") << QVariant(5);
+    QTest::newRow("firmware type not listed")
+        << QVariantMap{{"SettingsFirmwareType", 12}} << false << factory << "dd_FirmwareType"
+        << QByteArray("currentIndex") << QVariant(-1);
+    QTest::newRow("device as stored") << QVariantMap{{"SettingsDevice", 3}} << false << factory
+                                      << "EditFTDIdevice" << QByteArray("text") << QVariant("3");
+    // Device 3 is not listed: the connect flow takes the first.
+    QTest::newRow("device the connect chose")
+        << QVariantMap{{"SettingsDevice", 3}} << true << factory << "EditFTDIdevice"
+        << QByteArray("text") << QVariant("0");
+    QTest::newRow("COM port as stored") << QVariantMap{{"SettingsComPort", 7}} << false << factory
+                                        << "EditFTDIcom" << QByteArray("text") << QVariant("7");
+}
+
+void TstAppLatePages::latePageShowsStateSetBeforeIt()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(bool, connect);
+    QFETCH(int, tab);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, shown);
+    restartWith(stored);
+    if (connect) {
+        m_form->ConnectWithoutDialog();
+        QVERIFY(m_session->Link().Connected());
+    }
+    QVERIFY(!area()->PageBuilt(TPageArea::Tab(tab)));
+
+    area()->PageControl1()->setCurrentIndex(tab);
+    auto* widget = area()->PageControl1()->widget(tab)->findChild<QWidget*>(control);
+    QVERIFY2(widget, qPrintable(control));
+    QCOMPARE(widget->property(property.constData()), shown);
+}
+
+void TstAppLatePages::latePageButtonsRunTheirFlows_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("sent"); // the first line the board takes
+
+    QTest::newRow("Refresh ZR5 Info") << int(TPageArea::AdvancedTab) << "BtnRefresh"
+                                      << "253?";
+    QTest::newRow("Factory Save") << int(TPageArea::AdvancedTab) << "BtnSaveFactory"
+                                  << "SFX 1=9!";
+    QTest::newRow("Reload Gen") << int(TPageArea::FactoryTab) << "BitBtn4"
+                                << "9996?";
+}
+
+void TstAppLatePages::latePageButtonsRunTheirFlows()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, sent);
+    connectBoard();
+    // Factory defaults need a firmware that keeps them.
+    m_session->ZR5Record().FirmwareVersion = 3.81;
+    area()->PageControl1()->setCurrentIndex(tab);
+    QCOMPARE(m_sim->sentLines(), QStringList{});
+
+    auto* pressed = area()->PageControl1()->widget(tab)->findChild<QPushButton*>(button);
+    QVERIFY2(pressed, qPrintable(button));
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCOMPARE(m_sim->sentLines().value(0), sent);
+}
+
+void TstAppLatePages::lateVerboseBoxSwitchesVerboseLines()
+{
+    QVERIFY(!area()->PageBuilt(TPageArea::AdvancedTab));
+    QCheckBox* verbose = area()->AdvancedPage()->CheckVerbose();
+    QVERIFY(!verbose->isChecked());
+
+    verbose->setChecked(true);
+    m_form->Console().VerboseLine("reply while verbose");
+    verbose->setChecked(false);
+    m_form->Console().VerboseLine("reply while quiet");
+
+    const QStringList lines = m_form->ConsoleBox()->Lines();
+    QVERIFY(lines.contains("reply while verbose"));
+    QVERIFY(!lines.contains("reply while quiet"));
+}
+
+void TstAppLatePages::runWithoutThePagesKeepsTheirSettings()
+{
+    const QVariantMap stored{{"SettingsDiamexComPort", "6"},
+                             {"SettingsFirmwareType", 4},
+                             {"SettingsDebugMsg", 1},
+                             {"SettingsDevice", 2},
+                             {"SettingsComPort", 3}};
+    restartWith(stored);
+    QVERIFY(!area()->PageBuilt(TPageArea::AdvancedTab));
+    QVERIFY(!area()->PageBuilt(TPageArea::FactoryTab));
+
+    m_form.reset();
+
+    QSettings settings(m_sim->dir.filePath("settings.ini"), QSettings::IniFormat);
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
 }
 
 QTEST_MAIN(TstAppLatePages)
