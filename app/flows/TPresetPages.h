@@ -94,6 +94,8 @@ public:
 
     // CheckBox0 ... CheckBox11, wherever they sit.
     QCheckBox* CheckBox(int n) const;
+    // The preset of side that the controls show and edit.
+    int SelectedPreset(TPresetTable::Side side) const;
 
     // The controls' operations; n is the number in the control's name.
     void TrackBarUChange(int n);
@@ -147,7 +149,6 @@ private:
     using Side = TPresetTable::Side;
 
     TPresetTable& Table(Side side);
-    int SelectedPreset(Side side) const;
     // Stores the slider's position into entry of the selected row, then sends it.
     void DrawbarChange(Side side, QSlider* slider, int entry, int param);
     void SendLive(int param, int value);
