@@ -209,14 +209,8 @@ void TForm1::BuildWindow()
 
 void TForm1::BuildPresetPages()
 {
-    const TPresetPages::Controls controls{*m_pageArea->UpperPage(),
-                                          *m_pageArea->LowerPage(),
-                                          *m_connectionView,
-                                          *m_topStrip,
-                                          *m_updateBox,
-                                          *m_boardInfo,
-                                          *m_mainMenu,
-                                          *m_statusBar};
+    const TPresetPages::Controls controls{*m_connectionView, *m_topStrip, *m_updateBox,
+                                          *m_boardInfo,      *m_mainMenu, *m_statusBar};
     m_presetPages = new TPresetPages(controls, *m_com, m_record, m_pages, *m_console, *m_prompter,
                                      m_fileDialogs, NamedGuard(), this);
     connect(m_presetPages, &TPresetPages::PresetsChanged, m_pageArea,
@@ -577,6 +571,8 @@ void TForm1::BuildLatePages()
     const TGuard maintenance = [this](const std::function<void()>& body) {
         return Guarded(QStringLiteral("Maintenance"), body);
     };
+    m_pageArea->SetUpperSetUp([this](TUpperPage& upper) { m_presetPages->AttachUpperPage(upper); });
+    m_pageArea->SetLowerSetUp([this](TLowerPage& lower) { m_presetPages->AttachLowerPage(lower); });
     m_pageArea->SetAdvancedSetUp([this, maintenance](TAdvancedPage& advanced) {
         advanced.SetBoardState(&m_boardState);
         advanced.SetUploads(m_uploads.get(), m_dspUpdate.get(),

@@ -173,8 +173,8 @@ private:
     // The production runs behind the Factory tab and "Finalize".
     void BuildProduction();
     TGuard ProductionGuard();
-    // What the Advanced and Factory tabs are bound to and show when they are
-    // built, which is only when they are first shown or asked for.
+    // What the tabs other than the Organ tab are bound to and show when they
+    // are built, which is only when they are first shown or asked for.
     void BuildLatePages();
     // The production box as the settings and the user left it.
     void ShowProductionChoice(TFactoryPage& factory);

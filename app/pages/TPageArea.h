@@ -76,14 +76,16 @@ public:
     TOrganPage* OrganPage() const { return m_organ; }
     TRotaryPage* RotaryPage();
     TMidiCCPage* MidiCCPage();
-    TUpperPage* UpperPage() const { return m_upper; }
-    TLowerPage* LowerPage() const { return m_lower; }
+    TUpperPage* UpperPage();
+    TLowerPage* LowerPage();
     TAdvancedPage* AdvancedPage();
     TFactoryPage* FactoryPage();
     bool PageBuilt(Tab tab) const;
     // What the window binds a page to (its flows, the state it shows) runs
     // as the page is built; the window hands it over before anything can
     // ask for the page.
+    void SetUpperSetUp(std::function<void(TUpperPage&)> setUp);
+    void SetLowerSetUp(std::function<void(TLowerPage&)> setUp);
     void SetAdvancedSetUp(std::function<void(TAdvancedPage&)> setUp);
     void SetFactorySetUp(std::function<void(TFactoryPage&)> setUp);
 
@@ -93,6 +95,9 @@ public:
     TValueEditors* ValueEditors() const { return m_editors.get(); }
     TLiveSend* LiveSend() const { return m_liveSend.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildShownPage();
     // Into the empty frame that holds its tab.
@@ -100,6 +105,9 @@ private:
     // Builds page into its tab, once, and runs the window's set-up on it.
     template <class Page>
     Page* BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp);
+    // Keeps setUp for page, and runs it at once on a page already built.
+    template <class Page>
+    void KeepSetUp(std::function<void(Page&)>& kept, Page* page, std::function<void(Page&)> setUp);
     // Fills a page as the area's bindings stand.
     void SetUpRotaryPage();
     void SetUpMidiCCPage();
@@ -115,13 +123,15 @@ private:
     QStringList m_plainCaptions;
     QTabWidget* m_pageControl;
     TOrganPage* m_organ;
-    TUpperPage* m_upper;
-    TLowerPage* m_lower;
     // Each late page's tab holds an empty frame until the page is built into it.
     TRotaryPage* m_rotary = nullptr;
     TMidiCCPage* m_midiCC = nullptr;
+    TUpperPage* m_upper = nullptr;
+    TLowerPage* m_lower = nullptr;
     TAdvancedPage* m_advanced = nullptr;
     TFactoryPage* m_factory = nullptr;
+    std::function<void(TUpperPage&)> m_setUpUpper;
+    std::function<void(TLowerPage&)> m_setUpLower;
     std::function<void(TAdvancedPage&)> m_setUpAdvanced;
     std::function<void(TFactoryPage&)> m_setUpFactory;
     TPageModel* m_model = nullptr;

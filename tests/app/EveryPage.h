@@ -10,6 +10,8 @@ inline void BuildEveryPage(TForm1& form)
     TPageArea* area = form.PageArea();
     area->RotaryPage();
     area->MidiCCPage();
+    area->UpperPage();
+    area->LowerPage();
     area->AdvancedPage();
     area->FactoryPage();
 }

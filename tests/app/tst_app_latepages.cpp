@@ -10,13 +10,18 @@
 #include "TConsoleBox.h"
 #include "TFactoryPage.h"
 #include "TForm1.h"
+#include "TLowerPage.h"
 #include "TMidiCCPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
 #include "TPageTableModel.h"
+#include "TPresetPages.h"
+#include "TPresetTable.h"
+#include "TRegistrationField.h"
 #include "TRotaryPage.h"
 #include "TSession.h"
 #include "TStringGrid.h"
+#include "TUpperPage.h"
 #include "TZR5Record.h"
 #include "TestBoard.h"
 #include "TestFiles.h"
@@ -30,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -51,7 +57,8 @@ const char kMidiTable[] = "Number,Controller,Target,\"Target Name\"\r\n"
                           "3002,\"CC 2\",0,\"\"\r\n";
 
 // Every page but the Organ page waits until it is needed.
-const QList<TPageArea::Tab> kLateTabs{TPageArea::RotaryTab, TPageArea::MidiCCTab,
+const QList<TPageArea::Tab> kLateTabs{TPageArea::RotaryTab,   TPageArea::MidiCCTab,
+                                      TPageArea::UpperTab,    TPageArea::LowerTab,
                                       TPageArea::AdvancedTab, TPageArea::FactoryTab};
 
 } // namespace
@@ -80,6 +87,9 @@ private slots:
     void latePageButtonsRunTheirFlows_data();
     void latePageButtonsRunTheirFlows();
     void lateVerboseBoxSwitchesVerboseLines();
+    void latePresetPageShowsWhatItsControlsHeld_data();
+    void latePresetPageShowsWhatItsControlsHeld();
+    void presetsWithoutTheirPagesAreKeptAndMarked();
     void runWithoutThePagesKeepsTheirSettings();
 
 private:
@@ -95,6 +105,7 @@ private:
                                            : area()->MidiCCPage()->StringGrid3();
     }
     void connectBoard();
+    void buildPage(int tab);
     // Closes the window and starts it again on settings with values.
     void restartWith(const QVariantMap& values);
 
@@ -130,6 +141,23 @@ void TstAppLatePages::connectBoard()
     QVERIFY(m_sim->open(m_session->Link()));
     m_form->ShowConnectedState();
     m_sim->engine().clearReceived();
+}
+
+void TstAppLatePages::buildPage(int tab)
+{
+    switch (tab) {
+    case TPageArea::RotaryTab:
+        area()->RotaryPage();
+        break;
+    case TPageArea::MidiCCTab:
+        area()->MidiCCPage();
+        break;
+    case TPageArea::UpperTab:
+        area()->UpperPage();
+        break;
+    default:
+        QFAIL("no such late page here");
+    }
 }
 
 void TstAppLatePages::restartWith(const QVariantMap& values)
@@ -276,6 +304,8 @@ void TstAppLatePages::tabKeyWalksLatePagesInTabOrder_data()
     QTest::newRow("midi cc, then rotary")
         << QList<int>{-TPageArea::MidiCCTab, -TPageArea::RotaryTab};
     QTest::newRow("midi cc shown") << QList<int>{TPageArea::MidiCCTab};
+    QTest::newRow("upper, then midi cc, then rotary")
+        << QList<int>{-TPageArea::UpperTab, -TPageArea::MidiCCTab, -TPageArea::RotaryTab};
 }
 
 void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
@@ -283,7 +313,7 @@ void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
     QFETCH(QList<int>, built);
     for (int tab : built) {
         if (tab < 0)
-            grid(-tab);
+            buildPage(-tab);
         else
             area()->PageControl1()->setCurrentIndex(tab);
     }
@@ -301,6 +331,8 @@ void TstAppLatePages::tabKeyWalksLatePagesInTabOrder()
     QStringList expected = around;
     if (!area()->PageBuilt(TPageArea::RotaryTab))
         expected.removeOne("StringGrid2");
+    if (!area()->PageBuilt(TPageArea::UpperTab))
+        expected.removeOne("ComboBoxUpperPreset");
     QCOMPARE(walked, expected);
 }
 
@@ -429,6 +461,120 @@ void TstAppLatePages::runWithoutThePagesKeepsTheirSettings()
     QSettings settings(m_sim->dir.filePath("settings.ini"), QSettings::IniFormat);
     for (auto it = stored.begin(); it != stored.end(); ++it)
         QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
+}
+
+void TstAppLatePages::latePresetPageShowsWhatItsControlsHeld_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("entry"); // of preset 0
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("shown");
+    QTest::addColumn<QStringList>("sent"); // as the values were shown
+
+    const int upper = TPageArea::UpperTab;
+    const int lower = TPageArea::LowerTab;
+    const auto line = [](int param, int value) {
+        return QStringLiteral("%1=%2!").arg(param).arg(value);
+    };
+    QTest::newRow("upper drawbar")
+        << upper << 0 << 90 << "TrackBarU0" << QByteArray("value") << QVariant(90)
+        << QStringList{line(TPresetPages::kUpperDrawbarParam, 90)};
+    // As a slider takes it: the table then holds what the board was sent.
+    QTest::newRow("upper drawbar out of range")
+        << upper << 1 << 300 << "TrackBarU1" << QByteArray("value") << QVariant(127)
+        << QStringList{line(TPresetPages::kUpperDrawbarParam + 1, 127)};
+    // A knob set by code stays silent.
+    QTest::newRow("vibrato knob") << upper << TPresetPages::kUpperVibKnobEntry << 3
+                                  << "ComboBoxVibKnob" << QByteArray("currentIndex") << QVariant(3)
+                                  << QStringList{};
+    QTest::newRow("vibrato knob not listed")
+        << upper << TPresetPages::kUpperVibKnobEntry << 8 << "ComboBoxVibKnob"
+        << QByteArray("currentIndex") << QVariant(-1) << QStringList{};
+    QTest::newRow("upper switch") << upper << TPresetPages::kUpperButtonsEntry << 0x02
+                                  << "CheckBox1" << QByteArray("checked") << QVariant(true)
+                                  << QStringList{line(TPresetPages::SwitchParam(1), 255)};
+    QTest::newRow("lower drawbar")
+        << lower << 4 << 33 << "TrackBarL4" << QByteArray("value") << QVariant(33)
+        << QStringList{line(TPresetPages::kLowerDrawbarParam + 4, 33)};
+    QTest::newRow("pedal drawbar")
+        << lower << TPresetPages::kLowerPedalEntry + 1 << 70 << "TrackBarB1" << QByteArray("value")
+        << QVariant(70) << QStringList{line(TPresetPages::kPedalParam + 1, 70)};
+    QTest::newRow("vibrato lower")
+        << lower << TPresetPages::kLowerButtonsEntry << TPresetPages::kVibLowerBit << "CheckBox5"
+        << QByteArray("checked") << QVariant(true)
+        << QStringList{line(TPresetPages::SwitchParam(5), 255)};
+}
+
+void TstAppLatePages::latePresetPageShowsWhatItsControlsHeld()
+{
+    QFETCH(int, tab);
+    QFETCH(int, entry);
+    QFETCH(int, value);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, shown);
+    QFETCH(QStringList, sent);
+    connectBoard();
+    TPresetTable& presets =
+        tab == TPageArea::UpperTab ? pages().upperPresets() : pages().lowerPresets();
+    presets.setEntry(0, entry, value);
+
+    // As a restored snapshot shows its presets: the board hears what moved.
+    m_form->StateToControls();
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), sent);
+    QVERIFY(!area()->PageBuilt(TPageArea::Tab(tab)));
+
+    area()->PageControl1()->setCurrentIndex(tab);
+    auto* widget = area()->PageControl1()->widget(tab)->findChild<QWidget*>(control);
+    QVERIFY2(widget, qPrintable(control));
+    QCOMPARE(widget->property(property.constData()), shown);
+    // Being built writes nothing.
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), sent);
+}
+
+void TstAppLatePages::presetsWithoutTheirPagesAreKeptAndMarked()
+{
+    connectBoard();
+    TPresetTable& upper = pages().upperPresets();
+    TPresetTable& lower = pages().lowerPresets();
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n) {
+        upper.setEntry(0, n, 10 + n);
+        lower.setEntry(0, n, 40 + n);
+    }
+    upper.setEntry(0, TPresetPages::kUpperVibKnobEntry, 4);
+    upper.setEntry(0, TPresetPages::kUpperButtonsEntry, 0x12);
+    for (int n = 0; n < TLowerPage::kPedals; ++n)
+        lower.setEntry(0, TPresetPages::kLowerPedalEntry + n, 60 + n);
+    lower.setEntry(0, TPresetPages::kLowerButtonsEntry, TPresetPages::kVibLowerBit);
+    m_form->StateToControls();
+    const TPresetTable upperShown = upper;
+    const TPresetTable lowerShown = lower;
+
+    // What the controls hold goes back into the tables, as on a switch or
+    // at the end of the run: nothing of the presets may be lost.
+    m_form->ControlsToState();
+    QVERIFY(!area()->PageBuilt(TPageArea::UpperTab));
+    QVERIFY(!area()->PageBuilt(TPageArea::LowerTab));
+    for (int entry = 0; entry < TPresetTable::entriesPerPreset; ++entry) {
+        QCOMPARE(upper.entry(0, entry), upperShown.entry(0, entry));
+        QCOMPARE(lower.entry(0, entry), lowerShown.entry(0, entry));
+    }
+
+    // The board holds another first drawbar and the same second one.
+    TBoardImage& image = m_session->BoardImage();
+    image.Confirm(upper.parameterOf(TPresetTable::flatIndex(0, 0)), 11);
+    image.Confirm(upper.parameterOf(TPresetTable::flatIndex(0, 1)), 11);
+    TUpperPage* page = area()->UpperPage();
+    QVERIFY(page->TrackBarU(0)->property("boardDiffers").toBool());
+    QVERIFY(!page->TrackBarU(1)->property("boardDiffers").toBool());
+    QVERIFY(page->EditRegistrationU()->property("boardDiffers").toBool());
+    QCOMPARE(page->TrackBarU(0)->value(), 10);
+    QCOMPARE(page->ComboBoxVibKnob()->currentIndex(), 4);
+    QVERIFY(page->CheckBox(1)->isChecked());
+    QVERIFY(page->CheckBox(4)->isChecked());
+    QVERIFY(!page->CheckBox(0)->isChecked());
 }
 
 QTEST_MAIN(TstAppLatePages)
