@@ -101,15 +101,16 @@ TForm1::TForm1(TSession& session, QWidget* parent)
             QTimer::singleShot(0, this, &QWidget::close);
     });
     BuildWindow();
+    BuildConnection();
     BuildPresetPages();
     BuildUndo();
-    BuildConnection();
     BuildBoardCommands();
     BuildPageReadSend();
     BuildMaintenance();
     BuildUploads();
     BuildPageFiles();
     BuildProduction();
+    BuildLatePages();
     BuildSnapshots();
     FormCreate();
 }
@@ -187,8 +188,7 @@ void TForm1::BuildWindow()
     setMinimumHeight(kMinHeight);
     resize(kWidth, kMinHeight);
 
-    m_console = std::make_unique<TConsole>(*m_consoleBox, *m_progressBox,
-                                           *m_pageArea->AdvancedPage()->CheckVerbose());
+    m_console = std::make_unique<TConsole>(*m_consoleBox, *m_progressBox);
     m_progressBox->SetHost(m_console.get());
     m_session.AttachHost(*m_console);
     m_com = &m_session.Com();
@@ -209,14 +209,8 @@ void TForm1::BuildWindow()
 
 void TForm1::BuildPresetPages()
 {
-    const TPresetPages::Controls controls{*m_pageArea->UpperPage(),
-                                          *m_pageArea->LowerPage(),
-                                          *m_pageArea->FactoryPage(),
-                                          *m_topStrip,
-                                          *m_updateBox,
-                                          *m_boardInfo,
-                                          *m_mainMenu,
-                                          *m_statusBar};
+    const TPresetPages::Controls controls{*m_connectionView, *m_topStrip, *m_updateBox,
+                                          *m_boardInfo,      *m_mainMenu, *m_statusBar};
     m_presetPages = new TPresetPages(controls, *m_com, m_record, m_pages, *m_console, *m_prompter,
                                      m_fileDialogs, NamedGuard(), this);
     connect(m_presetPages, &TPresetPages::PresetsChanged, m_pageArea,
@@ -254,8 +248,6 @@ void TForm1::FormCreate()
     SizeFileBuffer();
     m_midiPollCountdown = 10;
     ShowDisconnectedState();
-    // The production controls follow the ISP port as loaded.
-    m_pageArea->FactoryPage()->EditDiamexChange();
 
     TStringGrid* organ = m_pageArea->OrganPage()->StringGrid1();
     organ->SetColWidth(1, 200);
@@ -311,7 +303,6 @@ void TForm1::BuildConnection()
     m_operationGuard.SetState(&m_boardState);
     connect(&m_boardState, &TBoardState::Changed, this, &TForm1::ShowBoardState);
     connect(&m_boardState, &TBoardState::Shown, this, &TForm1::BoardStateShown);
-    m_pageArea->AdvancedPage()->SetBoardState(&m_boardState);
     m_updateBox->SetBoardState(&m_boardState);
     // The device dialog and the connect flow open the port: never while
     // another operation (the programming tool above all) uses it.
@@ -398,10 +389,9 @@ TWindowSettings TForm1::WindowSettings() const
     TWindowSettings window;
     window.top = y();
     window.left = x();
-    TFactoryPage* factory = m_pageArea->FactoryPage();
-    window.diamexComPort = factory->EditDiamex()->text();
-    window.firmwareType = factory->dd_FirmwareType()->currentIndex();
-    window.debugMessages = m_pageArea->AdvancedPage()->CheckVerbose()->isChecked();
+    window.diamexComPort = m_productionView->IspPort();
+    window.firmwareType = m_productionView->FirmwareType();
+    window.debugMessages = m_console->Verbose();
     return window;
 }
 
@@ -418,13 +408,25 @@ void TForm1::ShowWindowSettings(const TWindowSettings& window)
             screens.append(screen->availableGeometry());
     }
     move(TWindowSettings::OnScreen(QPoint(window.left, window.top), size(), screens));
-    TFactoryPage* factory = m_pageArea->FactoryPage();
-    factory->EditDiamex()->setText(window.diamexComPort);
+    m_productionView->SetIspPort(window.diamexComPort);
+    // An index the list does not hold selects nothing, as it would in the list.
+    const bool listed =
+        window.firmwareType >= 0 && window.firmwareType < TFactoryPage::FirmwareTypes().size();
+    m_productionView->SetFirmwareType(listed ? window.firmwareType : -1);
+    m_console->SetVerbose(window.debugMessages);
+    if (m_pageArea->PageBuilt(TPageArea::FactoryTab))
+        ShowProductionChoice(*m_pageArea->FactoryPage());
+    if (m_pageArea->PageBuilt(TPageArea::AdvancedTab))
+        m_pageArea->AdvancedPage()->CheckVerbose()->setChecked(window.debugMessages);
+}
+
+void TForm1::ShowProductionChoice(TFactoryPage& factory)
+{
+    factory.EditDiamex()->setText(m_productionView->IspPort());
     // Also when the text was there already: the production controls follow
     // the port whatever the box showed before.
-    factory->EditDiamexChange();
-    factory->dd_FirmwareType()->setCurrentIndex(window.firmwareType);
-    m_pageArea->AdvancedPage()->CheckVerbose()->setChecked(window.debugMessages);
+    factory.EditDiamexChange();
+    factory.dd_FirmwareType()->setCurrentIndex(m_productionView->FirmwareType());
 }
 
 std::unique_ptr<QSettings> TForm1::OpenSettings() const
@@ -461,19 +463,11 @@ void TForm1::BuildBoardCommands()
     });
     m_boardInfo->ShowRecord(&m_record, &m_boardState);
 
-    const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
-        return [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
-    };
-    const QString refresh = QStringLiteral("Refresh ZR5 Info");
-    TAdvancedPage* advanced = m_pageArea->AdvancedPage();
-    connect(advanced->BtnRefresh(), &QPushButton::clicked, this,
-            guarded(refresh, &TForm1::BtnRefreshClick));
-    connect(advanced->RestFileInfoBtn(), &QPushButton::clicked, this,
-            guarded(QStringLiteral("Reset File Info"), &TForm1::RestFileInfoBtnClick));
-    // Like the button, and only while it can be pressed.
-    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this, [this, refresh] {
-        if (m_pageArea->AdvancedPage()->BtnRefresh()->isEnabled())
-            Guarded(refresh, [this] { BtnRefreshClick(); });
+    // Like the button, and only while it can be pressed: it follows the
+    // shown connection.
+    connect(m_mainMenu->RefreshInfo1(), &QAction::triggered, this, [this] {
+        if (m_boardState.ShownConnected())
+            Guarded(QStringLiteral("Refresh ZR5 Info"), [this] { BtnRefreshClick(); });
     });
 }
 
@@ -502,10 +496,6 @@ void TForm1::BuildUploads()
     m_dspUpdate = std::make_unique<TDspUpdate>(*m_blockTransfer, *m_com, *m_console, *m_prompter,
                                                *m_sound, m_fileDialogs.UpdateDialog());
 
-    m_pageArea->AdvancedPage()->SetUploads(m_uploads.get(), m_dspUpdate.get(),
-                                           [this](const std::function<void()>& body) {
-                                               return Guarded(QStringLiteral("Upload"), body);
-                                           });
     m_updateBox->SetFpgaUpdate(m_fpgaUpdate.get(), [this](const std::function<void()>& body) {
         return Guarded(QStringLiteral("Update FPGA"), body);
     });
@@ -529,11 +519,6 @@ void TForm1::BuildMaintenance()
     m_avrUpdate->SetBackupFolder(m_session.Environment().backupDir);
     m_avrUpdate->SetBoardImage(&m_session.BoardImage());
 
-    const auto guard = [this](const std::function<void()>& body) {
-        return Guarded(QStringLiteral("Maintenance"), body);
-    };
-    m_pageArea->AdvancedPage()->SetMaintenance(m_maintenance.get(), guard);
-    m_pageArea->FactoryPage()->SetMaintenance(m_maintenance.get(), guard);
     // The tool found at start is known only once the window is filled.
     m_updateBox->SetAvrUpdate(m_avrUpdate.get(), [this](const std::function<void()>& body) {
         m_avrUpdate->SetToolPaths(m_session.AppPath() +
@@ -577,12 +562,52 @@ void TForm1::BuildProduction()
         m_operationGuard);
     // Each run appends its board's line and keeps its tool output apart.
     m_production->SetLog(&m_productionView->Log(), QSysInfo::machineHostName());
+    m_finalizeBox->SetProduction(m_production.get(), ProductionGuard());
+}
+
+TGuard TForm1::ProductionGuard()
+{
     // The production commands take the operation guard themselves.
-    const auto guard = [this](const std::function<void()>& body) {
-        return THandlerGuard::Run(*m_prompter, body);
+    return
+        [this](const std::function<void()>& body) { return THandlerGuard::Run(*m_prompter, body); };
+}
+
+void TForm1::BuildLatePages()
+{
+    const TGuard maintenance = [this](const std::function<void()>& body) {
+        return Guarded(QStringLiteral("Maintenance"), body);
     };
-    m_pageArea->FactoryPage()->SetProduction(m_production.get(), guard);
-    m_finalizeBox->SetProduction(m_production.get(), guard);
+    m_pageArea->SetUpperSetUp([this](TUpperPage& upper) { m_presetPages->AttachUpperPage(upper); });
+    m_pageArea->SetLowerSetUp([this](TLowerPage& lower) { m_presetPages->AttachLowerPage(lower); });
+    m_pageArea->SetAdvancedSetUp([this, maintenance](TAdvancedPage& advanced) {
+        advanced.SetBoardState(&m_boardState);
+        advanced.SetUploads(m_uploads.get(), m_dspUpdate.get(),
+                            [this](const std::function<void()>& body) {
+                                return Guarded(QStringLiteral("Upload"), body);
+                            });
+        advanced.SetMaintenance(m_maintenance.get(), maintenance);
+        const auto guarded = [this](const QString& name, void (TForm1::*handler)()) {
+            return
+                [this, name, handler] { Guarded(name, [this, handler] { (this->*handler)(); }); };
+        };
+        connect(advanced.BtnRefresh(), &QPushButton::clicked, this,
+                guarded(QStringLiteral("Refresh ZR5 Info"), &TForm1::BtnRefreshClick));
+        connect(advanced.RestFileInfoBtn(), &QPushButton::clicked, this,
+                guarded(QStringLiteral("Reset File Info"), &TForm1::RestFileInfoBtnClick));
+        advanced.CheckVerbose()->setChecked(m_console->Verbose());
+        connect(advanced.CheckVerbose(), &QCheckBox::toggled, this,
+                [this](bool on) { m_console->SetVerbose(on); });
+    });
+    m_pageArea->SetFactorySetUp([this, maintenance](TFactoryPage& factory) {
+        factory.SetMaintenance(m_maintenance.get(), maintenance);
+        factory.SetProduction(m_production.get(), ProductionGuard());
+        m_connectionView->AttachFactoryPage(factory);
+        ShowProductionChoice(factory);
+        connect(factory.EditDiamex(), &QLineEdit::textChanged, this,
+                [this](const QString& port) { m_productionView->SetIspPort(port); });
+        connect(factory.dd_FirmwareType(), &QComboBox::currentIndexChanged, this,
+                [this](int index) { m_productionView->SetFirmwareType(index); });
+    });
 }
 
 void TForm1::BuildSnapshots()

@@ -28,6 +28,7 @@ class TConsoleBox;
 class TDataFlashUploads;
 class TDspUpdate;
 class TFileBuffer;
+class TFactoryPage;
 class TFinalizeBox;
 class TFpgaUpdate;
 class TIdentification;
@@ -174,8 +175,14 @@ private:
     void BuildUploads();
     // The File menu's table imports and exports.
     void BuildPageFiles();
-    // The production box of the Factory tab and "Finalize".
+    // The production runs behind the Factory tab and "Finalize".
     void BuildProduction();
+    TGuard ProductionGuard();
+    // What the tabs other than the Organ tab are bound to and show when they
+    // are built, which is only when they are first shown or asked for.
+    void BuildLatePages();
+    // The production box as the settings and the user left it.
+    void ShowProductionChoice(TFactoryPage& factory);
     // "Save Snapshot" and "Snapshots…" of the File menu.
     void BuildSnapshots();
     // Starts a resting Timer1: what it watches has work for it again.

@@ -1,5 +1,6 @@
 #include "TConnectionView.h"
 
+#include "TDecimal.h"
 #include "TFactoryPage.h"
 #include "TPageArea.h"
 #include "TTopStrip.h"
@@ -56,17 +57,33 @@ int TConnectionView::AskWithDialog(const QList<DeviceRow>& rows)
 
 void TConnectionView::ShowDevice(int device)
 {
-    m_pageArea.FactoryPage()->EditFTDIdevice()->setText(QString::number(device));
+    m_device = device;
+    if (m_pageArea.PageBuilt(TPageArea::FactoryTab))
+        m_pageArea.FactoryPage()->EditFTDIdevice()->setText(QString::number(device));
 }
 
 void TConnectionView::ShowComPort(int comPort)
 {
-    m_pageArea.FactoryPage()->ShowComPort(comPort);
+    m_comPort = comPort;
+    if (m_pageArea.PageBuilt(TPageArea::FactoryTab))
+        m_pageArea.FactoryPage()->ShowComPort(comPort);
 }
 
 void TConnectionView::ShowPortName(const QString& portName)
 {
-    m_pageArea.FactoryPage()->SetPortName(portName);
+    m_portName = portName;
+    if (m_pageArea.PageBuilt(TPageArea::FactoryTab))
+        m_pageArea.FactoryPage()->SetPortName(portName);
+}
+
+void TConnectionView::AttachFactoryPage(TFactoryPage& factory)
+{
+    factory.EditFTDIdevice()->setText(QString::number(m_device));
+    factory.SetPortName(m_portName);
+    factory.ShowComPort(m_comPort);
+    QObject::connect(
+        factory.EditFTDIdevice(), &QLineEdit::textChanged, &factory,
+        [this](const QString& text) { m_device = TDecimal::parse(text).value_or(-1); });
 }
 
 void TConnectionView::ShowFirstTab()

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class TFactoryPage;
 class TPageArea;
 class Tdeviceselectbox;
 struct TZR5Record;
@@ -45,6 +46,13 @@ public:
     void ShowDevice(int device) override;
     void ShowComPort(int comPort) override;
     void ShowPortName(const QString& portName) override;
+    // The device the Factory page's box shows (-1: none), which is the one
+    // remembered: the flows may set the record's device without showing it,
+    // when the cable does not open.
+    int ShownDevice() const { return m_device; }
+    // A Factory page built now shows what it would show had it been there
+    // from the start, and its device box is what is shown from then on.
+    void AttachFactoryPage(TFactoryPage& factory);
     void ShowFirstTab() override;
 
     // The window's identification and its read of the page shown.
@@ -61,5 +69,8 @@ private:
     const TZR5Record& m_record;
     Chooser m_chooser;
     bool m_automatic = false;
+    int m_device = -1;
+    int m_comPort = 0;
+    QString m_portName;
     std::function<QList<DeviceRow>()> m_refresh;
 };

@@ -6,7 +6,6 @@
 #include "TCompareDialog.h"
 #include "TFileDialogs.h"
 #include "TLiveSend.h"
-#include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TMidiCCPage.h"
 #include "TOperationGuard.h"
@@ -21,7 +20,6 @@
 #include "TStringGrid.h"
 #include "TTabChoice.h"
 #include "TTableUndoStep.h"
-#include "TUpperPage.h"
 #include "TValueEditors.h"
 #include "TZr5Com.h"
 
@@ -143,12 +141,12 @@ TPresetTable* TPageReadSend::ShownPresets() const
 
 int TPageReadSend::UpperPresetChosen() const
 {
-    return m_area.UpperPage()->ComboBoxUpperPreset()->currentIndex();
+    return m_presets.SelectedPreset(TPresetTable::Side::Upper);
 }
 
 int TPageReadSend::LowerPresetChosen() const
 {
-    return m_area.LowerPage()->ComboBoxLowerPreset()->currentIndex();
+    return m_presets.SelectedPreset(TPresetTable::Side::Lower);
 }
 
 TPageTransfer TPageReadSend::StartTransfer(const QString& firstLine)

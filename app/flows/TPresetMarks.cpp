@@ -99,35 +99,35 @@ Shown SwitchText(int bit)
 
 } // namespace
 
-TPresetMarks::TPresetMarks(TUpperPage& upper, TLowerPage& lower, const TPageModel& pages)
-    : m_upper(upper), m_lower(lower), m_pages(pages)
-{
-}
+TPresetMarks::TPresetMarks(const TPageModel& pages) : m_pages(pages) {}
 
 void TPresetMarks::Show(const TBoardImage* image) const
 {
-    const PresetView upper(image, m_pages.upperPresets(),
-                           m_upper.ComboBoxUpperPreset()->currentIndex());
-    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-        upper.Mark(m_upper.TrackBarU(n), n, DrawbarText);
-    upper.MarkRegistration(m_upper.EditRegistrationU());
-    QComboBox* knob = m_upper.ComboBoxVibKnob();
-    upper.Mark(knob, TPresetPages::kUpperVibKnobEntry, [knob](int value) {
-        return value >= 0 && value < knob->count() ? knob->itemText(value) : ValueText(value);
-    });
-    for (int n = 0; n < TUpperPage::kSwitches; ++n)
-        upper.Mark(m_upper.CheckBox(n), TPresetPages::kUpperButtonsEntry, SwitchText(1 << n),
-                   1 << n);
-
-    const PresetView lower(image, m_pages.lowerPresets(),
-                           m_lower.ComboBoxLowerPreset()->currentIndex());
-    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-        lower.Mark(m_lower.TrackBarL(n), n, DrawbarText);
-    lower.MarkRegistration(m_lower.EditRegistrationL());
-    // The last pedal control is the sustain, no drawbar.
-    for (int n = 0; n < TLowerPage::kPedals; ++n)
-        lower.Mark(m_lower.TrackBarB(n), TPresetPages::kLowerPedalEntry + n,
-                   n < TLowerPage::kPedals - 1 ? Shown(DrawbarText) : Shown(ValueText));
-    lower.Mark(m_lower.CheckBox5(), TPresetPages::kLowerButtonsEntry,
-               SwitchText(TPresetPages::kVibLowerBit), TPresetPages::kVibLowerBit);
+    if (m_upper) {
+        const PresetView upper(image, m_pages.upperPresets(),
+                               m_upper->ComboBoxUpperPreset()->currentIndex());
+        for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+            upper.Mark(m_upper->TrackBarU(n), n, DrawbarText);
+        upper.MarkRegistration(m_upper->EditRegistrationU());
+        QComboBox* knob = m_upper->ComboBoxVibKnob();
+        upper.Mark(knob, TPresetPages::kUpperVibKnobEntry, [knob](int value) {
+            return value >= 0 && value < knob->count() ? knob->itemText(value) : ValueText(value);
+        });
+        for (int n = 0; n < TUpperPage::kSwitches; ++n)
+            upper.Mark(m_upper->CheckBox(n), TPresetPages::kUpperButtonsEntry, SwitchText(1 << n),
+                       1 << n);
+    }
+    if (m_lower) {
+        const PresetView lower(image, m_pages.lowerPresets(),
+                               m_lower->ComboBoxLowerPreset()->currentIndex());
+        for (int n = 0; n < TLowerPage::kDrawbars; ++n)
+            lower.Mark(m_lower->TrackBarL(n), n, DrawbarText);
+        lower.MarkRegistration(m_lower->EditRegistrationL());
+        // The last pedal control is the sustain, no drawbar.
+        for (int n = 0; n < TLowerPage::kPedals; ++n)
+            lower.Mark(m_lower->TrackBarB(n), TPresetPages::kLowerPedalEntry + n,
+                       n < TLowerPage::kPedals - 1 ? Shown(DrawbarText) : Shown(ValueText));
+        lower.Mark(m_lower->CheckBox5(), TPresetPages::kLowerButtonsEntry,
+                   SwitchText(TPresetPages::kVibLowerBit), TPresetPages::kVibLowerBit);
+    }
 }

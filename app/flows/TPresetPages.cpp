@@ -3,13 +3,13 @@
 #include "OperationHost.h"
 #include "TBoardImage.h"
 #include "TBoardInfoBox.h"
-#include "TDecimal.h"
-#include "TFactoryPage.h"
+#include "TConnectionView.h"
 #include "TFileDialogs.h"
 #include "TLowerPage.h"
 #include "TMainMenu.h"
 #include "TPageModel.h"
 #include "TPresetClip.h"
+#include "TPresetControls.h"
 #include "TPresetFile.h"
 #include "TRegistrationField.h"
 #include "TTableUndoStep.h"
@@ -31,6 +31,8 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QUndoStack>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +71,7 @@ TPresetPages::TPresetPages(const Controls& controls, TZr5Com& com, TZR5Record& r
                            TFileDialogs& dialogs, TNamedGuard guard, QObject* parent)
     : QObject(parent), m_controls(controls), m_com(com), m_record(record), m_pages(pages),
       m_host(host), m_prompter(prompter), m_dialogs(dialogs), m_guard(std::move(guard)),
-      m_marks(controls.upper, controls.lower, pages)
+      m_marks(pages)
 {
     setObjectName("PresetPages");
     Connect();
@@ -84,67 +86,143 @@ int TPresetPages::SwitchParam(int n)
 QCheckBox* TPresetPages::CheckBox(int n) const
 {
     if (n < TUpperPage::kSwitches)
-        return m_controls.upper.CheckBox(n);
+        return m_upper ? m_upper->CheckBox(n) : nullptr;
     if (n < TTopStrip::kFirstSwitch)
-        return m_controls.lower.CheckBox5();
+        return m_lower ? m_lower->CheckBox5() : nullptr;
     return m_controls.strip.CheckBox(n);
+}
+
+bool TPresetPages::SwitchOn(int n) const
+{
+    if (const QCheckBox* box = CheckBox(n))
+        return box->isChecked();
+    return n < TUpperPage::kSwitches ? m_held.upperSwitches[size_t(n)] : m_held.vibLower;
+}
+
+void TPresetPages::SetSwitch(int n, bool on)
+{
+    if (QCheckBox* box = CheckBox(n)) {
+        box->setChecked(on);
+        return;
+    }
+    bool& held = n < TUpperPage::kSwitches ? m_held.upperSwitches[size_t(n)] : m_held.vibLower;
+    if (held == on)
+        return;
+    held = on;
+    if (!m_holdSilently)
+        CheckBoxClick(n);
+}
+
+QSlider* TPresetPages::Drawbar(Side side, int entry) const
+{
+    if (side == Side::Upper)
+        return m_upper ? m_upper->TrackBarU(entry) : nullptr;
+    if (!m_lower)
+        return nullptr;
+    return entry < TLowerPage::kDrawbars ? m_lower->TrackBarL(entry)
+                                         : m_lower->TrackBarB(entry - kLowerPedalEntry);
+}
+
+int TPresetPages::DrawbarValue(Side side, int entry) const
+{
+    if (const QSlider* slider = Drawbar(side, entry))
+        return slider->value();
+    return side == Side::Upper ? m_held.upperDrawbars[size_t(entry)]
+                               : m_held.lowerDrawbars[size_t(entry)];
+}
+
+void TPresetPages::SetDrawbarValue(Side side, int entry, int value)
+{
+    if (QSlider* slider = Drawbar(side, entry)) {
+        slider->setValue(value);
+        return;
+    }
+    int& held = side == Side::Upper ? m_held.upperDrawbars[size_t(entry)]
+                                    : m_held.lowerDrawbars[size_t(entry)];
+    const int position = std::clamp(value, 0, TPresetControls::kDrawbarMax);
+    if (held == position)
+        return;
+    held = position;
+    if (m_holdSilently)
+        return;
+    if (side == Side::Upper)
+        TrackBarUChange(entry);
+    else if (entry < TLowerPage::kDrawbars)
+        TrackBarLChange(entry);
+    else
+        TrackBarBChange(entry - kLowerPedalEntry);
+}
+
+int TPresetPages::VibKnob() const
+{
+    return m_upper ? m_upper->ComboBoxVibKnob()->currentIndex() : m_held.vibKnob;
+}
+
+void TPresetPages::SetVibKnob(int index)
+{
+    if (m_upper)
+        m_upper->ComboBoxVibKnob()->setCurrentIndex(index);
+    else
+        m_held.vibKnob = index >= 0 && index < kVibKnobPositions ? index : -1;
+}
+
+int TPresetPages::SelectedPreset(Side side) const
+{
+    if (side == Side::Upper)
+        return m_upper ? m_upper->ComboBoxUpperPreset()->currentIndex() : m_held.upperPreset;
+    return m_lower ? m_lower->ComboBoxLowerPreset()->currentIndex() : m_held.lowerPreset;
+}
+
+void TPresetPages::SetSelectedPreset(Side side, int preset)
+{
+    const int held = preset >= 0 && preset < TPresetControls::PresetNames().size() ? preset : -1;
+    if (side == Side::Upper) {
+        if (m_upper)
+            m_upper->ComboBoxUpperPreset()->setCurrentIndex(preset);
+        else
+            m_held.upperPreset = held;
+    } else {
+        if (m_lower)
+            m_lower->ComboBoxLowerPreset()->setCurrentIndex(preset);
+        else
+            m_held.lowerPreset = held;
+    }
+}
+
+void TPresetPages::AttachUpperPage(TUpperPage& page)
+{
+    // Shown before the operations are connected: showing what the controls
+    // already hold changes nothing and sends nothing.
+    page.ComboBoxUpperPreset()->setCurrentIndex(m_held.upperPreset);
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+        page.TrackBarU(n)->setValue(m_held.upperDrawbars[size_t(n)]);
+    page.ComboBoxVibKnob()->setCurrentIndex(m_held.vibKnob);
+    for (int n = 0; n < TUpperPage::kSwitches; ++n)
+        page.CheckBox(n)->setChecked(m_held.upperSwitches[size_t(n)]);
+    m_upper = &page;
+    m_marks.SetUpper(&page);
+    ConnectUpper(page);
+    ShowBoardMarks();
+}
+
+void TPresetPages::AttachLowerPage(TLowerPage& page)
+{
+    page.ComboBoxLowerPreset()->setCurrentIndex(m_held.lowerPreset);
+    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
+        page.TrackBarL(n)->setValue(m_held.lowerDrawbars[size_t(n)]);
+    for (int n = 0; n < TLowerPage::kPedals; ++n)
+        page.TrackBarB(n)->setValue(m_held.lowerDrawbars[size_t(kLowerPedalEntry + n)]);
+    page.CheckBox5()->setChecked(m_held.vibLower);
+    m_lower = &page;
+    m_marks.SetLower(&page);
+    ConnectLower(page);
+    ShowBoardMarks();
 }
 
 void TPresetPages::Connect()
 {
-    TUpperPage* upper = &m_controls.upper;
-    TLowerPage* lower = &m_controls.lower;
-    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-        connect(upper->TrackBarU(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarUChange(n); });
-    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-        connect(lower->TrackBarL(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarLChange(n); });
-    for (int n = 0; n < TLowerPage::kPedals; ++n)
-        connect(lower->TrackBarB(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarBChange(n); });
-    for (int n = 0; n < kSwitchCount; ++n)
+    for (int n = TTopStrip::kFirstSwitch; n < kSwitchCount; ++n)
         connect(CheckBox(n), &QCheckBox::toggled, this, [this, n] { CheckBoxClick(n); });
-    std::vector<QSlider*> drawbars;
-    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-        drawbars.push_back(upper->TrackBarU(n));
-    for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-        drawbars.push_back(lower->TrackBarL(n));
-    for (int n = 0; n < TLowerPage::kPedals; ++n)
-        drawbars.push_back(lower->TrackBarB(n));
-    for (QSlider* drawbar : drawbars)
-        connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
-
-    // A registration that moves several drawbars is one step.
-    for (TRegistrationField* field : {upper->EditRegistrationU(), lower->EditRegistrationL()}) {
-        const QString text = field == upper->EditRegistrationU()
-                                 ? QStringLiteral("Upper Registration")
-                                 : QStringLiteral("Lower Registration");
-        connect(field, &TRegistrationField::SettingDrawbars, this, [this, text] {
-            if (Recording())
-                m_undo->beginMacro(text);
-        });
-        connect(field, &TRegistrationField::DrawbarsSet, this, [this] {
-            if (Recording())
-                m_undo->endMacro();
-        });
-    }
-
-    connect(upper->ComboBoxVibKnob(), &QComboBox::activated, this,
-            &TPresetPages::ComboBoxVibKnobChange);
-    connect(upper->ComboBoxUpperPreset(), &QComboBox::activated, this,
-            &TPresetPages::ComboBoxUpperPresetChange);
-    connect(lower->ComboBoxLowerPreset(), &QComboBox::activated, this,
-            &TPresetPages::ComboBoxLowerPresetChange);
-
-    connect(upper->BtnCopyPresetU(), &QPushButton::clicked, this,
-            [this] { CopyPreset(Side::Upper); });
-    connect(upper->BtnPastePresetU(), &QPushButton::clicked, this,
-            [this] { PastePreset(Side::Upper); });
-    connect(lower->BtnCopyPresetL(), &QPushButton::clicked, this,
-            [this] { CopyPreset(Side::Lower); });
-    connect(lower->BtnPastePresetL(), &QPushButton::clicked, this,
-            [this] { PastePreset(Side::Lower); });
 
     TMainMenu* menu = &m_controls.menu;
     connect(menu->ImportUpperPresets1(), &QAction::triggered, this,
@@ -155,6 +233,66 @@ void TPresetPages::Connect()
             &TPresetPages::ExportUpperPresets1Click);
     connect(menu->ExportLowerPresets1(), &QAction::triggered, this,
             &TPresetPages::ExportLowerPresets1Click);
+}
+
+void TPresetPages::ConnectUpper(TUpperPage& upper)
+{
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n) {
+        connect(upper.TrackBarU(n), &QSlider::valueChanged, this,
+                [this, n] { TrackBarUChange(n); });
+        connect(upper.TrackBarU(n), &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
+    }
+    for (int n = 0; n < TUpperPage::kSwitches; ++n)
+        connect(upper.CheckBox(n), &QCheckBox::toggled, this, [this, n] { CheckBoxClick(n); });
+    ConnectRegistration(upper.EditRegistrationU(), QStringLiteral("Upper Registration"));
+    connect(upper.ComboBoxVibKnob(), &QComboBox::activated, this,
+            &TPresetPages::ComboBoxVibKnobChange);
+    connect(upper.ComboBoxUpperPreset(), &QComboBox::activated, this,
+            &TPresetPages::ComboBoxUpperPresetChange);
+    connect(upper.BtnCopyPresetU(), &QPushButton::clicked, this,
+            [this] { CopyPreset(Side::Upper); });
+    connect(upper.BtnPastePresetU(), &QPushButton::clicked, this,
+            [this] { PastePreset(Side::Upper); });
+}
+
+void TPresetPages::ConnectLower(TLowerPage& lower)
+{
+    std::vector<QSlider*> drawbars;
+    for (int n = 0; n < TLowerPage::kDrawbars; ++n) {
+        connect(lower.TrackBarL(n), &QSlider::valueChanged, this,
+                [this, n] { TrackBarLChange(n); });
+        drawbars.push_back(lower.TrackBarL(n));
+    }
+    for (int n = 0; n < TLowerPage::kPedals; ++n) {
+        connect(lower.TrackBarB(n), &QSlider::valueChanged, this,
+                [this, n] { TrackBarBChange(n); });
+        drawbars.push_back(lower.TrackBarB(n));
+    }
+    for (QSlider* drawbar : drawbars)
+        connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
+    const int vibLower = TUpperPage::kSwitches;
+    connect(lower.CheckBox5(), &QCheckBox::toggled, this,
+            [this, vibLower] { CheckBoxClick(vibLower); });
+    ConnectRegistration(lower.EditRegistrationL(), QStringLiteral("Lower Registration"));
+    connect(lower.ComboBoxLowerPreset(), &QComboBox::activated, this,
+            &TPresetPages::ComboBoxLowerPresetChange);
+    connect(lower.BtnCopyPresetL(), &QPushButton::clicked, this,
+            [this] { CopyPreset(Side::Lower); });
+    connect(lower.BtnPastePresetL(), &QPushButton::clicked, this,
+            [this] { PastePreset(Side::Lower); });
+}
+
+void TPresetPages::ConnectRegistration(TRegistrationField* field, const QString& text)
+{
+    // A registration that moves several drawbars is one step.
+    connect(field, &TRegistrationField::SettingDrawbars, this, [this, text] {
+        if (Recording())
+            m_undo->beginMacro(text);
+    });
+    connect(field, &TRegistrationField::DrawbarsSet, this, [this] {
+        if (Recording())
+            m_undo->endMacro();
+    });
 }
 
 void TPresetPages::SetBoardImage(TBoardImage* image)
@@ -178,30 +316,25 @@ TPresetTable& TPresetPages::Table(Side side)
     return side == Side::Upper ? m_pages.upperPresets() : m_pages.lowerPresets();
 }
 
-int TPresetPages::SelectedPreset(Side side) const
-{
-    return side == Side::Upper ? m_controls.upper.ComboBoxUpperPreset()->currentIndex()
-                               : m_controls.lower.ComboBoxLowerPreset()->currentIndex();
-}
-
 void TPresetPages::SendLive(int param, int value)
 {
     if (m_com.Connected())
         m_com.SetParam(param, value, false);
 }
 
-void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int param)
+void TPresetPages::DrawbarChange(Side side, int entry, int param)
 {
     // The position is already clamped to the slider's range, so a table value
     // outside it is replaced only when the shown position actually moved.
-    const int position = slider->value();
+    const int position = DrawbarValue(side, entry);
     const PresetState before = Recording() ? Snapshot() : PresetState();
     const int old = Table(side).entry(SelectedPreset(side), entry);
     Table(side).setEntry(SelectedPreset(side), entry, position);
     SendLive(param, position);
     if (Recording()) {
         // The positions of one drag after its first are one step with it.
-        const bool joins = slider->isSliderDown() && !m_dragStarts;
+        QSlider* slider = Drawbar(side, entry);
+        const bool joins = slider && slider->isSliderDown() && !m_dragStarts;
         RecordLive(DrawbarName(side, entry), before, param, old, position, false, slider, joins);
     }
     m_dragStarts = false;
@@ -212,23 +345,22 @@ void TPresetPages::DrawbarChange(Side side, QSlider* slider, int entry, int para
 
 void TPresetPages::TrackBarUChange(int n)
 {
-    DrawbarChange(Side::Upper, m_controls.upper.TrackBarU(n), n, kUpperDrawbarParam + n);
+    DrawbarChange(Side::Upper, n, kUpperDrawbarParam + n);
 }
 
 void TPresetPages::TrackBarLChange(int n)
 {
-    DrawbarChange(Side::Lower, m_controls.lower.TrackBarL(n), n, kLowerDrawbarParam + n);
+    DrawbarChange(Side::Lower, n, kLowerDrawbarParam + n);
 }
 
 void TPresetPages::TrackBarBChange(int n)
 {
-    DrawbarChange(Side::Lower, m_controls.lower.TrackBarB(n), kLowerPedalEntry + n,
-                  kPedalParam + n);
+    DrawbarChange(Side::Lower, kLowerPedalEntry + n, kPedalParam + n);
 }
 
 void TPresetPages::ComboBoxVibKnobChange()
 {
-    const int index = m_controls.upper.ComboBoxVibKnob()->currentIndex();
+    const int index = VibKnob();
     const PresetState before = Recording() ? Snapshot() : PresetState();
     const int old = Table(Side::Upper).entry(SelectedPreset(Side::Upper), kUpperVibKnobEntry);
     Table(Side::Upper).setEntry(SelectedPreset(Side::Upper), kUpperVibKnobEntry, index);
@@ -266,11 +398,11 @@ void TPresetPages::CheckBoxClick(int n)
 {
     const PresetState before = Recording() ? Snapshot() : PresetState();
     ControlsToState();
-    const bool on = CheckBox(n)->isChecked();
+    const bool on = SwitchOn(n);
     SendLive(SwitchParam(n), on ? kSwitchOn : 0);
     if (Recording())
-        RecordLive(CheckBox(n)->text(), before, SwitchParam(n), on ? 0 : kSwitchOn,
-                   on ? kSwitchOn : 0);
+        RecordLive(CheckBox(n) ? CheckBox(n)->text() : QString(), before, SwitchParam(n),
+                   on ? 0 : kSwitchOn, on ? kSwitchOn : 0);
 }
 
 TPresetPages::PresetState TPresetPages::Snapshot() const
@@ -290,22 +422,28 @@ void TPresetPages::Restore(const PresetState& state, bool live, int param, int v
     m_upperShown = state.upperPreset;
     m_lowerShown = state.lowerPreset;
     std::vector<std::unique_ptr<QSignalBlocker>> blocked;
-    blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.upper.ComboBoxUpperPreset()));
-    blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.ComboBoxLowerPreset()));
-    m_controls.upper.ComboBoxUpperPreset()->setCurrentIndex(state.upperPreset);
-    m_controls.lower.ComboBoxLowerPreset()->setCurrentIndex(state.lowerPreset);
+    const auto block = [&blocked](QObject* control) {
+        if (control)
+            blocked.push_back(std::make_unique<QSignalBlocker>(control));
+    };
+    if (m_upper)
+        block(m_upper->ComboBoxUpperPreset());
+    if (m_lower)
+        block(m_lower->ComboBoxLowerPreset());
+    SetSelectedPreset(Side::Upper, state.upperPreset);
+    SetSelectedPreset(Side::Lower, state.lowerPreset);
     if (!live) {
         // The controls only show the tables: what goes to the board is the
         // step's own send.
         for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.upper.TrackBarU(n)));
-        for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.TrackBarL(n)));
-        for (int n = 0; n < TLowerPage::kPedals; ++n)
-            blocked.push_back(std::make_unique<QSignalBlocker>(m_controls.lower.TrackBarB(n)));
+            block(Drawbar(Side::Upper, n));
+        for (int n = 0; n < TLowerPage::kDrawbars + TLowerPage::kPedals; ++n)
+            block(Drawbar(Side::Lower, n));
         for (int n = 0; n < kSwitchCount; ++n)
-            blocked.push_back(std::make_unique<QSignalBlocker>(CheckBox(n)));
+            block(CheckBox(n));
+        m_holdSilently = true;
         StateToControls();
+        m_holdSilently = false;
     }
     blocked.clear();
     if (param >= 0)
@@ -347,8 +485,7 @@ void TPresetPages::PastePreset(Side side)
     }
     const bool recording = Recording();
     const PresetState before = Snapshot();
-    QComboBox* knob = m_controls.upper.ComboBoxVibKnob();
-    const int knobBefore = knob->currentIndex();
+    const int knobBefore = VibKnob();
     {
         const QuietScope quiet(m_quiet);
         const int preset = SelectedPreset(side);
@@ -360,7 +497,7 @@ void TPresetPages::PastePreset(Side side)
     // A knob set by code stays silent, but a pasted preset is an edit: the
     // board has to hear the new position like the drawbars and switches,
     // and its undo and redo the position they put back.
-    const int knobAfter = knob->currentIndex();
+    const int knobAfter = VibKnob();
     const bool knobMoved = side == Side::Upper && knobAfter != knobBefore;
     const auto sendKnob = [this, knobMoved](int position) {
         if (knobMoved && position >= 0)
@@ -379,8 +516,6 @@ void TPresetPages::ControlsToState()
 {
     TZR5Record& record = m_record;
     TUpdateBox* update = &m_controls.update;
-    TUpperPage* upper = &m_controls.upper;
-    TLowerPage* lower = &m_controls.lower;
 
     record.FPGAversion = m_controls.info.FPGAversion()->text();
     record.ScanCore = m_pages.OrganValueOf(kScanCoreParam);
@@ -392,11 +527,11 @@ void TPresetPages::ControlsToState()
     TPresetTable& upperTable = Table(Side::Upper);
     const int upperPreset = SelectedPreset(Side::Upper);
     for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-        upperTable.setEntry(upperPreset, n, upper->TrackBarU(n)->value());
-    upperTable.setEntry(upperPreset, kUpperVibKnobEntry, upper->ComboBoxVibKnob()->currentIndex());
+        upperTable.setEntry(upperPreset, n, DrawbarValue(Side::Upper, n));
+    upperTable.setEntry(upperPreset, kUpperVibKnobEntry, VibKnob());
     qint32 buttons = 0;
     for (int n = 0; n < TUpperPage::kSwitches; ++n) {
-        if (upper->CheckBox(n)->isChecked())
+        if (SwitchOn(n))
             buttons |= 1 << n;
     }
     upperTable.setEntry(upperPreset, kUpperButtonsEntry, buttons);
@@ -404,13 +539,14 @@ void TPresetPages::ControlsToState()
     TPresetTable& lowerTable = Table(Side::Lower);
     const int lowerPreset = SelectedPreset(Side::Lower);
     for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-        lowerTable.setEntry(lowerPreset, n, lower->TrackBarL(n)->value());
+        lowerTable.setEntry(lowerPreset, n, DrawbarValue(Side::Lower, n));
     for (int n = 0; n < TLowerPage::kPedals; ++n)
-        lowerTable.setEntry(lowerPreset, kLowerPedalEntry + n, lower->TrackBarB(n)->value());
+        lowerTable.setEntry(lowerPreset, kLowerPedalEntry + n,
+                            DrawbarValue(Side::Lower, kLowerPedalEntry + n));
     lowerTable.setEntry(lowerPreset, kLowerButtonsEntry,
-                        lower->CheckBox5()->isChecked() ? kVibLowerBit : 0);
+                        SwitchOn(TUpperPage::kSwitches) ? kVibLowerBit : 0);
 
-    record.Device = TDecimal::parse(m_controls.factory.EditFTDIdevice()->text()).value_or(-1);
+    record.Device = m_controls.connection.ShownDevice();
     ShowBoardMarks();
 }
 
@@ -425,8 +561,6 @@ void TPresetPages::StateToControls()
     m_lowerShown = SelectedPreset(Side::Lower);
     const TZR5Record& record = m_record;
     TUpdateBox* update = &m_controls.update;
-    TUpperPage* upper = &m_controls.upper;
-    TLowerPage* lower = &m_controls.lower;
 
     update->CheckRestoreOrgan()->setChecked(record.RestoreOrgan);
     update->CheckRestoreMidi()->setChecked(record.RestoreMidi);
@@ -435,36 +569,36 @@ void TPresetPages::StateToControls()
     const TPresetTable& upperTable = Table(Side::Upper);
     const int upperPreset = SelectedPreset(Side::Upper);
     for (int n = 0; n < TUpperPage::kDrawbars; ++n)
-        upper->TrackBarU(n)->setValue(upperTable.entry(upperPreset, n));
+        SetDrawbarValue(Side::Upper, n, upperTable.entry(upperPreset, n));
     const qint32 knob = upperTable.entry(upperPreset, kUpperVibKnobEntry);
-    upper->ComboBoxVibKnob()->setCurrentIndex(knob >= 0 && knob < kVibKnobPositions ? knob : -1);
+    SetVibKnob(knob >= 0 && knob < kVibKnobPositions ? knob : -1);
     const qint32 upperButtons = upperTable.entry(upperPreset, kUpperButtonsEntry) & 0xFF;
     for (int n = 0; n < TUpperPage::kSwitches; ++n)
-        upper->CheckBox(n)->setChecked((upperButtons & (1 << n)) != 0);
+        SetSwitch(n, (upperButtons & (1 << n)) != 0);
 
     const TPresetTable& lowerTable = Table(Side::Lower);
     const int lowerPreset = SelectedPreset(Side::Lower);
     for (int n = 0; n < TLowerPage::kDrawbars; ++n)
-        lower->TrackBarL(n)->setValue(lowerTable.entry(lowerPreset, n));
+        SetDrawbarValue(Side::Lower, n, lowerTable.entry(lowerPreset, n));
     for (int n = 0; n < TLowerPage::kPedals; ++n)
-        lower->TrackBarB(n)->setValue(lowerTable.entry(lowerPreset, kLowerPedalEntry + n));
-    lower->CheckBox5()->setChecked(
-        (lowerTable.entry(lowerPreset, kLowerButtonsEntry) & kVibLowerBit) != 0);
+        SetDrawbarValue(Side::Lower, kLowerPedalEntry + n,
+                        lowerTable.entry(lowerPreset, kLowerPedalEntry + n));
+    SetSwitch(TUpperPage::kSwitches,
+              (lowerTable.entry(lowerPreset, kLowerButtonsEntry) & kVibLowerBit) != 0);
     const qint32 jackSplit = lowerTable.entry(lowerPreset, kLowerJackSplitEntry) & 0xFF;
     TTopStrip* strip = &m_controls.strip;
     strip->CheckBox(10)->setChecked((jackSplit & kJackConfBit) != 0);
     strip->CheckBox(11)->setChecked((jackSplit & kSplitOnBit) != 0);
 
     TBoardInfoBox* info = &m_controls.info;
-    TFactoryPage* factory = &m_controls.factory;
     info->EditUserName()->setText(record.Owner);
     info->FPGAversion()->setText(record.FPGAversion);
     // QString::number always writes "." whatever the system's locale says.
     info->EditFirmwareVersion()->setText(
         QString::number(record.FirmwareVersion, 'g', QLocale::FloatingPointShortest));
     info->EditSerialNumber()->setText(QString::number(record.SerialNumber));
-    factory->EditFTDIdevice()->setText(QString::number(record.Device));
-    factory->ShowComPort(record.ComPort);
+    m_controls.connection.ShowDevice(record.Device);
+    m_controls.connection.ShowComPort(record.ComPort);
     ShowBoardMarks();
 }
 
@@ -472,7 +606,7 @@ void TPresetPages::ClearSwitches()
 {
     const QuietScope quiet(m_quiet);
     for (int n = 0; n < kSwitchCount; ++n)
-        CheckBox(n)->setChecked(false);
+        SetSwitch(n, false);
     SendLive(kClearParamA, 0);
     SendLive(kClearParamB, 0);
     ShowBoardMarks();

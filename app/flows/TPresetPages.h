@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class OperationHost;
@@ -19,11 +20,12 @@ class QStatusBar;
 class QUndoStack;
 class TBoardImage;
 class TBoardInfoBox;
-class TFactoryPage;
+class TConnectionView;
 class TFileDialogs;
 class TLowerPage;
 class TMainMenu;
 class TPageModel;
+class TRegistrationField;
 class TTopStrip;
 class TUpdateBox;
 class TUpperPage;
@@ -39,6 +41,9 @@ struct TZR5Record;
 // the board exactly like a user edit; a value set again unchanged runs
 // nothing. The three drop-down lists react to the user's choice only: code
 // that selects an item runs nothing.
+//
+// The two tabs are built only when first needed; until then the values their
+// controls would hold are kept here and follow the same rules.
 class TPresetPages : public QObject
 {
     Q_OBJECT
@@ -71,13 +76,12 @@ public:
     static constexpr int kJackConfBit = 0x40;
     static constexpr int kSplitOnBit = 0x80;
 
-    // The window's controls the pages show and read.
+    // The window's controls the pages show and read, besides the Upper and
+    // Lower tabs, which are attached when they are built.
     struct Controls
     {
-        TUpperPage& upper;
-        TLowerPage& lower;
-        // The remembered device shows there.
-        TFactoryPage& factory;
+        // The remembered device and its port show there.
+        TConnectionView& connection;
         // CheckBox10 and CheckBox11, jack and split.
         TTopStrip& strip;
         // The restore options of the controller update.
@@ -92,8 +96,17 @@ public:
                  OperationHost& host, Prompter& prompter, TFileDialogs& dialogs, TNamedGuard guard,
                  QObject* parent);
 
-    // CheckBox0 ... CheckBox11, wherever they sit.
+    // The Upper or Lower tab, once built: it shows what the controls hold
+    // until then and works through the operations below from then on.
+    void AttachUpperPage(TUpperPage& page);
+    void AttachLowerPage(TLowerPage& page);
+
+    // CheckBox0 ... CheckBox11, wherever they sit; none for a box of a tab
+    // not built yet.
     QCheckBox* CheckBox(int n) const;
+    bool SwitchOn(int n) const;
+    // The preset of side that the controls show and edit.
+    int SelectedPreset(TPresetTable::Side side) const;
 
     // The controls' operations; n is the number in the control's name.
     void TrackBarUChange(int n);
@@ -147,9 +160,35 @@ private:
     using Side = TPresetTable::Side;
 
     TPresetTable& Table(Side side);
-    int SelectedPreset(Side side) const;
-    // Stores the slider's position into entry of the selected row, then sends it.
-    void DrawbarChange(Side side, QSlider* slider, int entry, int param);
+    // Stores the drawbar's position into entry of the selected row, then sends it.
+    void DrawbarChange(Side side, int entry, int param);
+
+    // The values of the Upper and Lower controls while their tab is not
+    // built: set as a control would take them (clamped to its range, an
+    // index it does not hold selecting nothing), and a change runs the
+    // control's operation, as the control's own signal would.
+    struct Held
+    {
+        std::array<int, 9> upperDrawbars{};
+        int vibKnob = 0;
+        std::array<bool, 5> upperSwitches{};
+        std::array<int, 13> lowerDrawbars{}; // with the pedals from entry 9
+        bool vibLower = false;
+        int upperPreset = 0;
+        int lowerPreset = 0;
+    };
+    // entry as in the preset table: 0 ... 8 for the upper drawbars, 0 ... 12
+    // for the lower and pedal drawbars.
+    QSlider* Drawbar(Side side, int entry) const;
+    int DrawbarValue(Side side, int entry) const;
+    void SetDrawbarValue(Side side, int entry, int value);
+    void SetSwitch(int n, bool on);
+    int VibKnob() const;
+    void SetVibKnob(int index);
+    void SetSelectedPreset(Side side, int preset);
+    void ConnectUpper(TUpperPage& upper);
+    void ConnectLower(TLowerPage& lower);
+    void ConnectRegistration(TRegistrationField* field, const QString& text);
     void SendLive(int param, int value);
 
     // The preset tables and the chosen presets, as an undo step keeps them.
@@ -199,6 +238,11 @@ private:
     QUndoStack* m_undo = nullptr;
     TBoardImage* m_image = nullptr;
     TPresetMarks m_marks;
+    TUpperPage* m_upper = nullptr;
+    TLowerPage* m_lower = nullptr;
+    Held m_held;
+    // Held values change as under signal blockers: no operation runs.
+    bool m_holdSilently = false;
     int m_quiet = 0;
     // The presets chosen before the last choice, for its undo.
     int m_upperShown = 0;

@@ -46,6 +46,14 @@ public:
     TProductionTool& Tool() { return m_tool; }
     TProductionBoard& Board() { return m_board; }
     TProductionLog& Log() { return m_log; }
+    // The production box's choices, as typed or picked and as the settings
+    // restore them; they outlive the Factory page, which is built only when
+    // first shown: the ISP programmer's port and the firmware list's index
+    // (-1: none).
+    void SetIspPort(const QString& port) { m_ispPort = port; }
+    const QString& IspPort() const { return m_ispPort; }
+    void SetFirmwareType(int index) { m_firmwareType = index; }
+    int FirmwareType() const { return m_firmwareType; }
 
     void ClearConsole() override;
     void ReplaceConsole(const QStringList& lines) override;
@@ -58,4 +66,6 @@ private:
     TProductionTool m_tool;
     TProductionBoard m_board;
     TProductionLog m_log;
+    QString m_ispPort = QStringLiteral("-1");
+    int m_firmwareType = 1;
 };

@@ -19,9 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,29 +35,31 @@ TPageArea::TPageArea(QWidget* parent)
                                   "Read all params from ZR5 to active tab")),
       m_eeWrite(TControls::CheckBox(this, "CheckboxEEwrite", "Non-volatile Write",
                                     "Write changes immediately to non-volatile EEPROM")),
-      m_pageControl(new QTabWidget(this)), m_organ(new TOrganPage), m_upper(new TUpperPage),
-      m_lower(new TLowerPage), m_advanced(new TAdvancedPage), m_factory(new TFactoryPage),
-      m_rotaryFrame(new QWidget), m_midiCCFrame(new QWidget), m_comboBox1(new QComboBox(this)),
-      m_panel1(new TClickPanel("Panel1", this)), m_scrollBar1(new QScrollBar(Qt::Horizontal, this))
+      m_pageControl(new QTabWidget(this)), m_organ(new TOrganPage),
+      m_comboBox1(new QComboBox(this)), m_panel1(new TClickPanel("Panel1", this)),
+      m_scrollBar1(new QScrollBar(Qt::Horizontal, this))
 {
     setObjectName("PageArea");
     m_pageControl->setObjectName("PageControl1");
     THint::Apply(m_pageControl,
                  "Read Params / Write Params will update only displayed page of parameters");
-    for (QWidget* frame : {m_rotaryFrame, m_midiCCFrame}) {
+    const auto frame = [] {
+        auto* frame = new QWidget;
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(0, 0, 0, 0);
-    }
+        return frame;
+    };
     m_pageControl->addTab(m_organ, "Organ");
-    m_pageControl->addTab(m_rotaryFrame, "Rotary");
-    m_pageControl->addTab(m_midiCCFrame, "MIDI Custom CC");
-    m_pageControl->addTab(m_upper, "Upper");
-    m_pageControl->addTab(m_lower, "Lower");
-    m_pageControl->addTab(m_advanced, "Advanced");
-    m_pageControl->addTab(m_factory, "Factory");
+    m_pageControl->addTab(frame(), "Rotary");
+    m_pageControl->addTab(frame(), "MIDI Custom CC");
+    m_pageControl->addTab(frame(), "Upper");
+    m_pageControl->addTab(frame(), "Lower");
+    m_pageControl->addTab(frame(), "Advanced");
+    m_pageControl->addTab(frame(), "Factory");
     // Before anyone else hears of the change, so that whoever does finds the
     // page there.
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::BuildShownPage);
+    m_pageControl->installEventFilter(this);
 
     m_sendChanged = TControls::Button(
         this, "SendChanged", "Send Changed Params",
@@ -105,6 +109,22 @@ TPageArea::TPageArea(QWidget* parent)
 
 TPageArea::~TPageArea() = default;
 
+bool TPageArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tab widget lays its pages out only once it is visible, after they
+    // have been shown at the largest page's size hint. With the big pages
+    // not built yet, that hint is small, and a grid shown that narrow
+    // scrolls its current cell into view and stays scrolled when it widens:
+    // the pages are given the tab widget's room before they are shown.
+    if (watched == m_pageControl && event->type() == QEvent::Resize &&
+        !m_pageControl->isVisible()) {
+        if (auto* stack =
+                m_pageControl->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            stack->resize(m_pageControl->size());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TPageArea::Bind(TPageModel* model, TZr5Com* com)
 {
     m_model = model;
@@ -132,7 +152,7 @@ TRotaryPage* TPageArea::RotaryPage()
 {
     if (!m_rotary) {
         m_rotary = new TRotaryPage;
-        PlaceInFrame(m_rotary, m_rotaryFrame);
+        PlaceInFrame(m_rotary, RotaryTab);
         SetUpRotaryPage();
     }
     return m_rotary;
@@ -142,14 +162,76 @@ TMidiCCPage* TPageArea::MidiCCPage()
 {
     if (!m_midiCC) {
         m_midiCC = new TMidiCCPage;
-        PlaceInFrame(m_midiCC, m_midiCCFrame);
+        PlaceInFrame(m_midiCC, MidiCCTab);
         SetUpMidiCCPage();
     }
     return m_midiCC;
 }
 
-void TPageArea::PlaceInFrame(QWidget* page, QWidget* frame)
+template <class Page>
+Page* TPageArea::BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp)
 {
+    if (!page) {
+        page = new Page;
+        PlaceInFrame(page, tab);
+        if (setUp)
+            setUp(*page);
+    }
+    return page;
+}
+
+template <class Page>
+void TPageArea::KeepSetUp(std::function<void(Page&)>& kept, Page* page,
+                          std::function<void(Page&)> setUp)
+{
+    kept = std::move(setUp);
+    if (page && kept)
+        kept(*page);
+}
+
+TUpperPage* TPageArea::UpperPage()
+{
+    return BuildOnce(m_upper, UpperTab, m_setUpUpper);
+}
+
+TLowerPage* TPageArea::LowerPage()
+{
+    return BuildOnce(m_lower, LowerTab, m_setUpLower);
+}
+
+TAdvancedPage* TPageArea::AdvancedPage()
+{
+    return BuildOnce(m_advanced, AdvancedTab, m_setUpAdvanced);
+}
+
+TFactoryPage* TPageArea::FactoryPage()
+{
+    return BuildOnce(m_factory, FactoryTab, m_setUpFactory);
+}
+
+void TPageArea::SetUpperSetUp(std::function<void(TUpperPage&)> setUp)
+{
+    KeepSetUp(m_setUpUpper, m_upper, std::move(setUp));
+}
+
+void TPageArea::SetLowerSetUp(std::function<void(TLowerPage&)> setUp)
+{
+    KeepSetUp(m_setUpLower, m_lower, std::move(setUp));
+}
+
+void TPageArea::SetAdvancedSetUp(std::function<void(TAdvancedPage&)> setUp)
+{
+    KeepSetUp(m_setUpAdvanced, m_advanced, std::move(setUp));
+}
+
+void TPageArea::SetFactorySetUp(std::function<void(TFactoryPage&)> setUp)
+{
+    KeepSetUp(m_setUpFactory, m_factory, std::move(setUp));
+}
+
+void TPageArea::PlaceInFrame(QWidget* page, Tab tab)
+{
+    QWidget* frame = m_pageControl->widget(tab);
     frame->layout()->addWidget(page);
     // A child added to a frame on the screen would show only once the
     // events are processed, and lay itself out only then; the caller may
@@ -180,6 +262,14 @@ bool TPageArea::PageBuilt(Tab tab) const
         return m_rotary;
     case MidiCCTab:
         return m_midiCC;
+    case UpperTab:
+        return m_upper;
+    case LowerTab:
+        return m_lower;
+    case AdvancedTab:
+        return m_advanced;
+    case FactoryTab:
+        return m_factory;
     default:
         return true;
     }
@@ -193,6 +283,18 @@ void TPageArea::BuildShownPage()
         break;
     case MidiCCTab:
         MidiCCPage();
+        break;
+    case UpperTab:
+        UpperPage();
+        break;
+    case LowerTab:
+        LowerPage();
+        break;
+    case AdvancedTab:
+        AdvancedPage();
+        break;
+    case FactoryTab:
+        FactoryPage();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -75,11 +76,18 @@ public:
     TOrganPage* OrganPage() const { return m_organ; }
     TRotaryPage* RotaryPage();
     TMidiCCPage* MidiCCPage();
-    TUpperPage* UpperPage() const { return m_upper; }
-    TLowerPage* LowerPage() const { return m_lower; }
-    TAdvancedPage* AdvancedPage() const { return m_advanced; }
-    TFactoryPage* FactoryPage() const { return m_factory; }
+    TUpperPage* UpperPage();
+    TLowerPage* LowerPage();
+    TAdvancedPage* AdvancedPage();
+    TFactoryPage* FactoryPage();
     bool PageBuilt(Tab tab) const;
+    // What the window binds a page to (its flows, the state it shows) runs
+    // as the page is built; the window hands it over before anything can
+    // ask for the page.
+    void SetUpperSetUp(std::function<void(TUpperPage&)> setUp);
+    void SetLowerSetUp(std::function<void(TLowerPage&)> setUp);
+    void SetAdvancedSetUp(std::function<void(TAdvancedPage&)> setUp);
+    void SetFactorySetUp(std::function<void(TFactoryPage&)> setUp);
 
     QComboBox* ComboBox1() const { return m_comboBox1; }
     TClickPanel* Panel1() const { return m_panel1; }
@@ -87,9 +95,19 @@ public:
     TValueEditors* ValueEditors() const { return m_editors.get(); }
     TLiveSend* LiveSend() const { return m_liveSend.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildShownPage();
-    void PlaceInFrame(QWidget* page, QWidget* frame);
+    // Into the empty frame that holds its tab.
+    void PlaceInFrame(QWidget* page, Tab tab);
+    // Builds page into its tab, once, and runs the window's set-up on it.
+    template <class Page>
+    Page* BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp);
+    // Keeps setUp for page, and runs it at once on a page already built.
+    template <class Page>
+    void KeepSetUp(std::function<void(Page&)>& kept, Page* page, std::function<void(Page&)> setUp);
     // Fills a page as the area's bindings stand.
     void SetUpRotaryPage();
     void SetUpMidiCCPage();
@@ -105,15 +123,17 @@ private:
     QStringList m_plainCaptions;
     QTabWidget* m_pageControl;
     TOrganPage* m_organ;
-    TUpperPage* m_upper;
-    TLowerPage* m_lower;
-    TAdvancedPage* m_advanced;
-    TFactoryPage* m_factory;
     // Each late page's tab holds an empty frame until the page is built into it.
-    QWidget* m_rotaryFrame = nullptr;
-    QWidget* m_midiCCFrame = nullptr;
     TRotaryPage* m_rotary = nullptr;
     TMidiCCPage* m_midiCC = nullptr;
+    TUpperPage* m_upper = nullptr;
+    TLowerPage* m_lower = nullptr;
+    TAdvancedPage* m_advanced = nullptr;
+    TFactoryPage* m_factory = nullptr;
+    std::function<void(TUpperPage&)> m_setUpUpper;
+    std::function<void(TLowerPage&)> m_setUpLower;
+    std::function<void(TAdvancedPage&)> m_setUpAdvanced;
+    std::function<void(TFactoryPage&)> m_setUpFactory;
     TPageModel* m_model = nullptr;
     TZr5Com* m_com = nullptr;
     QUndoStack* m_undoStack = nullptr;

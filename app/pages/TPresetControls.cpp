@@ -24,7 +24,7 @@ QSlider* TPresetControls::Drawbar(QWidget* parent, const QString& name, const QS
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
-    slider->setRange(0, 127);
+    slider->setRange(0, kDrawbarMax);
     slider->setSingleStep(1);
     slider->setPageStep(8);
     slider->setTickPosition(QSlider::TicksBelow);

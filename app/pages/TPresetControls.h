@@ -12,6 +12,9 @@ class QWidget;
 class TPresetControls
 {
 public:
+    // A drawbar's board values run from 0 to this.
+    static constexpr int kDrawbarMax = 127;
+
     static QStringList DrawbarNames();
     // "Live 0", "Preset 1" ... "Preset 15".
     static QStringList PresetNames();

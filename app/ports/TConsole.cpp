@@ -4,11 +4,10 @@
 #include "TConsoleBox.h"
 #include "TProgressBox.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 
-TConsole::TConsole(TConsoleBox& console, TProgressBox& progress, QCheckBox& verbose)
-    : m_console(console), m_progress(progress), m_verbose(verbose)
+TConsole::TConsole(TConsoleBox& console, TProgressBox& progress)
+    : m_console(console), m_progress(progress)
 {
 }
 
@@ -39,7 +38,7 @@ void TConsole::ConsoleLine(const QString& text)
 
 void TConsole::VerboseLine(const QString& text)
 {
-    if (!m_verbose.isChecked())
+    if (!m_verbose)
         return;
     // A raw reply keeps the CR that ended it on the wire; in the console it
     // would open an empty line after the reply.

@@ -4,17 +4,15 @@
 
 #include <functional>
 
-class QCheckBox;
 class TConsoleBox;
 class TProgressBox;
 
 // The console and progress operations that every operation reports with,
-// on the console box, the progress box and the verbose check box of the
-// main window.
+// on the console box and the progress box of the main window.
 class TConsole : public OperationHost
 {
 public:
-    TConsole(TConsoleBox& console, TProgressBox& progress, QCheckBox& verbose);
+    TConsole(TConsoleBox& console, TProgressBox& progress);
 
     void WaitMs(int ms) override;
     void FlashBusyLed() override;
@@ -24,6 +22,10 @@ public:
 
     void ConsoleLine(const QString& text) override;
     void VerboseLine(const QString& text) override;
+    // Whether VerboseLine reaches the console; kept here rather than in the
+    // Advanced page's box, which may not have been built yet.
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
+    bool Verbose() const { return m_verbose; }
     void ReportDone() override;
     void ReportCancelled() override;
     void ReportTimedOut() override;
@@ -42,6 +44,6 @@ public:
 private:
     TConsoleBox& m_console;
     TProgressBox& m_progress;
-    QCheckBox& m_verbose;
+    bool m_verbose = false;
     std::function<void()> m_tickNeeded;
 };

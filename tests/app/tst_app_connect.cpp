@@ -1,6 +1,7 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
+#include "EveryPage.h"
 #include "FakeClock.h"
 #include "PathBackend.h"
 #include "RecordingSound.h"
@@ -71,6 +72,7 @@ private:
     void addSilentCableFirst();
     template <typename T = QWidget> T* find(const QString& name) const
     {
+        BuildEveryPage(*m_form);
         T* child = m_form->findChild<T*>(name);
         if (!child)
             qWarning("no component %s", qPrintable(name));

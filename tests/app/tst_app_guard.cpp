@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -77,6 +78,7 @@ void TstAppGuard::init()
     m_sound = RecordingSound();
     m_form.reset();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    BuildEveryPage(*m_form);
 }
 
 void TstAppGuard::cleanup()

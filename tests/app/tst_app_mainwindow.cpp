@@ -1,3 +1,4 @@
+#include "EveryPage.h"
 #include "FakeClock.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -134,13 +135,10 @@ private:
     std::unique_ptr<TForm1> makeForm(std::unique_ptr<TSession>& session,
                                      const QStringList& toolSearchPath = {});
     // The pages built when first needed, needed now.
-    void buildLatePages() const
-    {
-        m_form->PageArea()->RotaryPage();
-        m_form->PageArea()->MidiCCPage();
-    }
+    void buildLatePages() const { BuildEveryPage(*m_form); }
     template <typename T = QWidget> T* find(const QString& name) const
     {
+        buildLatePages();
         T* child = m_form->findChild<T*>(name);
         if (!child)
             qWarning("no component %s", qPrintable(name));

@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
+#include "EveryPage.h"
 #include "FakeClock.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -91,7 +92,11 @@ private:
     QStringList sentLines() const { return m_sim->sentLines(); }
     TUpperPage* upper() const { return m_form->PageArea()->UpperPage(); }
     TLowerPage* lower() const { return m_form->PageArea()->LowerPage(); }
-    QCheckBox* box(int n) const { return m_form->PresetPages()->CheckBox(n); }
+    QCheckBox* box(int n) const
+    {
+        BuildEveryPage(*m_form);
+        return m_form->PresetPages()->CheckBox(n);
+    }
     TPresetTable& table(Side side)
     {
         return side == Side::Upper ? m_session->Pages().upperPresets()
@@ -238,6 +243,7 @@ void TstAppPresets::listSelectionByCodeRunsNothing()
     table(Side::Lower).setEntry(4, 0, 90);
     connectBoard();
 
+    BuildEveryPage(*m_form);
     m_form->findChild<QComboBox*>(list)->setCurrentIndex(4);
 
     QCOMPARE(sentLines(), QStringList{});
@@ -278,6 +284,7 @@ void TstAppPresets::drawbarStoresIntoSelectedPresetAndSends()
     if (connected)
         connectBoard();
     presetList(Side(side))->setCurrentIndex(preset);
+    BuildEveryPage(*m_form);
     auto* bar = m_form->findChild<QSlider*>(slider);
 
     bar->setValue(64);
@@ -847,6 +854,7 @@ void TstAppPresets::positionsFollowSliders()
     QFETCH(QString, label);
     QFETCH(QString, text);
     QFETCH(QString, registration);
+    BuildEveryPage(*m_form);
     auto* bar = m_form->findChild<QSlider*>(slider);
     auto* position = m_form->findChild<QLabel*>(label);
     QVERIFY(bar && position);
@@ -905,6 +913,7 @@ void TstAppPresets::pastedPresetMovesAndSends()
     setEntries(Side(from), fromPreset, entries);
     connectBoard();
     const auto button = [this](const QString& name) {
+        BuildEveryPage(*m_form);
         return m_form->findChild<QPushButton*>(name);
     };
     const QString fromLetter = Side(from) == Side::Upper ? "U" : "L";

@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -121,6 +122,7 @@ void TstAppProduction::makeForm()
 {
     m_form.reset();
     m_form = MakeBoardWindow(m_session, m_sim->dir, m_prompter, m_sound);
+    BuildEveryPage(*m_form);
 }
 
 QByteArray TstAppProduction::imageOf(const QString& name) const

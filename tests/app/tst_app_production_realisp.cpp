@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimDataFlash.h"
@@ -86,6 +87,7 @@ void TstAppProductionRealIsp::productionRunWithTheRealTool()
     const auto restoreLog = qScopeGuard([] { qunsetenv("ZR5_PRODUCTION_DIR"); });
     std::unique_ptr<TSession> session;
     std::unique_ptr<TForm1> form = MakeBoardWindow(session, board.dir, prompter, sound);
+    BuildEveryPage(*form);
     // The programmer's terminal typed as its device, where a COM number
     // would name /dev/ttyACM<n>.
     form->findChild<QLineEdit*>("EditDiamex")->setText(isp);

@@ -2,6 +2,7 @@
 #include "BoardOptions.h"
 #include "BoardWindow.h"
 #include "CompareAnswer.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -505,6 +506,7 @@ void TstAppSendChanged::eachPresetControlShowsItsValue()
         image.Confirm(presets.parameterOf(entry), *board);
     m_form->StateToControls();
 
+    BuildEveryPage(*m_form);
     auto* widget = m_form->findChild<QWidget*>(control);
     QVERIFY(widget);
     QVERIFY2(widget->toolTip().endsWith('\n' + text), qPrintable(widget->toolTip()));

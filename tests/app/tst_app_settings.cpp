@@ -1,3 +1,4 @@
+#include "EveryPage.h"
 #include "ScriptedPrompter.h"
 #include "TAdvancedPage.h"
 #include "TConsoleBox.h"
@@ -88,6 +89,7 @@ void TstAppSettings::makeForm()
     m_session = std::make_unique<TSession>(env);
     m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
+    BuildEveryPage(*m_form);
 }
 
 void TstAppSettings::store(const QMap<QString, QVariant>& values)

@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -59,6 +60,7 @@ void TstAppShutdown::init()
     m_session = std::make_unique<TSession>(env);
     m_form = std::make_unique<TForm1>(*m_session);
     m_form->Timer1()->stop();
+    BuildEveryPage(*m_form);
 }
 
 void TstAppShutdown::cleanup()

@@ -1,6 +1,7 @@
 #include "BoardEngine.h"
 #include "BoardWindow.h"
 #include "CompareAnswer.h"
+#include "EveryPage.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -445,6 +446,7 @@ void TstAppUndo::undoOfPresetEditSendsOldValue()
         upper->ComboBoxVibKnob()->setCurrentIndex(4);
         emit upper->ComboBoxVibKnob()->activated(4);
     } else {
+        BuildEveryPage(*m_form);
         m_form->PresetPages()->CheckBox(0)->click();
     }
     QCOMPARE(takeSent(), editSent);
