@@ -65,30 +65,74 @@ bool TPageTransfer::Missed()
     return false;
 }
 
-bool TPageTransfer::ReadOne(int parameter, std::optional<int>& value)
+bool TPageTransfer::ReadRows(int count, const std::function<std::optional<int>(int)>& parameterAt,
+                             const std::function<void(int, int)>& store,
+                             const std::function<void(int)>& skip)
 {
-    // The link was closed while the window was live (the Close button).
-    if (!m_com.Connected()) {
-        m_host.FlashBusyLed();
-        return false;
+    // The current row's question went out at the end of the row before.
+    bool asked = false;
+    for (int i = 0; i < count; ++i) {
+        const std::optional<int> parameter = parameterAt(i);
+        if (!parameter) {
+            m_host.FlashBusyLed();
+            skip(i);
+            m_host.SetProgress(i);
+        } else {
+            if (!asked) {
+                // The link was closed while the window was live (the Close
+                // button).
+                if (!m_com.Connected()) {
+                    m_host.FlashBusyLed();
+                    return false;
+                }
+                m_com.AskParam(*parameter);
+            }
+            asked = false;
+            // The window handles its events (the cancel button, repaints)
+            // while the question and its answer are on the wire: between two
+            // exchanges they would add their time to every row.
+            m_host.FlashBusyLed();
+            const QString reply = m_com.AnswerParam();
+            std::optional<int> value;
+            if (reply != TZr5Com::NoReply) {
+                value = TZr5Com::ParseIntReply(reply);
+                Answered();
+            }
+            // Closed meanwhile: an answer that came is kept, and the page
+            // stops without calling it a loss.
+            const bool goOn = m_com.Connected() && (value || Missed());
+            // Once the page surely goes on, the next question goes out before
+            // this row's bookkeeping: on a converter that passes bytes on
+            // with its timer tick, any work between an answer and the next
+            // question can cost the row a whole tick. The bar's step comes
+            // first, as the point where the row counts as done: a cancel
+            // clicked up to then stops the page before the next question. A
+            // row passed over next keeps its own busy flash and cancel check
+            // first.
+            if (goOn) {
+                m_host.SetProgress(i);
+                if (i + 1 < count && !m_host.CancelRequested()) {
+                    if (const std::optional<int> next = parameterAt(i + 1)) {
+                        m_com.AskParam(*next);
+                        asked = true;
+                    }
+                }
+            }
+            if (value) {
+                if (m_image)
+                    m_image->Confirm(*parameter, *value);
+                store(i, *value);
+            }
+            if (!goOn)
+                return false;
+        }
+        // With the next question out, the flag was looked at just before it,
+        // and no events were handled since: stopping now would leave that
+        // question's answer to whoever uses the line next.
+        if (!asked && m_host.CancelRequested())
+            return false;
     }
-    m_com.AskParam(parameter);
-    // The window handles its events (the cancel button, repaints) while the
-    // question and its answer are on the wire: between two exchanges they
-    // would add their time to every row.
-    m_host.FlashBusyLed();
-    const QString reply = m_com.AnswerParam();
-    if (reply != TZr5Com::NoReply) {
-        value = TZr5Com::ParseIntReply(reply);
-        Answered();
-        if (m_image)
-            m_image->Confirm(parameter, *value);
-    }
-    // Closed meanwhile: an answer that came is kept, and the page stops
-    // without calling it a loss.
-    if (!m_com.Connected())
-        return false;
-    return value ? true : Missed();
+    return true;
 }
 
 bool TPageTransfer::SendOne(int parameter, int value)
@@ -114,23 +158,13 @@ bool TPageTransfer::ReadTable(TPageTable& table, const QString& pageName)
     m_host.SetProgressMax(table.dataRowCount());
     if (!Start(true))
         return false;
-    for (int row = 1; row <= table.dataRowCount(); ++row) {
-        if (const std::optional<int> parameter = table.ParameterNumberOf(row)) {
-            std::optional<int> value;
-            const bool goOn = ReadOne(*parameter, value);
-            if (value)
-                table.setCell(TPageTable::valueColumn, row, QString::number(*value));
-            if (!goOn)
-                return false;
-        } else {
-            m_host.FlashBusyLed();
-            SkipRow(table, row, pageName);
-        }
-        m_host.SetProgress(row - 1);
-        if (m_host.CancelRequested())
-            return false;
-    }
-    return true;
+    // Data rows count from 1, below the header.
+    return ReadRows(
+        table.dataRowCount(), [&](int i) { return table.ParameterNumberOf(i + 1); },
+        [&](int i, int value) {
+            table.setCell(TPageTable::valueColumn, i + 1, QString::number(value));
+        },
+        [&](int i) { SkipRow(table, i + 1, pageName); });
 }
 
 bool TPageTransfer::SendTable(const TPageTable& table, const QString& pageName)
@@ -167,18 +201,9 @@ bool TPageTransfer::ReadPresets(TPresetTable& table, int selectParameter, int se
         return false;
     m_com.SetParam(selectParameter, selectedPreset, false);
     m_host.WaitMs(20);
-    for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        std::optional<int> value;
-        const bool goOn = ReadOne(table.parameterOf(i), value);
-        if (value)
-            table.setAt(i, *value);
-        if (!goOn)
-            return false;
-        m_host.SetProgress(i);
-        if (m_host.CancelRequested())
-            return false;
-    }
-    return true;
+    return ReadRows(
+        TPresetTable::entryCount, [&](int i) { return std::optional<int>(table.parameterOf(i)); },
+        [&](int i, int value) { table.setAt(i, value); }, [](int) {});
 }
 
 bool TPageTransfer::SendPresets(const TPresetTable& table)

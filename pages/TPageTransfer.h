@@ -67,9 +67,11 @@ private:
     // Counts a missing reply; false when the page has to stop because the
     // cable is gone or the board no longer answers at all.
     bool Missed();
-    // One exchange per row, with the row's busy flash; false when the page
-    // has to stop. value is set whenever the board answered.
-    bool ReadOne(int parameter, std::optional<int>& value);
+    // The read loop of a table and of a preset side: count rows, parameterAt
+    // gives a row's parameter (none: the row is passed over by skip), store
+    // takes a row's value whenever the board answered.
+    bool ReadRows(int count, const std::function<std::optional<int>(int)>& parameterAt,
+                  const std::function<void(int, int)>& store, const std::function<void(int)>& skip);
     bool SendOne(int parameter, int value);
 
     TZr5Com& m_com;

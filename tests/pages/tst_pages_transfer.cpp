@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "RecordingHost.h"
 #include "SimBoardBackend.h"
+#include "TBoardImage.h"
 #include "TLink.h"
 #include "TLinkTestAccess.h"
 #include "TPageTable.h"
@@ -38,6 +39,10 @@ private slots:
     void nothingWithoutALink();
     void windowIsLiveWhileTheQuestionIsOut_data();
     void windowIsLiveWhileTheQuestionIsOut();
+    void nextQuestionIsOutWhileTheRowIsStored_data();
+    void nextQuestionIsOutWhileTheRowIsStored();
+    void readAsksNothingPastWhereItStops_data();
+    void readAsksNothingPastWhereItStops();
 
 private:
     QList<QByteArray> lines() const;
@@ -388,6 +393,138 @@ void TestPageTransfer::windowIsLiveWhileTheQuestionIsOut()
         for (int i = 0; i < rows; ++i)
             QCOMPARE(m_presets.at(i), i % 100);
     }
+}
+
+void TestPageTransfer::nextQuestionIsOutWhileTheRowIsStored_data()
+{
+    windowIsLiveWhileTheQuestionIsOut_data();
+}
+
+// A row's value is taken into the page and the board image once the next
+// row's question is on the wire; the last row has none to wait for.
+void TestPageTransfer::nextQuestionIsOutWhileTheRowIsStored()
+{
+    QFETCH(QString, op);
+    QFETCH(int, rows);
+    for (int param = 430; param <= 436; ++param)
+        m_engine->setValue(param, param - 400, true);
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        m_engine->setValue(m_presets.parameterOf(i), i % 100 + 1, true);
+    TBoardImage image;
+    QList<int> questionsAtStore;
+    connect(&image, &TBoardImage::Changed, this, [&] {
+        int questions = 0;
+        for (const QByteArray& line : lines())
+            questions += line.endsWith('?') ? 1 : 0;
+        questionsAtStore << questions;
+    });
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    transfer.SetBoardImage(&image);
+
+    QVERIFY(run(op, transfer));
+
+    QCOMPARE(questionsAtStore.size(), rows);
+    for (int row = 1; row <= rows; ++row)
+        QCOMPARE(questionsAtStore.at(row - 1), qMin(row + 1, rows));
+}
+
+void TestPageTransfer::readAsksNothingPastWhereItStops_data()
+{
+    QTest::addColumn<QString>("op");
+    // What happens while the window is live at this busy flash (0: before
+    // the read), one flash per row or entry.
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("atFlash");
+    // The questions on the wire are the first this many of the page, in its
+    // order.
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("finished");
+    // The table's third row has no parameter number: its flash is the third.
+    QTest::newRow("table, cancel in the first row") << "read table"
+                                                    << "cancel" << 1 << 1 << false;
+    QTest::newRow("table, cancel in the row before a blank one") << "read table"
+                                                                 << "cancel" << 2 << 2 << false;
+    QTest::newRow("table, cancel in a blank row") << "read table"
+                                                  << "cancel" << 3 << 2 << false;
+    QTest::newRow("table, cancel in the last row") << "read table"
+                                                   << "cancel" << 7 << 6 << false;
+    QTest::newRow("table, closed in a row") << "read table"
+                                            << "close" << 4 << 3 << false;
+    QTest::newRow("table, closed in a blank row") << "read table"
+                                                  << "close" << 3 << 2 << false;
+    QTest::newRow("table, cable pulled") << "read table"
+                                         << "unplug" << 4 << 3 << false;
+    QTest::newRow("table, silent board")
+        << "read table"
+        << "silent" << 0 << TPageTransfer::kMaxMissedInRow << false;
+    QTest::newRow("table, one late answer") << "read table"
+                                            << "late 433" << 0 << 6 << true;
+    QTest::newRow("presets, cancel in the first entry") << "read presets"
+                                                        << "cancel" << 1 << 1 << false;
+    QTest::newRow("presets, cancel in the last entry")
+        << "read presets"
+        << "cancel" << TPresetTable::entryCount << TPresetTable::entryCount << false;
+    QTest::newRow("presets, closed in an entry") << "read presets"
+                                                 << "close" << 10 << 10 << false;
+    QTest::newRow("presets, silent board")
+        << "read presets"
+        << "silent" << 0 << TPageTransfer::kMaxMissedInRow << false;
+}
+
+// However a read stops, the board has been asked about exactly the rows up
+// to that point: no question goes out for a row the read will not take.
+void TestPageTransfer::readAsksNothingPastWhereItStops()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, event);
+    QFETCH(int, atFlash);
+    QFETCH(int, asked);
+    QFETCH(bool, finished);
+    m_page = table({{"N", "Name", "V"},
+                    {"430", "a", "1"},
+                    {"431", "b", "2"},
+                    {"", "blank", ""},
+                    {"433", "d", "4"},
+                    {"434", "e", "5"},
+                    {"435", "f", "6"},
+                    {"436", "g", "7"}});
+    const auto happen = [&] {
+        if (event == "cancel")
+            m_t->host.cancelFlag = 1;
+        else if (event == "close")
+            TLinkTestAccess::SetConnected(*m_t->link, false);
+        else if (event == "unplug")
+            m_board->setPlugged(false);
+        else if (event == "silent")
+            m_engine->options().fault = BoardOptions::Fault::Silent;
+        else
+            m_engine->options().pauseOnceAt = 433;
+    };
+    if (atFlash == 0)
+        happen();
+    m_t->host.onFlash = [&] {
+        if (m_t->host.busyFlashes == atFlash)
+            happen();
+    };
+
+    TPageTransfer transfer(*m_t->com, m_t->host);
+
+    QCOMPARE(run(op, transfer), finished);
+
+    QList<QByteArray> questions;
+    if (op == "read table") {
+        for (int row = 1; row <= m_page.dataRowCount(); ++row) {
+            if (const std::optional<int> parameter = m_page.ParameterNumberOf(row))
+                questions << QByteArray::number(*parameter) + '?';
+        }
+    } else {
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            questions << QByteArray::number(m_presets.parameterOf(i)) + '?';
+    }
+    QList<QByteArray> expected = questions.first(asked);
+    if (op == "read presets")
+        expected.prepend("413=0!");
+    QCOMPARE(lines(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPageTransfer)
