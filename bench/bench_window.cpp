@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -86,21 +87,31 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            const double ms = double(m_sinceMain.nsecsElapsed()) * 1e-6;
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("first-paint-ms %.3f peak-kib %ld\n", ms, usage.ru_maxrss);
-            std::fflush(stdout);
-            if (m_idleSeconds > 0)
-                // Once whatever follows the first paint has settled.
-                QTimer::singleShot(1000, qApp, [this] { WatchIdle(); });
-            else
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // The window's own paint event opens the pass; its children (the
+            // grid, the console, every button) are painted after it, and the
+            // first frame is whole only once the pass has returned.
+            m_windowPaintMs = double(m_sinceMain.nsecsElapsed()) * 1e-6;
+            QTimer::singleShot(0, qApp, [this] { FramePainted(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void FramePainted()
+    {
+        const double ms = double(m_sinceMain.nsecsElapsed()) * 1e-6;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("first-paint-ms %.3f peak-kib %ld window-paint-ms %.3f\n", ms, usage.ru_maxrss,
+                    m_windowPaintMs);
+        std::fflush(stdout);
+        if (m_idleSeconds > 0)
+            // Once whatever follows the first paint has settled.
+            QTimer::singleShot(1000, qApp, [this] { WatchIdle(); });
+        else
+            QCoreApplication::quit();
+    }
+
     // Each time the process sleeps and is woken again is a context switch.
     static double Switches()
     {
@@ -125,6 +136,7 @@ private:
     const QElapsedTimer& m_sinceMain;
     const int m_idleSeconds;
     bool m_done = false;
+    double m_windowPaintMs = -1;
 };
 
 constexpr int kIdleSeconds = 3;
@@ -168,6 +180,7 @@ int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** 
 struct Start
 {
     double paintMs = -1;
+    double windowPaintMs = -1;
     double processMs = -1;
     double peakKib = -1;
     double idleWakeups = -1;
@@ -184,15 +197,16 @@ Start startOnce(const QString& kind)
         return {};
     Start start;
     start.processMs = double(wall.nsecsElapsed()) * 1e-6;
+    // Names and figures in pairs: "first-paint-ms 31.2 peak-kib 32001 ...".
     const QList<QByteArray> words = process.readAllStandardOutput().simplified().split(' ');
-    if (words.size() >= 4) {
-        start.paintMs = words.at(1).toDouble();
-        start.peakKib = words.at(3).toDouble();
-    }
-    if (words.size() == 8) {
-        start.idleWakeups = words.at(5).toDouble();
-        start.idleCpuPercent = words.at(7).toDouble();
-    }
+    QHash<QByteArray, double> figures;
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+        figures.insert(words.at(i), words.at(i + 1).toDouble());
+    start.paintMs = figures.value("first-paint-ms", -1);
+    start.windowPaintMs = figures.value("window-paint-ms", -1);
+    start.peakKib = figures.value("peak-kib", -1);
+    start.idleWakeups = figures.value("idle-wakeups-per-s", -1);
+    start.idleCpuPercent = figures.value("idle-cpu-percent", -1);
     return start;
 }
 
@@ -239,7 +253,8 @@ int main(int argc, char** argv)
     bool ok = true;
     QStringList table;
     if (starts > 0) {
-        QList<double> barePaint, bareProcess, bareKib, paint, process, kib, labelPaint, labelKib;
+        QList<double> barePaint, bareProcess, bareKib, paint, process, kib, labelPaint, labelKib,
+            windowPaint, bareWindowPaint, labelWindowPaint;
         for (int i = 0; i < starts; ++i) {
             const Start bare = startOnce(QStringLiteral("bare"));
             const Start label = startOnce(QStringLiteral("label"));
@@ -247,6 +262,9 @@ int main(int argc, char** argv)
             if (bare.paintMs < 0 || label.paintMs < 0 || program.paintMs < 0)
                 return fail(QStringLiteral("a child did not paint"));
             labelPaint << label.paintMs;
+            windowPaint << program.windowPaintMs;
+            bareWindowPaint << bare.windowPaintMs;
+            labelWindowPaint << label.windowPaintMs;
             labelKib << label.peakKib;
             barePaint << bare.paintMs;
             bareProcess << bare.processMs;
@@ -279,6 +297,14 @@ int main(int argc, char** argv)
                      .arg(median(paint) / median(labelPaint), 0, 'f', 2)
                      .arg(median(labelKib) / 1024, 0, 'f', 1)
                      .arg(median(kib) / median(labelKib), 0, 'f', 2);
+        table << QStringLiteral("| Reference: to the window's own paint event, before its "
+                                "children are painted | the program %1 ms = %2x the bare "
+                                "window (%3 ms), %4x the labelled one (%5 ms) | - | - |")
+                     .arg(median(windowPaint), 0, 'f', 1)
+                     .arg(median(windowPaint) / median(bareWindowPaint), 0, 'f', 2)
+                     .arg(median(bareWindowPaint), 0, 'f', 1)
+                     .arg(median(windowPaint) / median(labelWindowPaint), 0, 'f', 2)
+                     .arg(median(labelWindowPaint), 0, 'f', 1);
         const Start idle = startOnce(QStringLiteral("idle"));
         if (idle.idleWakeups < 0)
             return fail(QStringLiteral("the idle child did not report"));
