@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -125,6 +126,8 @@ private slots:
     void cellsShowStateAndText();
     void selectionShowsWhetherTheWindowIsActive_data();
     void selectionShowsWhetherTheWindowIsActive();
+    void cellsLookAsTheStyleDrawsThem_data();
+    void cellsLookAsTheStyleDrawsThem();
     void fittedColumnShowsEveryTextWhole_data();
     void fittedColumnShowsEveryTextWhole();
 };
@@ -332,6 +335,41 @@ void TstAppGridDraw::fittedColumnShowsEveryTextWhole()
         QCOMPARE(reference.topLeft(), cell.topLeft());
         QCOMPARE(shown.copy(cell), whole.copy(cell));
     }
+}
+
+void TstAppGridDraw::cellsLookAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString alef(1, QChar(0x05D0));
+    QTest::newRow("plain") << QStringLiteral("Reverb Level");
+    // Written from right to left: the grid's direction, not the first
+    // letter's, orders the words and places the ellipsis.
+    QTest::newRow("opens right to left") << alef.repeated(3) + QStringLiteral(" abc 123");
+    QTest::newRow("right to left inside") << QStringLiteral("abc ") + alef.repeated(3) + " (1)";
+    QTest::newRow("right to left, too long") << alef.repeated(60) + QStringLiteral("abc");
+    QTest::newRow("accents as marks") << QStringLiteral("e\u0301a\u0308 \u00A0x");
+}
+
+void TstAppGridDraw::cellsLookAsTheStyleDrawsThem()
+{
+    QFETCH(QString, text);
+
+    QStandardItemModel model(1, 3);
+    for (int col = 0; col < 3; ++col)
+        model.setItem(0, col, new QStandardItem(text));
+    QTableView grid;
+    ShapeLikeTheGrid(grid, model, TestPalette());
+    QTableView styled;
+    ShapeLikeTheGrid(styled, model, TestPalette());
+    styled.setItemDelegate(new QStyledItemDelegate(&styled));
+    for (QTableView* view : {&grid, &styled})
+        view->setCurrentIndex(model.index(0, 2));
+
+    const QRect cell = grid.visualRect(model.index(0, 1));
+    QCOMPARE(styled.visualRect(model.index(0, 1)), cell);
+    QCOMPARE(grid.viewport()->grab().toImage().copy(cell),
+             styled.viewport()->grab().toImage().copy(cell));
 }
 
 QTEST_MAIN(TstAppGridDraw)
