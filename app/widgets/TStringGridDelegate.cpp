@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QStyle>
+#include <QTextOption>
 #include <QWidget>
 
 namespace {
@@ -72,10 +73,17 @@ const QStaticText& TStringGridDelegate::TextFor(const QStyleOptionViewItem& opti
         m_texts.clear();
         m_textFont = option.font;
     }
+    // The cell's direction, as the style lays text out, not one guessed from
+    // the first letter: a text that opens with a right-to-left word would
+    // otherwise show its words in another order and lose its end, not its
+    // start, to the ellipsis.
+    QTextOption layout;
+    layout.setTextDirection(option.direction);
     auto it = m_texts.find(option.text);
     if (it == m_texts.end()) {
         it = m_texts.insert(option.text, LaidOutText());
         it->whole.setTextFormat(Qt::PlainText);
+        it->whole.setTextOption(layout);
         it->whole.setText(option.text);
         it->whole.prepare(QTransform(), option.font);
     }
@@ -83,6 +91,7 @@ const QStaticText& TStringGridDelegate::TextFor(const QStyleOptionViewItem& opti
         return it->whole;
     if (it->elidedWidth != width) {
         it->elided.setTextFormat(Qt::PlainText);
+        it->elided.setTextOption(layout);
         it->elided.setText(option.fontMetrics.elidedText(option.text, option.textElideMode, width));
         it->elided.prepare(QTransform(), option.font);
         it->elidedWidth = width;

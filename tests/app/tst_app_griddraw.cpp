@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -24,6 +25,8 @@ const QColor kHighlight(0, 0, 190);
 const QColor kHighlightedText(255, 255, 0);
 const QColor kButton(200, 200, 200);
 const QColor kDisabledText(0, 140, 0);
+const QColor kInactiveHighlight(120, 120, 120);
+const QColor kInactiveHighlightedText(0, 0, 0);
 
 int Distance(QColor a, QColor b)
 {
@@ -74,6 +77,42 @@ QPalette TestPalette()
     return palette;
 }
 
+// Set up as the grid sets up its own.
+void ShapeLikeTheGrid(QTableView& view, QAbstractItemModel& model, const QPalette& palette)
+{
+    view.setPalette(palette);
+    view.verticalHeader()->hide();
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(TStringGrid::kRowHeight);
+    view.horizontalHeader()->setDefaultSectionSize(90);
+    view.setWordWrap(false);
+    view.setItemDelegate(new TStringGridDelegate(&view));
+    view.setModel(&model);
+    view.resize(400, 100);
+}
+
+void Activate(QTableView& view)
+{
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+}
+
+// The cell's fill inside it, clear of the text and of a focus frame at its
+// edge, and the colour of its text, whose ink is kept in ink.
+void CheckCell(const QImage& image, const QRect& cell, QColor background, QColor textColour,
+               Ink& ink)
+{
+    for (const QPoint corner : {cell.topLeft() + QPoint(2, 2), cell.bottomRight() - QPoint(2, 2)}) {
+        const QColor fill = image.pixelColor(corner);
+        QVERIFY2(Distance(fill, background) <= 24, qPrintable(fill.name()));
+    }
+    ink = InkIn(image, cell, background);
+    QVERIFY(ink.left >= 0);
+    QVERIFY2(Distance(ink.strongest, textColour) <= 60, qPrintable(ink.strongest.name()));
+}
+
 } // namespace
 
 // How grid cells look: the cell's state in its background and text colour,
@@ -85,6 +124,10 @@ class TstAppGridDraw : public QObject
 private slots:
     void cellsShowStateAndText_data();
     void cellsShowStateAndText();
+    void selectionShowsWhetherTheWindowIsActive_data();
+    void selectionShowsWhetherTheWindowIsActive();
+    void cellsLookAsTheStyleDrawsThem_data();
+    void cellsLookAsTheStyleDrawsThem();
     void fittedColumnShowsEveryTextWhole_data();
     void fittedColumnShowsEveryTextWhole();
 };
@@ -167,39 +210,25 @@ void TstAppGridDraw::cellsShowStateAndText()
     model.setItem(0, 0, new QStandardItem(QStringLiteral("0")));
     model.setItem(0, 2, new QStandardItem(QStringLiteral("1")));
     QTableView view;
-    view.setPalette(TestPalette());
-    view.verticalHeader()->hide();
-    view.horizontalHeader()->hide();
-    view.verticalHeader()->setDefaultSectionSize(TStringGrid::kRowHeight);
-    view.horizontalHeader()->setDefaultSectionSize(90);
-    view.setWordWrap(false);
-    view.setItemDelegate(new TStringGridDelegate(&view));
-    view.setModel(&model);
-    view.resize(400, 100);
+    ShapeLikeTheGrid(view, model, TestPalette());
     view.setEnabled(enabled);
     if (selected)
         view.setCurrentIndex(model.index(0, 1));
     else
         view.setCurrentIndex(model.index(0, 2));
     if (focused) {
-        view.show();
-        QApplication::setActiveWindow(&view);
-        view.setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        Activate(view);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(view.hasFocus());
     }
 
     const QImage image = view.viewport()->grab().toImage();
     const QRect cell = view.visualRect(model.index(0, 1));
-    // Inside the cell, clear of the text and of a focus frame at its edge.
-    for (const QPoint corner : {cell.topLeft() + QPoint(2, 2), cell.bottomRight() - QPoint(2, 2)}) {
-        const QColor fill = image.pixelColor(corner);
-        QVERIFY2(Distance(fill, background) <= 24, qPrintable(fill.name()));
-    }
-
-    const Ink ink = InkIn(image, cell, background);
-    QVERIFY(ink.left >= 0);
-    QVERIFY2(Distance(ink.strongest, textColour) <= 60, qPrintable(ink.strongest.name()));
+    Ink ink;
+    CheckCell(image, cell, background, textColour, ink);
+    if (QTest::currentTestFailed())
+        return;
     // The style's margin between the cell's edges and its text.
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
     switch (Place(place)) {
@@ -222,6 +251,42 @@ void TstAppGridDraw::cellsShowStateAndText()
         QVERIFY(cell.right() - ink.right <= margin + 12);
         break;
     }
+}
+
+void TstAppGridDraw::selectionShowsWhetherTheWindowIsActive_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("textColour");
+
+    QTest::newRow("active window") << true << kHighlight << kHighlightedText;
+    QTest::newRow("inactive window") << false << kInactiveHighlight << kInactiveHighlightedText;
+}
+
+void TstAppGridDraw::selectionShowsWhetherTheWindowIsActive()
+{
+    QFETCH(bool, active);
+    QFETCH(QColor, background);
+    QFETCH(QColor, textColour);
+
+    QStandardItemModel model(1, 3);
+    for (int col = 0; col < 3; ++col)
+        model.setItem(0, col, new QStandardItem(QStringLiteral("HIH")));
+    QTableView view;
+    QPalette palette = TestPalette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, kInactiveHighlight);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, kInactiveHighlightedText);
+    ShapeLikeTheGrid(view, model, palette);
+    // The focus stays on another cell: the selected one is the grid's own
+    // drawing, not the style's focused cell.
+    view.selectionModel()->setCurrentIndex(model.index(0, 2), QItemSelectionModel::NoUpdate);
+    view.selectionModel()->select(model.index(0, 1), QItemSelectionModel::ClearAndSelect);
+    if (active)
+        Activate(view);
+
+    Ink ink;
+    CheckCell(view.viewport()->grab().toImage(), view.visualRect(model.index(0, 1)), background,
+              textColour, ink);
 }
 
 void TstAppGridDraw::fittedColumnShowsEveryTextWhole_data()
@@ -270,6 +335,41 @@ void TstAppGridDraw::fittedColumnShowsEveryTextWhole()
         QCOMPARE(reference.topLeft(), cell.topLeft());
         QCOMPARE(shown.copy(cell), whole.copy(cell));
     }
+}
+
+void TstAppGridDraw::cellsLookAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString alef(1, QChar(0x05D0));
+    QTest::newRow("plain") << QStringLiteral("Reverb Level");
+    // Written from right to left: the grid's direction, not the first
+    // letter's, orders the words and places the ellipsis.
+    QTest::newRow("opens right to left") << alef.repeated(3) + QStringLiteral(" abc 123");
+    QTest::newRow("right to left inside") << QStringLiteral("abc ") + alef.repeated(3) + " (1)";
+    QTest::newRow("right to left, too long") << alef.repeated(60) + QStringLiteral("abc");
+    QTest::newRow("accents as marks") << QStringLiteral("e\u0301a\u0308 \u00A0x");
+}
+
+void TstAppGridDraw::cellsLookAsTheStyleDrawsThem()
+{
+    QFETCH(QString, text);
+
+    QStandardItemModel model(1, 3);
+    for (int col = 0; col < 3; ++col)
+        model.setItem(0, col, new QStandardItem(text));
+    QTableView grid;
+    ShapeLikeTheGrid(grid, model, TestPalette());
+    QTableView styled;
+    ShapeLikeTheGrid(styled, model, TestPalette());
+    styled.setItemDelegate(new QStyledItemDelegate(&styled));
+    for (QTableView* view : {&grid, &styled})
+        view->setCurrentIndex(model.index(0, 2));
+
+    const QRect cell = grid.visualRect(model.index(0, 1));
+    QCOMPARE(styled.visualRect(model.index(0, 1)), cell);
+    QCOMPARE(grid.viewport()->grab().toImage().copy(cell),
+             styled.viewport()->grab().toImage().copy(cell));
 }
 
 QTEST_MAIN(TstAppGridDraw)

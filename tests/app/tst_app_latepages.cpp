@@ -11,6 +11,7 @@
 #include "TFactoryPage.h"
 #include "TForm1.h"
 #include "TLowerPage.h"
+#include "TMainMenu.h"
 #include "TMidiCCPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -91,6 +93,8 @@ private slots:
     void latePresetPageShowsWhatItsControlsHeld();
     void presetsWithoutTheirPagesAreKeptAndMarked();
     void runWithoutThePagesKeepsTheirSettings();
+    void presetImportUndoSendsAsWithThePage_data();
+    void presetImportUndoSendsAsWithThePage();
 
 private:
     TPageArea* area() const { return m_form->PageArea(); }
@@ -575,6 +579,60 @@ void TstAppLatePages::presetsWithoutTheirPagesAreKeptAndMarked()
     QVERIFY(page->CheckBox(1)->isChecked());
     QVERIFY(page->CheckBox(4)->isChecked());
     QVERIFY(!page->CheckBox(0)->isChecked());
+}
+
+void TstAppLatePages::presetImportUndoSendsAsWithThePage_data()
+{
+    QTest::addColumn<bool>("built");
+    QTest::newRow("page built") << true;
+    QTest::newRow("page not built") << false;
+}
+
+void TstAppLatePages::presetImportUndoSendsAsWithThePage()
+{
+    QFETCH(bool, built);
+    connectBoard();
+    TPresetTable& upper = pages().upperPresets();
+    upper.setEntry(0, 0, 5);
+    m_form->StateToControls();
+    if (built)
+        area()->UpperPage();
+    const std::array<qint32, TPresetTable::entryCount> before = upper.entries();
+    // Preset 0: drawbars 100 ... 108, a knob no list holds, switches 1 to 3.
+    QByteArray lines;
+    for (int i = 0; i < 11; ++i)
+        lines += "Line" + QByteArray::number(i) + "=" + QByteArray::number(100 + i) + "\r\n";
+    const QString file = m_sim->dir.filePath("zr_upper.csv");
+    WriteTestFile(file, lines);
+    QStringList imported;
+    for (int n = 0; n < TUpperPage::kDrawbars; ++n)
+        imported << QStringLiteral("%1=%2!").arg(TPresetPages::kUpperDrawbarParam + n).arg(100 + n);
+    for (int n = 1; n <= 3; ++n)
+        imported << QStringLiteral("%1=255!").arg(TPresetPages::SwitchParam(n));
+    m_sim->engine().clearReceived();
+
+    m_prompter.fileNames.enqueue(file);
+    m_form->MainMenu1()->ImportUpperPresets1()->trigger();
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), imported);
+    const std::array<qint32, TPresetTable::entryCount> after = upper.entries();
+    m_sim->engine().clearReceived();
+
+    m_form->UndoStack()->undo();
+    QVERIFY(upper.entries() == before);
+    QStringList undone{QStringLiteral("%1=5!").arg(TPresetPages::kUpperDrawbarParam)};
+    for (int n = 1; n < TUpperPage::kDrawbars; ++n)
+        undone << QStringLiteral("%1=0!").arg(TPresetPages::kUpperDrawbarParam + n);
+    for (int n = 1; n <= 3; ++n)
+        undone << QStringLiteral("%1=0!").arg(TPresetPages::SwitchParam(n));
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), undone);
+    m_sim->engine().clearReceived();
+
+    m_form->UndoStack()->redo();
+    QVERIFY(upper.entries() == after);
+    QCOMPARE(ParameterWrites(m_sim->sentLines()), imported);
+    QCOMPARE(area()->PageBuilt(TPageArea::UpperTab), built);
+    QCOMPARE(area()->UpperPage()->TrackBarU(8)->value(), 108);
+    QVERIFY(area()->UpperPage()->CheckBox(3)->isChecked());
 }
 
 QTEST_MAIN(TstAppLatePages)

@@ -36,6 +36,8 @@ private:
         Lamp,
         Cancel,
         MidiMonitor,
+        // The tab shown first, the board connected while the timer rests.
+        BoardOnMidiTab,
     };
 
     QTimer* timer() const { return m_form->Timer1(); }
@@ -83,6 +85,7 @@ void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork_data()
     QTest::newRow("busy lamp") << int(Lamp);
     QTest::newRow("cancel") << int(Cancel);
     QTest::newRow("MIDI monitor on its tab") << int(MidiMonitor);
+    QTest::newRow("board connected on the MIDI tab") << int(BoardOnMidiTab);
 }
 
 void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
@@ -105,6 +108,13 @@ void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
         m_session->ZR5Record().FirmwareVersion = 3.74;
         tabs->setCurrentIndex(TPageArea::MidiCCTab);
         break;
+    case BoardOnMidiTab:
+        tabs->setCurrentIndex(TPageArea::MidiCCTab);
+        tickUntilResting();
+        QVERIFY(m_sim->open(m_session->Link()));
+        m_session->ZR5Record().FirmwareVersion = 3.74;
+        m_form->ShowConnectedState();
+        break;
     }
     QVERIFY(timer()->isActive());
     const qsizetype sentBefore = m_sim->sentLines().size();
@@ -123,11 +133,15 @@ void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
         if (work == MidiMonitor)
             QCOMPARE(m_sim->sentLines().size() - sentBefore, qsizetype(tick / 11));
     }
+    // The poll's countdown ran on the ticks before the rest, so its phase
+    // differs from a fresh start; every eleventh tick still polls.
+    if (work == BoardOnMidiTab)
+        QVERIFY(m_sim->sentLines().size() - sentBefore >= 30 / 11);
 
     // Its end: the next tick does the last of it and the timer rests.
     if (work == Cancel)
         m_form->Console().SetCancelFlag(0);
-    if (work == MidiMonitor)
+    if (work == MidiMonitor || work == BoardOnMidiTab)
         tabs->setCurrentIndex(TPageArea::OrganTab);
     progress->setValue(60);
     m_form->Timer1Timer();
