@@ -528,7 +528,10 @@ void TPresetPages::ControlsToState()
     const int upperPreset = SelectedPreset(Side::Upper);
     for (int n = 0; n < TUpperPage::kDrawbars; ++n)
         upperTable.setEntry(upperPreset, n, DrawbarValue(Side::Upper, n));
-    upperTable.setEntry(upperPreset, kUpperVibKnobEntry, VibKnob());
+    // A list without a selection shows an entry it holds no item for (one
+    // from a file or the board); that value stays rather than becoming -1.
+    if (VibKnob() >= 0)
+        upperTable.setEntry(upperPreset, kUpperVibKnobEntry, VibKnob());
     qint32 buttons = 0;
     for (int n = 0; n < TUpperPage::kSwitches; ++n) {
         if (SwitchOn(n))

@@ -345,6 +345,11 @@ void TstAppPresets::vibKnobShowsKnownPositionsOnly()
     QCOMPARE(upper()->ComboBoxVibKnob()->currentIndex(), index);
     QCOMPARE(table(Side::Upper).entry(0, 9), entry);
     QCOMPARE(sentLines(), QStringList{});
+
+    // Capturing the controls again (a switch click, the shut-down) keeps
+    // what the list could not show.
+    m_form->ControlsToState();
+    QCOMPARE(table(Side::Upper).entry(0, 9), entry);
 }
 
 void TstAppPresets::knobChoiceStoresAndSends()
