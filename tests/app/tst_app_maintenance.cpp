@@ -17,6 +17,7 @@
 #include "TTopStrip.h"
 #include "TUpdateBox.h"
 #include "TestBoard.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -205,28 +206,18 @@ void TstAppMaintenance::restoreBoxesStayAsClicked()
 
 QString TstAppMaintenance::writeUpdateTool(const QByteArray& script)
 {
-    QFile tool(m_sim->dir.filePath("avrdude"));
-    if (!tool.open(QIODevice::WriteOnly))
-        return QString();
-    tool.write(script);
-    tool.close();
-    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    const QString tool = m_sim->dir.filePath("avrdude");
+    WriteTestFile(tool, script);
+    QFile(tool).setPermissions(QFile(tool).permissions() | QFile::ExeOwner);
     const QString hex = m_sim->dir.filePath("zr5_test.hex");
-    for (const QString& path : {hex, m_sim->dir.filePath("zr5_test.eep")}) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write(":0100000001FE\r\n:00000001FF\r\n");
-    }
+    for (const QString& path : {hex, m_sim->dir.filePath("zr5_test.eep")})
+        WriteTestFile(path, ":0100000001FE\r\n:00000001FF\r\n");
     for (const auto& [name, row] :
          {std::pair{"zr5_organ_defaults.csv", "430,\"Organ Model\",0,None,3,\"\"\n"},
-          std::pair{"zr5_midi_cc_defaults.csv", "3005,\"Swell CC\",0,None,127,\"\"\n"}}) {
-        QFile table(m_sim->dir.filePath(name));
-        if (!table.open(QIODevice::WriteOnly))
-            return QString();
-        table.write(QByteArray("Number,Name,Value,Editor,Max,Comment\n") + row);
-    }
-    return hex;
+          std::pair{"zr5_midi_cc_defaults.csv", "3005,\"Swell CC\",0,None,127,\"\"\n"}})
+        WriteTestFile(m_sim->dir.filePath(name),
+                      QByteArray("Number,Name,Value,Editor,Max,Comment\n") + row);
+    return QTest::currentTestFailed() ? QString() : hex;
 }
 
 void TstAppMaintenance::updateRunsTheToolBesideTheProgram()

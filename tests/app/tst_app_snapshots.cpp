@@ -404,7 +404,8 @@ void TstAppSnapshots::restoreNotDone_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("line");
-    // What the list shows after it; empty: the compare stays.
+    // What the list shows after it; empty: nothing, the user saw the rows
+    // when asked.
     QTest::addColumn<QString>("shown");
     QTest::newRow("refused") << "refused"
                              << "^##### Warning: Process cancelled by user$" << QString();
@@ -434,7 +435,9 @@ void TstAppSnapshots::restoreNotDone()
     // The list is offered again, with why the board does not hold the set
     // in view where the compare was.
     QCOMPARE(m_choices.offers, 2);
-    if (!shown.isEmpty())
+    if (shown.isEmpty())
+        QCOMPARE(m_choices.shown, QStringList());
+    else
         QVERIFY2(m_choices.shown.size() == 1 &&
                      QRegularExpression(shown).match(m_choices.shown.constFirst()).hasMatch(),
                  qPrintable(m_choices.shown.join('\n')));
