@@ -143,8 +143,12 @@ void TPresetPages::SetDrawbarValue(Side side, int entry, int value)
     if (held == position)
         return;
     held = position;
-    if (m_holdSilently)
-        return;
+    if (!m_holdSilently)
+        DrawbarMoved(side, entry);
+}
+
+void TPresetPages::DrawbarMoved(Side side, int entry)
+{
     if (side == Side::Upper)
         TrackBarUChange(entry);
     else if (entry < TLowerPage::kDrawbars)
@@ -237,11 +241,7 @@ void TPresetPages::Connect()
 
 void TPresetPages::ConnectUpper(TUpperPage& upper)
 {
-    for (int n = 0; n < TUpperPage::kDrawbars; ++n) {
-        connect(upper.TrackBarU(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarUChange(n); });
-        connect(upper.TrackBarU(n), &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
-    }
+    ConnectDrawbars(Side::Upper, TUpperPage::kDrawbars);
     for (int n = 0; n < TUpperPage::kSwitches; ++n)
         connect(upper.CheckBox(n), &QCheckBox::toggled, this, [this, n] { CheckBoxClick(n); });
     ConnectRegistration(upper.EditRegistrationU(), QStringLiteral("Upper Registration"));
@@ -257,19 +257,7 @@ void TPresetPages::ConnectUpper(TUpperPage& upper)
 
 void TPresetPages::ConnectLower(TLowerPage& lower)
 {
-    std::vector<QSlider*> drawbars;
-    for (int n = 0; n < TLowerPage::kDrawbars; ++n) {
-        connect(lower.TrackBarL(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarLChange(n); });
-        drawbars.push_back(lower.TrackBarL(n));
-    }
-    for (int n = 0; n < TLowerPage::kPedals; ++n) {
-        connect(lower.TrackBarB(n), &QSlider::valueChanged, this,
-                [this, n] { TrackBarBChange(n); });
-        drawbars.push_back(lower.TrackBarB(n));
-    }
-    for (QSlider* drawbar : drawbars)
-        connect(drawbar, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
+    ConnectDrawbars(Side::Lower, kLowerPedalEntry + TLowerPage::kPedals);
     const int vibLower = TUpperPage::kSwitches;
     connect(lower.CheckBox5(), &QCheckBox::toggled, this,
             [this, vibLower] { CheckBoxClick(vibLower); });
@@ -280,6 +268,16 @@ void TPresetPages::ConnectLower(TLowerPage& lower)
             [this] { CopyPreset(Side::Lower); });
     connect(lower.BtnPastePresetL(), &QPushButton::clicked, this,
             [this] { PastePreset(Side::Lower); });
+}
+
+void TPresetPages::ConnectDrawbars(Side side, int count)
+{
+    for (int entry = 0; entry < count; ++entry) {
+        QSlider* slider = Drawbar(side, entry);
+        connect(slider, &QSlider::valueChanged, this,
+                [this, side, entry] { DrawbarMoved(side, entry); });
+        connect(slider, &QSlider::sliderPressed, this, [this] { m_dragStarts = true; });
+    }
 }
 
 void TPresetPages::ConnectRegistration(TRegistrationField* field, const QString& text)

@@ -182,12 +182,16 @@ private:
     QSlider* Drawbar(Side side, int entry) const;
     int DrawbarValue(Side side, int entry) const;
     void SetDrawbarValue(Side side, int entry, int value);
+    // The operation of the drawbar at entry, as its slider runs it on a move.
+    void DrawbarMoved(Side side, int entry);
     void SetSwitch(int n, bool on);
     int VibKnob() const;
     void SetVibKnob(int index);
     void SetSelectedPreset(Side side, int preset);
     void ConnectUpper(TUpperPage& upper);
     void ConnectLower(TLowerPage& lower);
+    // The first count drawbars of side, by entry; the side's tab is attached.
+    void ConnectDrawbars(Side side, int count);
     void ConnectRegistration(TRegistrationField* field, const QString& text);
     void SendLive(int param, int value);
 

@@ -148,26 +148,6 @@ void TPageArea::SetUndoStack(QUndoStack* stack)
         m_midiCC->SetUndoStack(stack);
 }
 
-TRotaryPage* TPageArea::RotaryPage()
-{
-    if (!m_rotary) {
-        m_rotary = new TRotaryPage;
-        PlaceInFrame(m_rotary, RotaryTab);
-        SetUpRotaryPage();
-    }
-    return m_rotary;
-}
-
-TMidiCCPage* TPageArea::MidiCCPage()
-{
-    if (!m_midiCC) {
-        m_midiCC = new TMidiCCPage;
-        PlaceInFrame(m_midiCC, MidiCCTab);
-        SetUpMidiCCPage();
-    }
-    return m_midiCC;
-}
-
 template <class Page>
 Page* TPageArea::BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)>& setUp)
 {
@@ -178,6 +158,16 @@ Page* TPageArea::BuildOnce(Page*& page, Tab tab, const std::function<void(Page&)
             setUp(*page);
     }
     return page;
+}
+
+TRotaryPage* TPageArea::RotaryPage()
+{
+    return BuildOnce<TRotaryPage>(m_rotary, RotaryTab, [this](TRotaryPage&) { SetUpRotaryPage(); });
+}
+
+TMidiCCPage* TPageArea::MidiCCPage()
+{
+    return BuildOnce<TMidiCCPage>(m_midiCC, MidiCCTab, [this](TMidiCCPage&) { SetUpMidiCCPage(); });
 }
 
 template <class Page>
