@@ -1,10 +1,6 @@
 #include "TAvrUpdateView.h"
 
-#include "TMidiCCPage.h"
-#include "TOrganPage.h"
 #include "TPageArea.h"
-#include "TRotaryPage.h"
-#include "TStringGrid.h"
 
 #include <QInputDialog>
 #include <QWidget>
@@ -16,9 +12,7 @@ void TAvrUpdateView::Repaint()
 
 void TAvrUpdateView::ShowTables()
 {
-    m_pageArea.OrganPage()->StringGrid1()->ShowTable();
-    m_pageArea.MidiCCPage()->StringGrid3()->ShowTable();
-    m_pageArea.RotaryPage()->StringGrid2()->ShowTable();
+    m_pageArea.ShowGrids();
 }
 
 void TAvrUpdateView::StateToControls()

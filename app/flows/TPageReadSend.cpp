@@ -329,7 +329,7 @@ bool TPageReadSend::ShowTableDifferences(TPageTransfer& transfer, TPageTable& ta
         for (int row : chosen)
             if (const std::optional<int> board = m_image->ValueOf(*table.ParameterNumberOf(row)))
                 table.setCell(TPageTable::valueColumn, row, QString::number(*board));
-        ShowGrids();
+        m_area.ShowGrids();
         RecordTaken(table, before, kTakeBoard);
     }
     return true;
@@ -430,7 +430,7 @@ void TPageReadSend::CompareTableWithFile(TPageTable& table, const QString& pageN
         });
     if (action == TCompareDialog::CloseAction)
         return;
-    ShowGrids();
+    m_area.ShowGrids();
     // Sent or not, the page took the file's values.
     RecordTaken(table, before, action == TCompareDialog::SendChosen ? kSendFile : kTakeFile);
     if (action != TCompareDialog::SendChosen)
@@ -511,21 +511,11 @@ void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, con
     TPageTable* page = &table;
     auto show = [this, page](const TPageTable& values) {
         *page = values;
-        ShowGrids();
+        m_area.ShowGrids();
         m_area.ValueEditors()->StringGrid1TopLeftChanged();
     };
     stack->push(new TTableUndoStep(
         text, [=] { show(before); }, [=] { show(after); }));
-}
-
-void TPageReadSend::ShowGrids()
-{
-    // A page not built yet shows its table when it is.
-    m_area.OrganPage()->StringGrid1()->ShowTable();
-    if (m_area.PageBuilt(TPageArea::RotaryTab))
-        m_area.RotaryPage()->StringGrid2()->ShowTable();
-    if (m_area.PageBuilt(TPageArea::MidiCCTab))
-        m_area.MidiCCPage()->StringGrid3()->ShowTable();
 }
 
 void TPageReadSend::PageControl1Change()

@@ -102,7 +102,6 @@ private:
     TCompareDialog::Action ChooseLines(const QList<int>& keys,
                                        const QList<TCompareDialog::Line>& lines,
                                        TCompareDialog::Against against, QList<int>& chosen);
-    void ShowGrids();
     // Keeps values taken into table (from the board or a file) as one step:
     // undo puts before back. As after an import, nothing is sent either way.
     void RecordTaken(TPageTable& table, const TPageTable& before, const QString& text);

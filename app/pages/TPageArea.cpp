@@ -317,12 +317,18 @@ void TPageArea::SetUpMidiCCPage()
 
 void TPageArea::ShowPageTables()
 {
+    ShowGrids();
+    ShowMidiTargets();
+}
+
+void TPageArea::ShowGrids()
+{
+    // A page not built yet shows its table when it is.
     m_organ->StringGrid1()->ShowTable();
     if (m_rotary)
         m_rotary->StringGrid2()->ShowTable();
     if (m_midiCC)
         m_midiCC->StringGrid3()->ShowTable();
-    ShowMidiTargets();
 }
 
 void TPageArea::ShowMidiTargets()

@@ -55,6 +55,9 @@ public:
     // After a load: the three grids and the MIDI target list take what the
     // model now holds.
     void ShowPageTables();
+    // The values of the three page tables changed, their rows and the
+    // target list did not.
+    void ShowGrids();
     // The MIDI target list was loaded anew.
     void ShowMidiTargets();
     // What the board confirmed: the grids mark the values that differ from
