@@ -305,15 +305,13 @@ void TestSerialPortBackend::hangUpSigns()
 void TestSerialPortBackend::hangUpIsSeenAtOnce_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("idle line") << QByteArray() << false;
-    QTest::newRow("reply taken") << QByteArray("253=1") << true;
+    QTest::newRow("idle line") << QByteArray();
+    QTest::newRow("reply taken") << QByteArray("253=1");
 }
 
 void TestSerialPortBackend::hangUpIsSeenAtOnce()
 {
     QFETCH(QByteArray, before);
-    QFETCH(bool, taken);
     FakeClock clock;
     Pty pty = openPty();
     QVERIFY(pty.master >= 0);
@@ -324,14 +322,13 @@ void TestSerialPortBackend::hangUpIsSeenAtOnce()
     if (!before.isEmpty()) {
         QCOMPARE(::write(pty.master, before.constData(), size_t(before.size())),
                  ssize_t(before.size()));
-        if (taken)
-            QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(before.size())));
+        QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(before.size())));
     }
     ::close(pty.master); // the cable is pulled
     const qint64 start = clock.nowMs();
 
     // Bytes taken before the hang-up can still be read; then the loss shows.
-    if (taken) {
+    if (!before.isEmpty()) {
         QVERIFY(chip.getReceiveQueueStatus(waiting));
         QCOMPARE(waiting, quint32(before.size()));
         QVERIFY(chip.waitForReceive(500));
