@@ -357,14 +357,8 @@ TCtlExitCode TCtlRunner::LoadPageFile(const QString& page, const QString& path, 
     if (!warnings.isEmpty())
         return Fail(TCtlExitCode::FileError,
                     QStringLiteral("Not every value could be read from %1").arg(path));
-    if (kind->table) {
-        const TPageTable& table = TableOf(model, page);
-        bool anyParameter = false;
-        for (int row = 1; row <= table.dataRowCount() && !anyParameter; ++row)
-            anyParameter = table.ParameterNumberOf(row).has_value();
-        if (!anyParameter)
-            return Fail(TCtlExitCode::FileError, QStringLiteral("%1 holds no values").arg(path));
-    }
+    if (kind->table && TCtlPageDifferences::ComparedValues(TableOf(model, page)) == 0)
+        return Fail(TCtlExitCode::FileError, QStringLiteral("%1 holds no values").arg(path));
     return TCtlExitCode::Success;
 }
 

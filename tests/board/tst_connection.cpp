@@ -3,6 +3,7 @@
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
 #include "PathBackend.h"
+#include "PseudoTerminal.h"
 #include "RecordingHost.h"
 #include "RecordingSound.h"
 #include "ScriptedBackend.h"
@@ -284,8 +285,9 @@ void TestConnection::boardSilentAfterOpening()
 void TestConnection::comPortFoundByTheProbe()
 {
     // A made-up system whose ttyUSB5 is a pseudo-terminal nobody answers on.
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const PseudoTerminal pty = PseudoTerminal::Open();
+    QVERIFY(pty.master >= 0);
+    const int master = pty.master;
     QTemporaryDir tmp;
     const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
     const QString usb = sys + "/devices/usb1/1-1";
@@ -301,7 +303,7 @@ void TestConnection::comPortFoundByTheProbe()
     QDir().mkpath(sys + "/class/tty/ttyUSB5");
     QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB5", sys + "/class/tty/ttyUSB5/device"));
     QDir().mkpath(dev);
-    QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(master)), dev + "/ttyUSB5"));
+    QVERIFY(QFile::link(pty.slave, dev + "/ttyUSB5"));
     QDir().mkpath(sys + "/bus/usb-serial/devices/ttyUSB5");
     QFile timer(sys + "/bus/usb-serial/devices/ttyUSB5/latency_timer");
     QVERIFY(timer.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 #include "D2xxPort.h"
 #include "FakeClock.h"
 #include "FakeUsbTree.h"
+#include "PseudoTerminal.h"
 #include "SerialPortBackend.h"
 #include "TermiosPort.h"
 #include "UsbSerialPorts.h"
@@ -46,12 +47,6 @@ private slots:
     void latencyTimerOfUsbSerialCables();
 
 private:
-    struct Pty
-    {
-        int master = -1;
-        QString slave;
-    };
-    static Pty openPty();
     static void makeUsbTty(const QString& sys, const QString& name, const QString& usbPath,
                            const QByteArray& vid, const QByteArray& pid, const QByteArray& serial,
                            const QByteArray& product);
@@ -64,16 +59,6 @@ void TestSerialPortBackend::cleanup()
     for (int fd : m_fds)
         ::close(fd);
     m_fds.clear();
-}
-
-TestSerialPortBackend::Pty TestSerialPortBackend::openPty()
-{
-    Pty pty;
-    pty.master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (pty.master < 0 || ::grantpt(pty.master) != 0 || ::unlockpt(pty.master) != 0)
-        return {};
-    pty.slave = QString::fromLocal8Bit(::ptsname(pty.master));
-    return pty;
 }
 
 void TestSerialPortBackend::makeUsbTty(const QString& sys, const QString& name,
@@ -120,7 +105,7 @@ void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
 
 void TestSerialPortBackend::openIsExclusive()
 {
-    const Pty pty = openPty();
+    const PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
     m_fds << pty.master;
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{pty.slave}));
@@ -164,7 +149,7 @@ void TestSerialPortBackend::lineSettingsReachTheTty()
     QFETCH(int, flow);
     QFETCH(int, cflagSet);
     QFETCH(int, cflagClear);
-    const Pty pty = openPty();
+    const PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
     m_fds << pty.master;
     // Opened before the exclusive open, so it can look at the settings after it.
@@ -225,7 +210,7 @@ void TestSerialPortBackend::dataCharacteristicsFlags()
 
 void TestSerialPortBackend::bytesBothWaysAndQueueStatus()
 {
-    const Pty pty = openPty();
+    const PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
     m_fds << pty.master;
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{pty.slave}));
@@ -253,7 +238,7 @@ void TestSerialPortBackend::bytesBothWaysAndQueueStatus()
 
 void TestSerialPortBackend::purgeReceiveKeepsSentBytes()
 {
-    const Pty pty = openPty();
+    const PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
     m_fds << pty.master;
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{pty.slave}));
@@ -305,17 +290,15 @@ void TestSerialPortBackend::hangUpSigns()
 void TestSerialPortBackend::hangUpIsSeenAtOnce_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("idle line") << QByteArray() << false;
-    QTest::newRow("reply taken") << QByteArray("253=1") << true;
+    QTest::newRow("idle line") << QByteArray();
+    QTest::newRow("reply taken") << QByteArray("253=1");
 }
 
 void TestSerialPortBackend::hangUpIsSeenAtOnce()
 {
     QFETCH(QByteArray, before);
-    QFETCH(bool, taken);
     FakeClock clock;
-    Pty pty = openPty();
+    PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
     D2xxLibrary::instance().addBackend(std::make_shared<SerialPortBackend>(QStringList{pty.slave}));
     tftdichip chip;
@@ -324,14 +307,13 @@ void TestSerialPortBackend::hangUpIsSeenAtOnce()
     if (!before.isEmpty()) {
         QCOMPARE(::write(pty.master, before.constData(), size_t(before.size())),
                  ssize_t(before.size()));
-        if (taken)
-            QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(before.size())));
+        QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(before.size())));
     }
     ::close(pty.master); // the cable is pulled
     const qint64 start = clock.nowMs();
 
     // Bytes taken before the hang-up can still be read; then the loss shows.
-    if (taken) {
+    if (!before.isEmpty()) {
         QVERIFY(chip.getReceiveQueueStatus(waiting));
         QCOMPARE(waiting, quint32(before.size()));
         QVERIFY(chip.waitForReceive(500));
@@ -378,7 +360,7 @@ void TestSerialPortBackend::latencyTimerOfUsbSerialCables()
     QTemporaryDir tmp;
     const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
     makeUsbTty(sys, "ttyUSB3", "1-1", "0403", "6001", "A50285BI", "FT232R USB UART");
-    const Pty pty = openPty();
+    const PseudoTerminal pty = PseudoTerminal::Open();
     m_fds << pty.master;
     QDir().mkpath(dev);
     QVERIFY(QFile::link(pty.slave, dev + "/ttyUSB3"));

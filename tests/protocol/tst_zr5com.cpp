@@ -1,6 +1,7 @@
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
+#include "PseudoTerminal.h"
 #include "RecordingHost.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 // The line layer against a scripted device on simulated time: every byte on
@@ -481,11 +480,11 @@ void TestZr5Com::hangUpEndsTheWaitAtOnce()
     QFETCH(QString, call);
     QFETCH(QByteArray, taken);
     m_t.reset();
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const PseudoTerminal pty = PseudoTerminal::Open();
+    QVERIFY(pty.master >= 0);
+    const int master = pty.master;
     QTemporaryDir noSys;
-    TestLink t(std::make_shared<SerialPortBackend>(
-        QStringList{QString::fromLocal8Bit(::ptsname(master))}, noSys.path()));
+    TestLink t(std::make_shared<SerialPortBackend>(QStringList{pty.slave}, noSys.path()));
     QVERIFY(t.open());
     tftdichip& chip = *t.link->Ftdi();
     if (!taken.isEmpty()) {
