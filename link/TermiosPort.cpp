@@ -329,6 +329,13 @@ Status TermiosPort::purge(quint32 mask)
         m_received.clear();
         m_readPos = 0;
     }
+    // A flush of an empty receive queue discards nothing, yet a flush on a
+    // pseudo-terminal wakes the program at its other end, which then takes
+    // the next bytes late: a block transfer empties the queue before every
+    // packet, and the simulated board timed each packet some 0.1 ms late.
+    int waiting = 0;
+    if (rx && !tx && ::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting == 0)
+        return Ok;
     return ::tcflush(m_fd, which) == 0 ? Ok : IoError;
 }
 
