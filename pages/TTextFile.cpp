@@ -19,8 +19,21 @@ TFileResult TTextFile::readLines(const QString& path, QStringList& lines)
         return TFileResult::failure(
             QStringLiteral("Cannot open file %1: %2").arg(displayPath(path), file.errorString()));
     }
-    // A device or pipe reports size 0, so the limit is checked on what was read.
-    const QByteArray bytes = file.read(maxFileBytes + 1);
+    // A device or pipe reports size 0, so the limit is checked on what was
+    // read. A pipe is read in pieces: asking for the whole limit at once
+    // would take 16 MiB of memory for every read, whatever the file's size.
+    QByteArray bytes;
+    if (file.isSequential()) {
+        while (bytes.size() <= maxFileBytes) {
+            const QByteArray piece =
+                file.read(qMin<qint64>(64 * 1024, maxFileBytes + 1 - bytes.size()));
+            if (piece.isEmpty())
+                break;
+            bytes += piece;
+        }
+    } else {
+        bytes = file.read(qMin(file.size(), maxFileBytes) + 1);
+    }
     if (file.error() != QFileDevice::NoError) {
         return TFileResult::failure(
             QStringLiteral("Cannot read file %1: %2").arg(displayPath(path), file.errorString()));

@@ -2,6 +2,7 @@
 #include "TTextFile.h"
 #include "TWin1252Codec.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 class TstPagesTextFile : public QObject
@@ -24,6 +25,8 @@ private slots:
     void readMissingFileFails();
     void readFolderFails();
     void readLeavesLinesAloneOnFailure();
+    void readSizeLimit_data();
+    void readSizeLimit();
     void writeIntoMissingFolderFails();
 };
 
@@ -165,6 +168,38 @@ void TstPagesTextFile::readLeavesLinesAloneOnFailure()
     QStringList lines{"kept"};
     TTextFile::readLines(dir.filePath("absent.csv"), lines);
     QCOMPARE(lines, QStringList{"kept"});
+}
+
+void TstPagesTextFile::readSizeLimit_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a file of `size` letters
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("file at the limit") << QString() << TTextFile::maxFileBytes << true;
+    QTest::newRow("file one byte over") << QString() << TTextFile::maxFileBytes + 1 << false;
+    // Devices report no size and are read as a stream up to the limit.
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << qint64(0) << false;
+    QTest::newRow("empty device") << QStringLiteral("/dev/null") << qint64(0) << true;
+}
+
+void TstPagesTextFile::readSizeLimit()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QFETCH(bool, ok);
+    if (!QFileInfo::exists(path) && !path.isEmpty())
+        QSKIP("no such device here");
+    QTemporaryDir dir;
+    if (path.isEmpty())
+        path = writeFixture(dir, "big.csv", QByteArray(size, 'a'));
+    QStringList lines;
+    const TFileResult result = TTextFile::readLines(path, lines);
+    QCOMPARE(result.ok(), ok);
+    if (!ok)
+        QVERIFY2(result.message().contains("is too large for a table file"),
+                 qPrintable(result.message()));
+    else if (size > 0)
+        QCOMPARE(lines.value(0).size(), size);
 }
 
 void TstPagesTextFile::writeIntoMissingFolderFails()
