@@ -28,7 +28,14 @@ std::optional<int> TBackupTransfer::ReadValue(int number)
 {
     const QString head = QString::number(number) + QLatin1Char('=');
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const QString raw = m_com.QueryParam(number);
+        m_com.AskParam(number);
+        // The window handles its events (the cancel button, repaints) while
+        // the question is on the wire: between two exchanges they would add
+        // their time to every value, and on a converter that passes bytes on
+        // with its timer tick often a whole tick.
+        if (attempt == 0)
+            m_host.FlashBusyLed();
+        const QString raw = m_com.AnswerParam();
         // A line feed the board sent after an earlier CR may lead the line.
         const QString reply = raw.trimmed();
         if (raw == TZr5Com::NoReply || !reply.startsWith(head))
@@ -58,8 +65,11 @@ bool TBackupTransfer::ReadTable(TPageTable& table, Result& result)
 {
     m_host.SetProgressMax(table.dataRowCount());
     for (int row = 1; row <= table.dataRowCount(); ++row) {
-        m_host.FlashBusyLed();
-        if (const std::optional<int> number = table.ParameterNumberOf(row)) {
+        const std::optional<int> number = table.ParameterNumberOf(row);
+        if (!number) {
+            // A row without a parameter asks nothing; the lamp still flashes.
+            m_host.FlashBusyLed();
+        } else {
             const std::optional<int> value = ReadValue(*number);
             if (!value) {
                 result.outcome = Outcome::NoReply;
@@ -81,7 +91,6 @@ bool TBackupTransfer::ReadPresets(TPresetTable& table, Result& result)
 {
     m_host.SetProgressMax(TPresetTable::entryCount - 1);
     for (int i = 0; i < TPresetTable::entryCount; ++i) {
-        m_host.FlashBusyLed();
         const std::optional<int> value = ReadValue(table.parameterOf(i));
         if (!value) {
             result.outcome = Outcome::NoReply;

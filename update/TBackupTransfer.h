@@ -57,7 +57,8 @@ public:
     static void TakeHeldEntries(const TBackupSet& set, const TPresetTable& from, TPresetTable& to);
 
     // The board's value of the parameter, or nothing when the reply is
-    // missing or is no "<number>=<value>" answer to this query.
+    // missing or is no "<number>=<value>" answer to this query. Flashes the
+    // busy lamp (the window's events) while the first question is out.
     std::optional<int> ReadValue(int number);
 
 private:

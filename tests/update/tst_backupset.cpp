@@ -23,6 +23,8 @@ private slots:
     void valueMissingInAFileIsRefused();
     void readValueTakesOnlyAnAnswerToTheQuery_data();
     void readValueTakesOnlyAnAnswerToTheQuery();
+    void readValueHandlesEventsWhileAsking_data();
+    void readValueHandlesEventsWhileAsking();
 };
 
 namespace {
@@ -192,6 +194,37 @@ void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery()
     if (read)
         QCOMPARE(*got, value);
     QCOMPARE(queries, second.isEmpty() && read ? 1 : 2);
+}
+
+void TstBackupSet::readValueHandlesEventsWhileAsking_data()
+{
+    // How long the window's events take, against the board's 5 ms.
+    QTest::addColumn<int>("eventsMs");
+    QTest::newRow("quick events") << 1;
+    QTest::newRow("events longer than the reply wait") << 600;
+}
+
+// The window's events run while the question is on the wire, once per value,
+// and an answer that came meanwhile counts however long they took.
+void TstBackupSet::readValueHandlesEventsWhileAsking()
+{
+    QFETCH(int, eventsMs);
+    auto device = std::make_shared<ScriptedDevice>();
+    TestLink t(std::make_shared<ScriptedBackend>(device));
+    QVERIFY(t.open());
+    int queries = 0;
+    device->onWrite = [&](const QByteArray& bytes) {
+        if (bytes.endsWith("?\r") && ++queries == 1)
+            device->schedule("430=12\r", t.clock.nowMs() + 5);
+    };
+    QList<int> asked;
+    t.host.onFlash = [&] {
+        asked << queries;
+        t.clock.advance(eventsMs);
+    };
+    QCOMPARE(TBackupTransfer(*t.com, t.host).ReadValue(430), std::optional<int>(12));
+    QCOMPARE(asked, QList<int>{1});
+    QCOMPARE(queries, 1);
 }
 
 QTEST_GUILESS_MAIN(TstBackupSet)
