@@ -18,7 +18,10 @@
 // Organ page with the window's own "Read all" handler (events processed
 // between rows as the flow does), and compares the wall time with a minimal
 // client on the same simulator; it also gives the process's CPU time as a
-// share of the wall time of the window's read.
+// share of the wall time of the window's read. Then, in the same connection,
+// a backup read of every page (as a snapshot compare or a firmware update
+// takes it) with the window's own host, against the client asking the same
+// parameters; a figure without a goal.
 //
 //   bench_window [--sim PATH] [--latency LIST] [--runs N] [--starts N]
 //
@@ -31,6 +34,9 @@
 #include "SerialPortBackend.h"
 #include "SoundPlayer.h"
 #include "TAppEnvironment.h"
+#include "TBackupSet.h"
+#include "TBackupTransfer.h"
+#include "TConsole.h"
 #include "TForm1.h"
 #include "TLink.h"
 #include "TPageTable.h"
@@ -140,6 +146,23 @@ private:
 };
 
 constexpr int kIdleSeconds = 3;
+
+// The parameters a backup read asks for, in its order.
+QList<int> backupParameters(const TBackupSet& set)
+{
+    QList<int> parameters;
+    for (const TPageTable* table : {&set.organ(), &set.rotary(), &set.midiCC()}) {
+        for (int row = 1; row <= table->dataRowCount(); ++row) {
+            if (const std::optional<int> number = table->ParameterNumberOf(row))
+                parameters << *number;
+        }
+    }
+    for (const TPresetTable* table : {&set.upperPresets(), &set.lowerPresets()}) {
+        for (int i = 0; i < TPresetTable::entryCount; ++i)
+            parameters << table->parameterOf(i);
+    }
+    return parameters;
+}
 
 TAppEnvironment benchEnvironment(const QTemporaryDir& dir, Prompter& prompter, SoundPlayer& sound)
 {
@@ -351,7 +374,7 @@ int main(int argc, char** argv)
         form.show();
         QCoreApplication::processEvents();
 
-        QList<double> window, peer, cpuShare;
+        QList<double> window, peer, cpuShare, backupWindow, backupPeer, backupCpuShare;
         for (int run = 0; run < runs; ++run) {
             form.TopStrip()->BtnRescanClick(); // reads the page once, untimed
             if (!program.Session().Link().Connected())
@@ -363,12 +386,27 @@ int main(int argc, char** argv)
             const double seconds = double(wall.nsecsElapsed()) * 1e-9;
             cpuShare << 100.0 * (processCpuSeconds() - cpu0) / seconds;
             window << seconds;
+
+            // A backup read of every page, as a snapshot compare or a firmware
+            // update takes it, with the window's own host.
+            TBackupSet set;
+            const double backupCpu0 = processCpuSeconds();
+            wall.restart();
+            const TBackupTransfer::Result backup =
+                TBackupTransfer(program.Session().Com(), form.Console())
+                    .ReadBoard(program.Session().Pages(), set);
+            const double backupS = double(wall.nsecsElapsed()) * 1e-9;
+            if (!backup.ok())
+                return fail(QStringLiteral("the backup read did not complete"));
+            backupWindow << backupS;
+            backupCpuShare << 100.0 * (processCpuSeconds() - backupCpu0) / backupS;
             form.TopStrip()->BtnCloseClick();
 
             MinimalClient client;
             if (!client.open(sim.PortPath()) || !client.ready())
                 return fail(QStringLiteral("the minimal client gets no answer"));
             peer << client.readPage(parameters);
+            backupPeer << client.readPage(backupParameters(set));
         }
         const double ratio = median(window) / median(peer);
         const bool met = ratio <= kPageReadToPeer;
@@ -383,6 +421,14 @@ int main(int argc, char** argv)
                      .arg(median(cpuShare), 0, 'f', 1)
                      .arg(kPageReadToPeer)
                      .arg(met ? "yes" : "NO");
+        table << QStringLiteral("| Backup read of every page in the window, latency %1 ms | %2 s "
+                                "= %3x the minimal client (%4 s); CPU %5 % of the wall time | "
+                                "none | - |")
+                     .arg(latency)
+                     .arg(median(backupWindow), 0, 'f', 3)
+                     .arg(median(backupWindow) / median(backupPeer), 0, 'f', 2)
+                     .arg(median(backupPeer), 0, 'f', 3)
+                     .arg(median(backupCpuShare), 0, 'f', 1);
         sim.Stop();
     }
 
