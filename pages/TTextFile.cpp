@@ -19,20 +19,17 @@ TFileResult TTextFile::readLines(const QString& path, QStringList& lines)
         return TFileResult::failure(
             QStringLiteral("Cannot open file %1: %2").arg(displayPath(path), file.errorString()));
     }
-    // A device or pipe reports size 0, so the limit is checked on what was
-    // read. A pipe is read in pieces: asking for the whole limit at once
-    // would take 16 MiB of memory for every read, whatever the file's size.
+    // A device, a pipe or a file of a virtual file system may report size 0,
+    // so the limit is checked on what was read, and the file is read to its
+    // end in pieces: asking for the whole limit at once would take 16 MiB of
+    // memory for every read, whatever the file's size.
     QByteArray bytes;
-    if (file.isSequential()) {
-        while (bytes.size() <= maxFileBytes) {
-            const QByteArray piece =
-                file.read(qMin<qint64>(64 * 1024, maxFileBytes + 1 - bytes.size()));
-            if (piece.isEmpty())
-                break;
-            bytes += piece;
-        }
-    } else {
-        bytes = file.read(qMin(file.size(), maxFileBytes) + 1);
+    while (bytes.size() <= maxFileBytes) {
+        const qint64 expected = qMax<qint64>(64 * 1024, file.size() + 1 - bytes.size());
+        const QByteArray piece = file.read(qMin(expected, maxFileBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
     }
     if (file.error() != QFileDevice::NoError) {
         return TFileResult::failure(

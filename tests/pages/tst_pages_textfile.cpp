@@ -175,11 +175,15 @@ void TstPagesTextFile::readSizeLimit_data()
     QTest::addColumn<QString>("path"); // empty: a file of `size` letters
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("file at the limit") << QString() << TTextFile::maxFileBytes << true;
-    QTest::newRow("file one byte over") << QString() << TTextFile::maxFileBytes + 1 << false;
+    QTest::addColumn<int>("leastLines");
+    QTest::newRow("file at the limit") << QString() << TTextFile::maxFileBytes << true << 1;
+    QTest::newRow("file one byte over") << QString() << TTextFile::maxFileBytes + 1 << false << 0;
     // Devices report no size and are read as a stream up to the limit.
-    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << qint64(0) << false;
-    QTest::newRow("empty device") << QStringLiteral("/dev/null") << qint64(0) << true;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << qint64(0) << false << 0;
+    QTest::newRow("empty device") << QStringLiteral("/dev/null") << qint64(0) << true << 0;
+    // A file that reports size 0 and still has lines: read to its end.
+    QTest::newRow("file without a size")
+        << QStringLiteral("/proc/self/status") << qint64(0) << true << 5;
 }
 
 void TstPagesTextFile::readSizeLimit()
@@ -187,8 +191,9 @@ void TstPagesTextFile::readSizeLimit()
     QFETCH(QString, path);
     QFETCH(qint64, size);
     QFETCH(bool, ok);
+    QFETCH(int, leastLines);
     if (!QFileInfo::exists(path) && !path.isEmpty())
-        QSKIP("no such device here");
+        QSKIP("no such file here");
     QTemporaryDir dir;
     if (path.isEmpty())
         path = writeFixture(dir, "big.csv", QByteArray(size, 'a'));
@@ -198,7 +203,8 @@ void TstPagesTextFile::readSizeLimit()
     if (!ok)
         QVERIFY2(result.message().contains("is too large for a table file"),
                  qPrintable(result.message()));
-    else if (size > 0)
+    QVERIFY2(lines.size() >= leastLines, qPrintable(QString::number(lines.size())));
+    if (ok && size > 0)
         QCOMPARE(lines.value(0).size(), size);
 }
 
