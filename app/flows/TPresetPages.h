@@ -3,8 +3,10 @@
 #include "TBoardCommand.h"
 #include "TFileResult.h"
 #include "TGuard.h"
+#include "TLowerPage.h"
 #include "TPresetMarks.h"
 #include "TPresetTable.h"
+#include "TUpperPage.h"
 
 #include <QObject>
 #include <QString>
@@ -69,7 +71,8 @@ public:
     // Entries of an upper and of a lower preset.
     static constexpr int kUpperVibKnobEntry = 9;
     static constexpr int kUpperButtonsEntry = 10;
-    static constexpr int kLowerPedalEntry = 9; // TrackBarB0 ... B3: entries 9 ... 12
+    // TrackBarB0 ... B3: entries 9 ... 12, after the lower drawbars.
+    static constexpr int kLowerPedalEntry = TLowerPage::kDrawbars;
     static constexpr int kLowerButtonsEntry = 13;
     static constexpr int kLowerJackSplitEntry = 14;
     static constexpr int kVibLowerBit = 0x20;
@@ -169,10 +172,11 @@ private:
     // control's operation, as the control's own signal would.
     struct Held
     {
-        std::array<int, 9> upperDrawbars{};
+        std::array<int, TUpperPage::kDrawbars> upperDrawbars{};
         int vibKnob = 0;
-        std::array<bool, 5> upperSwitches{};
-        std::array<int, 13> lowerDrawbars{}; // with the pedals from entry 9
+        std::array<bool, TUpperPage::kSwitches> upperSwitches{};
+        // With the pedals from kLowerPedalEntry.
+        std::array<int, kLowerPedalEntry + TLowerPage::kPedals> lowerDrawbars{};
         bool vibLower = false;
         int upperPreset = 0;
         int lowerPreset = 0;
