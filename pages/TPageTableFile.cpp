@@ -75,12 +75,7 @@ QString quotedField(QStringView line, qsizetype& i)
     for (;;) {
         const qsizetype quote = line.indexOf(u'"', i);
         const bool doubled = quote >= 0 && quote + 1 < line.size() && line[quote + 1] == u'"';
-        const QStringView piece = line.sliced(i, (quote < 0 ? line.size() : quote) - i);
-        // After a doubled quote the field is never empty.
-        if (field.isEmpty() && !doubled)
-            field = piece.toString();
-        else
-            field.append(piece);
+        field.append(line.sliced(i, (quote < 0 ? line.size() : quote) - i));
         if (!doubled) {
             i = quote < 0 ? line.size() : quote + 1;
             return field;

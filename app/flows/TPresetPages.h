@@ -24,13 +24,11 @@ class TBoardImage;
 class TBoardInfoBox;
 class TConnectionView;
 class TFileDialogs;
-class TLowerPage;
 class TMainMenu;
 class TPageModel;
 class TRegistrationField;
 class TTopStrip;
 class TUpdateBox;
-class TUpperPage;
 class TZr5Com;
 struct TZR5Record;
 

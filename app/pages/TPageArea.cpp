@@ -247,22 +247,12 @@ void TPageArea::PlaceInFrame(QWidget* page, Tab tab)
 
 bool TPageArea::PageBuilt(Tab tab) const
 {
-    switch (tab) {
-    case RotaryTab:
-        return m_rotary;
-    case MidiCCTab:
-        return m_midiCC;
-    case UpperTab:
-        return m_upper;
-    case LowerTab:
-        return m_lower;
-    case AdvancedTab:
-        return m_advanced;
-    case FactoryTab:
-        return m_factory;
-    default:
+    // The Organ page is its own tab; every other tab holds an empty frame
+    // until its page is built into it.
+    if (tab == OrganTab)
         return true;
-    }
+    const QWidget* frame = m_pageControl->widget(tab);
+    return frame && frame->layout()->count() > 0;
 }
 
 void TPageArea::BuildShownPage()
