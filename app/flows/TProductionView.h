@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductionWindow.h"
+#include "TFactoryPage.h"
 #include "TProductionBoard.h"
 #include "TProductionLog.h"
 #include "TProductionTool.h"
@@ -66,6 +67,6 @@ private:
     TProductionTool m_tool;
     TProductionBoard m_board;
     TProductionLog m_log;
-    QString m_ispPort = QStringLiteral("-1");
-    int m_firmwareType = 1;
+    QString m_ispPort = QString::fromLatin1(TFactoryPage::kNoIspPort);
+    int m_firmwareType = TFactoryPage::kDefaultFirmwareType;
 };

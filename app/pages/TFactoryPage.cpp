@@ -82,11 +82,12 @@ TFactoryPage::TFactoryPage(QWidget* parent) : QWidget(parent)
     auto* production = new QGroupBox("OEM Production Programming with ISP ", this);
     production->setObjectName("GroupProduction");
     auto* productionLayout = new QGridLayout(production);
-    m_editDiamex = TControls::Edit(production, "EditDiamex", "-1",
+    m_editDiamex = TControls::Edit(production, "EditDiamex", kNoIspPort,
                                    "Enter COM Port number of DIAMEX ISP programmer (named "
                                    "ERFOS-S in windows device manager COM&LPT)");
-    m_ddFirmwareType = TControls::List(production, "dd_FirmwareType", FirmwareTypes(), 1,
-                                       "Firmware Name to program with DIAMEX ISP programmer");
+    m_ddFirmwareType =
+        TControls::List(production, "dd_FirmwareType", FirmwareTypes(), kDefaultFirmwareType,
+                        "Firmware Name to program with DIAMEX ISP programmer");
     m_prodProg = TControls::Button(
         production, "ProdProg", "Production Prgrm",
         "Complete production program run with DIAMEX ISP programmer and FTDI cable");

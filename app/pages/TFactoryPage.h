@@ -24,6 +24,10 @@ public:
     explicit TFactoryPage(QWidget* parent = nullptr);
 
     static QStringList FirmwareTypes();
+    // What the production box shows before the settings say otherwise: no
+    // ISP programmer's port, the second firmware of the list.
+    static constexpr const char* kNoIspPort = "-1";
+    static constexpr int kDefaultFirmwareType = 1;
 
     // The reload and reset buttons and the parameter tester; until given,
     // they do nothing.
