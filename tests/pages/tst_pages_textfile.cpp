@@ -175,7 +175,7 @@ void TstPagesTextFile::readSizeLimit_data()
     QTest::addColumn<QString>("path"); // empty: a file of `size` letters
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<int>("leastLines");
+    QTest::addColumn<int>("lineCount"); // -1: more than one
     QTest::newRow("file at the limit") << QString() << TTextFile::maxFileBytes << true << 1;
     QTest::newRow("file one byte over") << QString() << TTextFile::maxFileBytes + 1 << false << 0;
     // Devices report no size and are read as a stream up to the limit.
@@ -183,7 +183,7 @@ void TstPagesTextFile::readSizeLimit_data()
     QTest::newRow("empty device") << QStringLiteral("/dev/null") << qint64(0) << true << 0;
     // A file that reports size 0 and still has lines: read to its end.
     QTest::newRow("file without a size")
-        << QStringLiteral("/proc/self/status") << qint64(0) << true << 5;
+        << QStringLiteral("/proc/self/status") << qint64(0) << true << -1;
 }
 
 void TstPagesTextFile::readSizeLimit()
@@ -191,7 +191,7 @@ void TstPagesTextFile::readSizeLimit()
     QFETCH(QString, path);
     QFETCH(qint64, size);
     QFETCH(bool, ok);
-    QFETCH(int, leastLines);
+    QFETCH(int, lineCount);
     if (!QFileInfo::exists(path) && !path.isEmpty())
         QSKIP("no such file here");
     QTemporaryDir dir;
@@ -203,7 +203,10 @@ void TstPagesTextFile::readSizeLimit()
     if (!ok)
         QVERIFY2(result.message().contains("is too large for a table file"),
                  qPrintable(result.message()));
-    QVERIFY2(lines.size() >= leastLines, qPrintable(QString::number(lines.size())));
+    if (lineCount < 0)
+        QVERIFY2(lines.size() > 1, qPrintable(QString::number(lines.size())));
+    else
+        QCOMPARE(lines.size(), lineCount);
     if (ok && size > 0)
         QCOMPARE(lines.value(0).size(), size);
 }

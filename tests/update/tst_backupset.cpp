@@ -23,8 +23,6 @@ private slots:
     void valueMissingInAFileIsRefused();
     void readValueTakesOnlyAnAnswerToTheQuery_data();
     void readValueTakesOnlyAnAnswerToTheQuery();
-    void readValueHandlesEventsWhileAsking_data();
-    void readValueHandlesEventsWhileAsking();
 };
 
 namespace {
@@ -153,29 +151,38 @@ void TstBackupSet::valueMissingInAFileIsRefused()
 
 void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery_data()
 {
-    // The board's answers to the first and the second query of parameter 430.
+    // The board's answers to the first and the second query of parameter 430
+    // (each 5 ms after it), and how long the window's events take meanwhile.
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("eventsMs");
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("read");
-    QTest::newRow("plain") << QByteArray("430=12\r") << QByteArray() << 12 << true;
+    QTest::newRow("plain") << QByteArray("430=12\r") << QByteArray() << 1 << 12 << true;
     QTest::newRow("with a comment")
-        << QByteArray("430=-3 [Vibrato]\r") << QByteArray() << -3 << true;
-    QTest::newRow("led by a line feed") << QByteArray("\n430=7\r") << QByteArray() << 7 << true;
+        << QByteArray("430=-3 [Vibrato]\r") << QByteArray() << 1 << -3 << true;
+    QTest::newRow("led by a line feed")
+        << QByteArray("\n430=7\r") << QByteArray() << 1 << 7 << true;
+    // An answer that came while the events ran counts however long they took.
+    QTest::newRow("events longer than the reply wait")
+        << QByteArray("430=12\r") << QByteArray() << 600 << 12 << true;
     QTest::newRow("asked again after silence")
-        << QByteArray() << QByteArray("430=5\r") << 5 << true;
-    QTest::newRow("silent") << QByteArray() << QByteArray() << 0 << false;
+        << QByteArray() << QByteArray("430=5\r") << 1 << 5 << true;
+    QTest::newRow("silent") << QByteArray() << QByteArray() << 1 << 0 << false;
     QTest::newRow("answer to another query")
-        << QByteArray("431=12\r") << QByteArray("431=12\r") << 0 << false;
-    QTest::newRow("no number") << QByteArray("430=x\r") << QByteArray("430=\r") << 0 << false;
+        << QByteArray("431=12\r") << QByteArray("431=12\r") << 1 << 0 << false;
+    QTest::newRow("no number") << QByteArray("430=x\r") << QByteArray("430=\r") << 1 << 0 << false;
     QTest::newRow("line without its CR")
-        << QByteArray("430=12") << QByteArray("430=12") << 0 << false;
+        << QByteArray("430=12") << QByteArray("430=12") << 1 << 0 << false;
 }
 
+// Also: the window's events run once per value, while its first question is
+// on the wire, not between an answer and the next question.
 void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery()
 {
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
+    QFETCH(int, eventsMs);
     QFETCH(int, value);
     QFETCH(bool, read);
     auto device = std::make_shared<ScriptedDevice>();
@@ -189,42 +196,18 @@ void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery()
         if (!answer.isEmpty())
             device->schedule(answer, t.clock.nowMs() + 5);
     };
-    const std::optional<int> got = TBackupTransfer(*t.com, t.host).ReadValue(430);
-    QCOMPARE(got.has_value(), read);
-    if (read)
-        QCOMPARE(*got, value);
-    QCOMPARE(queries, second.isEmpty() && read ? 1 : 2);
-}
-
-void TstBackupSet::readValueHandlesEventsWhileAsking_data()
-{
-    // How long the window's events take, against the board's 5 ms.
-    QTest::addColumn<int>("eventsMs");
-    QTest::newRow("quick events") << 1;
-    QTest::newRow("events longer than the reply wait") << 600;
-}
-
-// The window's events run while the question is on the wire, once per value,
-// and an answer that came meanwhile counts however long they took.
-void TstBackupSet::readValueHandlesEventsWhileAsking()
-{
-    QFETCH(int, eventsMs);
-    auto device = std::make_shared<ScriptedDevice>();
-    TestLink t(std::make_shared<ScriptedBackend>(device));
-    QVERIFY(t.open());
-    int queries = 0;
-    device->onWrite = [&](const QByteArray& bytes) {
-        if (bytes.endsWith("?\r") && ++queries == 1)
-            device->schedule("430=12\r", t.clock.nowMs() + 5);
-    };
+    // The questions out at each event pass.
     QList<int> asked;
     t.host.onFlash = [&] {
         asked << queries;
         t.clock.advance(eventsMs);
     };
-    QCOMPARE(TBackupTransfer(*t.com, t.host).ReadValue(430), std::optional<int>(12));
+    const std::optional<int> got = TBackupTransfer(*t.com, t.host).ReadValue(430);
+    QCOMPARE(got.has_value(), read);
+    if (read)
+        QCOMPARE(*got, value);
+    QCOMPARE(queries, second.isEmpty() && read ? 1 : 2);
     QCOMPARE(asked, QList<int>{1});
-    QCOMPARE(queries, 1);
 }
 
 QTEST_GUILESS_MAIN(TstBackupSet)
