@@ -1,8 +1,8 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
 #include "EZr5Error.h"
-#include "EveryPage.h"
 #include "FakeClock.h"
+#include "FindControl.h"
 #include "PathBackend.h"
 #include "RecordingSound.h"
 #include "ScriptedBackend.h"
@@ -72,11 +72,7 @@ private:
     void addSilentCableFirst();
     template <typename T = QWidget> T* find(const QString& name) const
     {
-        BuildEveryPage(*m_form);
-        T* child = m_form->findChild<T*>(name);
-        if (!child)
-            qWarning("no component %s", qPrintable(name));
-        return child;
+        return FindControl<T>(*m_form, name);
     }
     QStringList consoleLines() const { return m_form->ConsoleBox()->Lines(); }
     void verifyDisconnected() const;

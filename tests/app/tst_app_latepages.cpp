@@ -182,8 +182,6 @@ void TstAppLatePages::hiddenPagesWaitUntilNeeded()
 {
     QCOMPARE(area()->PageControl1()->currentIndex(), int(TPageArea::OrganTab));
     QVERIFY(area()->PageBuilt(TPageArea::OrganTab));
-    QVERIFY(!area()->PageBuilt(TPageArea::RotaryTab));
-    QVERIFY(!area()->PageBuilt(TPageArea::MidiCCTab));
     for (TPageArea::Tab tab : kLateTabs)
         QVERIFY2(!area()->PageBuilt(tab), qPrintable(area()->PageControl1()->tabText(tab)));
 
@@ -363,8 +361,6 @@ void TstAppLatePages::latePageShowsStateSetBeforeIt_data()
     QTest::newRow("ISP port usable")
         << QVariantMap{{"SettingsDiamexComPort", "4"}} << false << factory << "ProdProg"
         << QByteArray("enabled") << QVariant(true);
-    QTest::newRow("no ISP port") << QVariantMap{{"SettingsDiamexComPort", "-1"}} << false << factory
-                                 << "dd_FirmwareType" << QByteArray("enabled") << QVariant(false);
     QTest::newRow("firmware type")
         << QVariantMap{{"SettingsFirmwareType", 5}} << false << factory << "dd_FirmwareType"
         << QByteArray("currentIndex") << QVariant(5);

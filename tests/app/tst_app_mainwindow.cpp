@@ -1,5 +1,6 @@
 #include "EveryPage.h"
 #include "FakeClock.h"
+#include "FindControl.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "TConsole.h"
@@ -138,11 +139,7 @@ private:
     void buildLatePages() const { BuildEveryPage(*m_form); }
     template <typename T = QWidget> T* find(const QString& name) const
     {
-        buildLatePages();
-        T* child = m_form->findChild<T*>(name);
-        if (!child)
-            qWarning("no component %s", qPrintable(name));
-        return child;
+        return FindControl<T>(*m_form, name);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

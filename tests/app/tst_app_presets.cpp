@@ -2,6 +2,7 @@
 #include "D2xxLibrary.h"
 #include "EveryPage.h"
 #include "FakeClock.h"
+#include "FindControl.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
@@ -106,6 +107,11 @@ private:
     {
         return side == Side::Upper ? upper()->ComboBoxUpperPreset()
                                    : lower()->ComboBoxLowerPreset();
+    }
+    // A control on any page, the pages built when first needed built now.
+    template <typename T = QWidget> T* find(const QString& name) const
+    {
+        return FindControl<T>(*m_form, name);
     }
     QAction* menuAction(const QString& name) const
     {
@@ -243,8 +249,7 @@ void TstAppPresets::listSelectionByCodeRunsNothing()
     table(Side::Lower).setEntry(4, 0, 90);
     connectBoard();
 
-    BuildEveryPage(*m_form);
-    m_form->findChild<QComboBox*>(list)->setCurrentIndex(4);
+    find<QComboBox>(list)->setCurrentIndex(4);
 
     QCOMPARE(sentLines(), QStringList{});
     QCOMPARE(upper()->TrackBarU(0)->value(), 0);
@@ -284,8 +289,7 @@ void TstAppPresets::drawbarStoresIntoSelectedPresetAndSends()
     if (connected)
         connectBoard();
     presetList(Side(side))->setCurrentIndex(preset);
-    BuildEveryPage(*m_form);
-    auto* bar = m_form->findChild<QSlider*>(slider);
+    auto* bar = find<QSlider>(slider);
 
     bar->setValue(64);
 
@@ -859,9 +863,8 @@ void TstAppPresets::positionsFollowSliders()
     QFETCH(QString, label);
     QFETCH(QString, text);
     QFETCH(QString, registration);
-    BuildEveryPage(*m_form);
-    auto* bar = m_form->findChild<QSlider*>(slider);
-    auto* position = m_form->findChild<QLabel*>(label);
+    auto* bar = find<QSlider>(slider);
+    auto* position = find<QLabel>(label);
     QVERIFY(bar && position);
     QCOMPARE(position->text(), slider == "TrackBarB3" ? "0" : "0 (0)");
 
@@ -917,18 +920,14 @@ void TstAppPresets::pastedPresetMovesAndSends()
     QFETCH(Entries, after);
     setEntries(Side(from), fromPreset, entries);
     connectBoard();
-    const auto button = [this](const QString& name) {
-        BuildEveryPage(*m_form);
-        return m_form->findChild<QPushButton*>(name);
-    };
     const QString fromLetter = Side(from) == Side::Upper ? "U" : "L";
     const QString toLetter = Side(to) == Side::Upper ? "U" : "L";
 
     choose(presetList(Side(from)), fromPreset);
-    QTest::mouseClick(button("BtnCopyPreset" + fromLetter), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("BtnCopyPreset" + fromLetter), Qt::LeftButton);
     choose(presetList(Side(to)), toPreset);
     m_sim->board->engine().clearReceived();
-    QTest::mouseClick(button("BtnPastePreset" + toLetter), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("BtnPastePreset" + toLetter), Qt::LeftButton);
 
     QCOMPARE(sentLines(), expected);
     for (auto it = after.begin(); it != after.end(); ++it)

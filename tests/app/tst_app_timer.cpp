@@ -82,15 +82,17 @@ void TstAppTimer::tickUntilResting()
 void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork_data()
 {
     QTest::addColumn<int>("work");
-    QTest::newRow("busy lamp") << int(Lamp);
-    QTest::newRow("cancel") << int(Cancel);
-    QTest::newRow("MIDI monitor on its tab") << int(MidiMonitor);
-    QTest::newRow("board connected on the MIDI tab") << int(BoardOnMidiTab);
+    QTest::addColumn<int>("ticks"); // how long the work lasts
+    QTest::newRow("busy lamp") << int(Lamp) << 10;
+    QTest::newRow("cancel") << int(Cancel) << 30;
+    QTest::newRow("MIDI monitor on its tab") << int(MidiMonitor) << 30;
+    QTest::newRow("board connected on the MIDI tab") << int(BoardOnMidiTab) << 30;
 }
 
 void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
 {
     QFETCH(int, work);
+    QFETCH(int, ticks);
     tickUntilResting();
     TProgressBox* box = m_form->ProgressBox();
     QProgressBar* progress = box->TransferProgress();
@@ -120,9 +122,7 @@ void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
     const qsizetype sentBefore = m_sim->sentLines().size();
 
     // The work goes on on the 10 ms grid as long as it lasts.
-    for (int tick = 1; tick <= 30; ++tick) {
-        if (work == Lamp && tick > 10)
-            break;
+    for (int tick = 1; tick <= ticks; ++tick) {
         progress->setValue(60);
         m_form->Timer1Timer();
         QVERIFY(timer()->isActive());
@@ -136,7 +136,7 @@ void TstAppTimer::restsWhenIdleAndRunsWhileThereIsWork()
     // The poll's countdown ran on the ticks before the rest, so its phase
     // differs from a fresh start; every eleventh tick still polls.
     if (work == BoardOnMidiTab)
-        QVERIFY(m_sim->sentLines().size() - sentBefore >= 30 / 11);
+        QVERIFY(m_sim->sentLines().size() - sentBefore >= ticks / 11);
 
     // Its end: the next tick does the last of it and the timer rests.
     if (work == Cancel)

@@ -2,6 +2,7 @@
 #include "ConnectionView.h"
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
+#include "FakeUsbTree.h"
 #include "PathBackend.h"
 #include "PseudoTerminal.h"
 #include "RecordingHost.h"
@@ -290,18 +291,7 @@ void TestConnection::comPortFoundByTheProbe()
     const int master = pty.master;
     QTemporaryDir tmp;
     const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
-    const QString usb = sys + "/devices/usb1/1-1";
-    QDir().mkpath(usb + "/1-1:1.0/ttyUSB5");
-    QFile vid(usb + "/idVendor");
-    QVERIFY(vid.open(QIODevice::WriteOnly));
-    vid.write("0403\n");
-    vid.close();
-    QFile serial(usb + "/serial");
-    QVERIFY(serial.open(QIODevice::WriteOnly));
-    serial.write("A50285BI\n");
-    serial.close();
-    QDir().mkpath(sys + "/class/tty/ttyUSB5");
-    QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB5", sys + "/class/tty/ttyUSB5/device"));
+    QVERIFY(MakeUsbTty(sys, "ttyUSB5", "1-1", "0403", QByteArray(), "A50285BI", QByteArray()));
     QDir().mkpath(dev);
     QVERIFY(QFile::link(pty.slave, dev + "/ttyUSB5"));
     QDir().mkpath(sys + "/bus/usb-serial/devices/ttyUSB5");

@@ -1,5 +1,7 @@
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
+#include "FakeUsbTree.h"
+#include "PseudoTerminal.h"
 #include "ScriptedBackend.h"
 #include "ScriptedDevice.h"
 #include "SerialPortBackend.h"
@@ -12,8 +14,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 // The device list and the open with the board's line settings, and the COM
@@ -172,25 +172,16 @@ void TestTLink::windowsComPortNames()
 
 void TestTLink::probeFindsTheOpenedPort()
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    QVERIFY(master >= 0);
-    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
-    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const PseudoTerminal pty = PseudoTerminal::Open();
+    QVERIFY(pty.master >= 0);
 
     // A made-up system whose ttyUSB3 is the pseudo-terminal.
     QTemporaryDir tmp;
     const QString sys = tmp.path() + "/sys";
     const QString dev = tmp.path() + "/dev";
-    const QString usb = sys + "/devices/usb1/1-1";
-    QDir().mkpath(usb + "/1-1:1.0/ttyUSB3");
-    QFile vid(usb + "/idVendor");
-    QVERIFY(vid.open(QIODevice::WriteOnly));
-    vid.write("0403\n");
-    vid.close();
-    QDir().mkpath(sys + "/class/tty/ttyUSB3");
-    QVERIFY(QFile::link(usb + "/1-1:1.0/ttyUSB3", sys + "/class/tty/ttyUSB3/device"));
+    QVERIFY(MakeUsbTty(sys, "ttyUSB3", "1-1", "0403", QByteArray(), QByteArray(), QByteArray()));
     QDir().mkpath(dev);
-    QVERIFY(QFile::link(slave, dev + "/ttyUSB3"));
+    QVERIFY(QFile::link(pty.slave, dev + "/ttyUSB3"));
     D2xxLibrary::instance().addBackend(
         std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
 
@@ -215,7 +206,7 @@ void TestTLink::probeFindsTheOpenedPort()
     QCOMPARE(changed, 3);
     link.ReleaseFtdi();
     QCOMPARE(link.ProbeComPort(3), 0);
-    ::close(master);
+    ::close(pty.master);
 }
 
 QTEST_GUILESS_MAIN(TestTLink)

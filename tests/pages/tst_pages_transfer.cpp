@@ -46,6 +46,9 @@ private slots:
 
 private:
     QList<QByteArray> lines() const;
+    // The board's answers: row 430 + n holds 30 + n, preset entry i holds i % 100.
+    void answerEveryRow();
+    int questionsAsked() const;
     static TPageTable table(const QList<QStringList>& rows);
 
     // Runs op (read or send, table or presets) on a page of rows 430 ...
@@ -99,6 +102,22 @@ QList<QByteArray> TestPageTransfer::lines() const
     for (const auto& line : m_engine->receivedLines())
         out << line.text;
     return out;
+}
+
+void TestPageTransfer::answerEveryRow()
+{
+    for (int param = 430; param <= 436; ++param)
+        m_engine->setValue(param, param - 400, true);
+    for (int i = 0; i < TPresetTable::entryCount; ++i)
+        m_engine->setValue(m_presets.parameterOf(i), i % 100, true);
+}
+
+int TestPageTransfer::questionsAsked() const
+{
+    int questions = 0;
+    for (const QByteArray& line : lines())
+        questions += line.endsWith('?') ? 1 : 0;
+    return questions;
 }
 
 TPageTable TestPageTransfer::table(const QList<QStringList>& rows)
@@ -360,16 +379,10 @@ void TestPageTransfer::windowIsLiveWhileTheQuestionIsOut()
 {
     QFETCH(QString, op);
     QFETCH(int, rows);
-    for (int param = 430; param <= 436; ++param)
-        m_engine->setValue(param, param - 400, true);
-    for (int i = 0; i < TPresetTable::entryCount; ++i)
-        m_engine->setValue(m_presets.parameterOf(i), i % 100, true);
+    answerEveryRow();
     QList<int> questionsAtFlash, progressAtFlash;
     m_t->host.onFlash = [&] {
-        int questions = 0;
-        for (const QByteArray& line : lines())
-            questions += line.endsWith('?') ? 1 : 0;
-        questionsAtFlash << questions;
+        questionsAtFlash << questionsAsked();
         progressAtFlash << m_t->host.progress;
         if (m_t->host.busyFlashes == 2)
             m_t->com->SetParam(440, 9, false);
@@ -406,18 +419,10 @@ void TestPageTransfer::nextQuestionIsOutWhileTheRowIsStored()
 {
     QFETCH(QString, op);
     QFETCH(int, rows);
-    for (int param = 430; param <= 436; ++param)
-        m_engine->setValue(param, param - 400, true);
-    for (int i = 0; i < TPresetTable::entryCount; ++i)
-        m_engine->setValue(m_presets.parameterOf(i), i % 100 + 1, true);
+    answerEveryRow();
     TBoardImage image;
     QList<int> questionsAtStore;
-    connect(&image, &TBoardImage::Changed, this, [&] {
-        int questions = 0;
-        for (const QByteArray& line : lines())
-            questions += line.endsWith('?') ? 1 : 0;
-        questionsAtStore << questions;
-    });
+    connect(&image, &TBoardImage::Changed, this, [&] { questionsAtStore << questionsAsked(); });
     TPageTransfer transfer(*m_t->com, m_t->host);
     transfer.SetBoardImage(&image);
 
@@ -458,7 +463,7 @@ void TestPageTransfer::readAsksNothingPastWhereItStops_data()
         << "read table"
         << "silent" << 0 << TPageTransfer::kMaxMissedInRow << false;
     QTest::newRow("table, one late answer") << "read table"
-                                            << "late 433" << 0 << 6 << true;
+                                            << "late" << 0 << 6 << true;
     QTest::newRow("presets, cancel in the first entry") << "read presets"
                                                         << "cancel" << 1 << 1 << false;
     QTest::newRow("presets, cancel in the last entry")
