@@ -9,7 +9,10 @@
 // are medians of --starts runs, alternating the kinds. A third kind, the
 // bare window with one line of text, is shown for reference only: the first
 // text any window shows loads the font database, which the empty window
-// never does. A last child keeps the program's window open with no board
+// never does. A fourth, also for reference, lays out the widget kinds of the
+// program's first frame with texts of the same amount and none of the
+// program's code, so that the toolkit's share of the figures can be told
+// from the program's own. A last child keeps the program's window open with no board
 // for a few seconds and counts how often the process wakes up and how much
 // CPU time it takes meanwhile, also for reference.
 //
@@ -47,12 +50,27 @@
 #include "TTopStrip.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -175,6 +193,86 @@ TAppEnvironment benchEnvironment(const QTemporaryDir& dir, Prompter& prompter, S
     return env;
 }
 
+// The widget kinds of the program's first frame, laid out alike and filled
+// with text of the same amount, with none of the program's code: what a
+// window that shows what the program shows costs the toolkit alone.
+void buildLookalike(QMainWindow& window)
+{
+    for (const char* title : {"File", "Edit", "Actions", "Help"})
+        window.menuBar()->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+    auto* central = new QWidget;
+    auto* columns = new QHBoxLayout(central);
+    auto* left = new QVBoxLayout;
+    auto* connection = new QHBoxLayout;
+    connection->addWidget(new QPushButton(QStringLiteral("Close")));
+    connection->addWidget(new QLineEdit(QStringLiteral("PORT1 - /dev/pts/1 on /dev/pts/1")));
+    for (const char* name :
+         {"Leslie Run", "Leslie Fast", "Rev I", "Rev II", "JackConf", "Split On"})
+        connection->addWidget(new QCheckBox(QString::fromLatin1(name)));
+    left->addLayout(connection);
+    auto* pageButtons = new QHBoxLayout;
+    for (const char* name : {"Send Params", "Send Changed Params", "Get Params"})
+        pageButtons->addWidget(new QPushButton(QString::fromLatin1(name)));
+    pageButtons->addWidget(new QCheckBox(QStringLiteral("Non-volatile Write")));
+    left->addLayout(pageButtons);
+    auto* tabs = new QTabWidget;
+    auto* grid = new QTableWidget(128, 6);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Number"), QStringLiteral("Name"),
+                                     QStringLiteral("Value"), QStringLiteral("Editor"),
+                                     QStringLiteral("Max"), QStringLiteral("Hint")});
+    grid->verticalHeader()->hide();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QStringList cells{
+            QString::number(400 + row), QStringLiteral("Parameter name %1").arg(row),
+            QString::number(row % 128), QStringLiteral("TrackBar"),
+            QStringLiteral("127"),      QStringLiteral("Hint text of the row")};
+        for (int column = 0; column < cells.size(); ++column)
+            grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+    tabs->addTab(grid, QStringLiteral("Organ"));
+    for (const char* name : {"Rotary (128)", "MIDI Custom CC (128)", "Upper (256)", "Lower (256)",
+                             "Advanced", "Factory"})
+        tabs->addTab(new QWidget, QString::fromLatin1(name));
+    left->addWidget(tabs);
+    columns->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    auto* info = new QGroupBox(QStringLiteral("ZR5 Board Info"));
+    auto* form = new QFormLayout(info);
+    for (const char* name : {"User Name", "Serial #", "FPGA #"})
+        form->addRow(QString::fromLatin1(name), new QLineEdit(QStringLiteral("1234")));
+    auto* core = new QComboBox;
+    core->addItem(QStringLiteral("MIDI input"));
+    core->setEnabled(false);
+    form->addRow(QStringLiteral("Active Scan Core"), core);
+    right->addWidget(info);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(new QProgressBar);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel Process"));
+    QFont bold = cancel->font();
+    bold.setBold(true);
+    cancel->setFont(bold);
+    progress->addWidget(cancel);
+    progress->addWidget(new QLabel(QStringLiteral("Busy")));
+    right->addLayout(progress);
+    auto* update = new QGroupBox(QStringLiteral("ZR5 Firmware and FPGA Update"));
+    auto* updateRows = new QVBoxLayout(update);
+    updateRows->addWidget(new QPushButton(QStringLiteral("Update FW")));
+    updateRows->addWidget(new QPushButton(QStringLiteral("Update FPGA")));
+    for (const char* name : {"Organ Defaults", "Midi Custom", "Presets"})
+        updateRows->addWidget(new QCheckBox(QString::fromLatin1(name)));
+    right->addWidget(update);
+    auto* console = new QPlainTextEdit;
+    console->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (int line = 0; line < 12; ++line)
+        console->appendPlainText(QStringLiteral("Console line %1 with some text").arg(line));
+    right->addWidget(console);
+    right->addWidget(new QPushButton(QStringLiteral("Finalize")));
+    columns->addLayout(right, 2);
+    window.setCentralWidget(central);
+    window.statusBar()->showMessage(QStringLiteral("Status line"));
+}
+
 int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -191,6 +289,8 @@ int child(const QString& kind, const QElapsedTimer& sinceMain, int argc, char** 
     QWidget* window = &bare;
     if (kind == QLatin1String("label"))
         bare.setCentralWidget(new QLabel(QStringLiteral("ZR5.4 Remote"), &bare));
+    if (kind == QLatin1String("lookalike"))
+        buildLookalike(bare);
     if (kind == QLatin1String("program") || idle) {
         program = std::make_unique<TProgram>(benchEnvironment(dir, prompter, sound));
         window = &program->Form1();
@@ -277,13 +377,17 @@ int main(int argc, char** argv)
     QStringList table;
     if (starts > 0) {
         QList<double> barePaint, bareProcess, bareKib, paint, process, kib, labelPaint, labelKib,
-            windowPaint, bareWindowPaint, labelWindowPaint;
+            windowPaint, bareWindowPaint, labelWindowPaint, lookalikePaint, lookalikeKib;
         for (int i = 0; i < starts; ++i) {
             const Start bare = startOnce(QStringLiteral("bare"));
             const Start label = startOnce(QStringLiteral("label"));
+            const Start lookalike = startOnce(QStringLiteral("lookalike"));
             const Start program = startOnce(QStringLiteral("program"));
-            if (bare.paintMs < 0 || label.paintMs < 0 || program.paintMs < 0)
+            if (bare.paintMs < 0 || label.paintMs < 0 || lookalike.paintMs < 0 ||
+                program.paintMs < 0)
                 return fail(QStringLiteral("a child did not paint"));
+            lookalikePaint << lookalike.paintMs;
+            lookalikeKib << lookalike.peakKib;
             labelPaint << label.paintMs;
             windowPaint << program.windowPaintMs;
             bareWindowPaint << bare.windowPaintMs;
@@ -320,6 +424,16 @@ int main(int argc, char** argv)
                      .arg(median(paint) / median(labelPaint), 0, 'f', 2)
                      .arg(median(labelKib) / 1024, 0, 'f', 1)
                      .arg(median(kib) / median(labelKib), 0, 'f', 2);
+        table << QStringLiteral("| Reference: a window of the same widget kinds and texts, none of "
+                                "the program's code | first paint %1 ms = %2x the bare window (the "
+                                "program %3x), peak memory %4 MiB = %5x the bare window (the "
+                                "program %6x) | - | - |")
+                     .arg(median(lookalikePaint), 0, 'f', 1)
+                     .arg(median(lookalikePaint) / median(barePaint), 0, 'f', 2)
+                     .arg(median(paint) / median(lookalikePaint), 0, 'f', 2)
+                     .arg(median(lookalikeKib) / 1024, 0, 'f', 1)
+                     .arg(median(lookalikeKib) / median(bareKib), 0, 'f', 2)
+                     .arg(median(kib) / median(lookalikeKib), 0, 'f', 2);
         table << QStringLiteral("| Reference: to the window's own paint event, before its "
                                 "children are painted | the program %1 ms = %2x the bare "
                                 "window (%3 ms), %4x the labelled one (%5 ms) | - | - |")
