@@ -66,6 +66,8 @@ private slots:
     void resetByMenu();
     void parameterTester_data();
     void parameterTester();
+    void commandsThatChangeTheBoardForgetItsValues_data();
+    void commandsThatChangeTheBoardForgetItsValues();
     void restoreBoxesStayAsClicked();
     void updateRunsTheToolBesideTheProgram();
     void updateRestoresAndTheMarksFollow();
@@ -189,6 +191,52 @@ void TstAppMaintenance::parameterTester()
     factory()->ScrollBarTestParam()->setValue(0);
     QCOMPARE(factory()->TestVal()->text(), QStringLiteral("0"));
     QCOMPARE(m_sim->sentLines(), connected ? (QStringList{"300=12!", "254=0!"}) : QStringList());
+}
+
+void TstAppMaintenance::commandsThatChangeTheBoardForgetItsValues_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Factory Restore") << "factory restore";
+    QTest::newRow("Reset ZR5") << "reset menu";
+    QTest::newRow("System Reset (9999)") << "system reset";
+    QTest::newRow("parameter tester") << "tester";
+}
+
+// The board's value of 430 changes behind the pages: a reset drops what was
+// not stored, a factory restore replaces the stored values, the tester writes
+// any parameter. What the window knew of it must not stay, or "Send Changed
+// Params" would pass over the user's value as already on the board.
+void TstAppMaintenance::commandsThatChangeTheBoardForgetItsValues()
+{
+    QFETCH(QString, command);
+    makeForm();
+    connectBoard();
+    m_session->ZR5Record().FirmwareVersion = 3.81;
+    TAdvancedPage* advanced = m_form->PageArea()->AdvancedPage();
+    board().setValue(430, 1, true);
+    if (command == "factory restore") {
+        QTest::mouseClick(advanced->BtnSaveFactory(), Qt::LeftButton);
+        board().setValue(430, 3, true);
+    } else {
+        board().setValue(430, 3, command != "reset menu" && command != "system reset");
+    }
+    TBoardImage& image = m_session->BoardImage();
+    image.Confirm(430, 3);
+
+    if (command == "factory restore") {
+        QTest::mouseClick(advanced->BtnRestoreFactory(), Qt::LeftButton);
+    } else if (command == "reset menu") {
+        m_form->MainMenu1()->ResetZR51()->trigger();
+    } else if (command == "system reset") {
+        QTest::mouseClick(factory()->BitBtn(3), Qt::LeftButton);
+    } else {
+        factory()->TestParam()->setText(QStringLiteral("430"));
+        factory()->ScrollBarTestParam()->setValue(1);
+    }
+
+    QCOMPARE(board().value(430), 1);
+    const std::optional<int> known = image.ValueOf(430);
+    QVERIFY2(!known || *known == 1, qPrintable(QString::number(known.value_or(-1))));
 }
 
 void TstAppMaintenance::restoreBoxesStayAsClicked()
