@@ -665,21 +665,37 @@ void TestUploads::dspReplyRule()
 
 void TestUploads::productionDsp_data()
 {
-    QTest::addColumn<bool>("dspFails");
-    QTest::newRow("copied") << false;
-    QTest::newRow("copy failed") << true;
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<TErrorKind>("kind");
+    QTest::newRow("copied") << ""
+                            << "" << TErrorKind::noErr;
+    QTest::newRow("copy failed") << "fails"
+                                 << "##### Error: Reverb DSP transfer failed"
+                                 << TErrorKind::FlashErr;
+    // Nothing says the copy was made: the run must not pass the board.
+    QTest::newRow("board silent") << "silent"
+                                  << "##### Error: No reply from ZR5 to the Reverb DSP transfer"
+                                  << TErrorKind::TimeOutErr;
 }
 
 void TestUploads::productionDsp()
 {
-    QFETCH(bool, dspFails);
-    board().options().dspFails = dspFails;
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    QFETCH(TErrorKind, kind);
+    board().options().dspFails = fault == "fails";
+    if (fault == "silent")
+        board().options().fault = BoardOptions::Fault::Silent;
     m_dsp->ProductionDspTransfer();
     QCOMPARE(m_host.lines.constFirst(), QStringLiteral("Program transfer to Reverb DSP..."));
     QCOMPARE(sent().constFirst(), QStringLiteral("SFX=10"));
-    QCOMPARE(m_host.lines.contains("##### Error: Reverb DSP transfer failed"), dspFails);
-    QCOMPARE(m_com->ErrorKind(), dspFails ? TErrorKind::FlashErr : TErrorKind::noErr);
-    QCOMPARE(m_com->ErrorCount(), dspFails ? 1 : 0);
+    for (const QString& error : {QStringLiteral("##### Error: Reverb DSP transfer failed"),
+                                 QStringLiteral("##### Error: No reply from ZR5 to the Reverb DSP "
+                                                "transfer")})
+        QCOMPARE(m_host.lines.contains(error), error == line);
+    QCOMPARE(m_com->ErrorKind(), kind);
+    QCOMPARE(m_com->ErrorCount(), line.isEmpty() ? 0 : 1);
     QCOMPARE(sent().constLast(), QStringLiteral("253?")); // the board is waited for
 }
 
