@@ -61,13 +61,12 @@ void TDspUpdate::BtnDSPClick()
     m_host.ConsoleLine(QStringLiteral("Reading FV-1 Reverb DSP binary..."));
     Clock::current().waitProcessingEvents(0);
     const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kSlot);
-    if (outcome != TBlockTransfer::Outcome::Sent) {
-        // No copy into the DSP from an incomplete slot.
+    // No copy into the DSP from an incomplete slot, nor after a cancel; the
+    // session the image opened is closed either way.
+    if (outcome != TBlockTransfer::Outcome::Sent || Stopped()) {
         TDataFlashUploads::EndSession(m_com, m_host);
         return;
     }
-    if (Stopped())
-        return;
     m_host.SetProgress(0);
     m_host.VerboseLine(
         m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));

@@ -59,17 +59,19 @@ void TFpgaUpdate::UpdateFPGAClick()
     m_host.ConsoleLine(QStringLiteral("Reading FPGA configuration..."));
     ProcessPendingEvents();
     polls.WaitForBoard();
-    if (m_transfer.TransferFile(path, kFpgaSlot) != TBlockTransfer::Outcome::Sent) {
+    // Whatever ends the update from here, the session the image opened is
+    // closed (while there is a board to tell).
+    if (m_transfer.TransferFile(path, kFpgaSlot) != TBlockTransfer::Outcome::Sent || Stopped()) {
         TDataFlashUploads::EndSession(m_com, m_host);
         return;
     }
-    if (Stopped())
-        return;
 
     polls.WaitForBoard();
     m_identification.ReadBoardInfo();
-    if (Stopped())
+    if (Stopped()) {
+        TDataFlashUploads::EndSession(m_com, m_host);
         return;
+    }
 
     if (m_identification.FpgaConfigMissing()) {
         // Without a working sound engine the rest of the set would not run.

@@ -101,6 +101,8 @@ private slots:
     void fileThatCannotBeSentIsRefusedBeforeTheErase();
     void cableLostDuringATableIsNotDone();
     void productionFpgaThatFailsIsSevere();
+    void sessionIsClosedWhateverEndsTheUpload_data();
+    void sessionIsClosedWhateverEndsTheUpload();
 
 private:
     enum Handler
@@ -857,3 +859,47 @@ void TestUploads::productionFpgaThatFailsIsSevere()
 
 QTEST_GUILESS_MAIN(TestUploads)
 #include "tst_uploads.moc"
+
+void TestUploads::sessionIsClosedWhateverEndsTheUpload_data()
+{
+    QTest::addColumn<int>("handler");
+    QTest::addColumn<bool>("emptyMember");
+    QTest::newRow("set with an empty file") << int(UpdateAll) << true;
+    QTest::newRow("FPGA cancelled as its image ends") << int(Fpga) << false;
+    QTest::newRow("reverb DSP cancelled as its image ends") << int(Dsp) << false;
+}
+
+// The board's DataFlash session, opened for the first image, is closed
+// again however the handler ends: by a file of the set that cannot be read
+// (its error box), or by a cancel that comes after the image went whole.
+void TestUploads::sessionIsClosedWhateverEndsTheUpload()
+{
+    QFETCH(int, handler);
+    QFETCH(bool, emptyMember);
+    const QString name = handler == Fpga ? "fpga_24070101.bit" : "zr_chain.dat";
+    m_prompter.fileNames << write(name, image(128 * 4), "set");
+    if (emptyMember) {
+        QVERIFY(!write("zr_midi.dat", QByteArray(), "set").isEmpty());
+    } else {
+        // The last wait of the image: the user's click lands there.
+        m_host.onWait = [this](int ms) {
+            if (ms == 250 && m_host.lines.contains("Packets sent: 4"))
+                m_host.cancelFlag = 1;
+        };
+    }
+
+    try {
+        run(Handler(handler));
+        QVERIFY(!emptyMember);
+    } catch (const EZr5Error& error) {
+        QVERIFY2(emptyMember && error.message().contains("is empty"), qPrintable(error.message()));
+    }
+
+    QVERIFY(m_host.lines.contains("Packets sent: 4"));
+    const QStringList lines = sent();
+    QVERIFY(lines.contains("DFS=0!"));
+    QVERIFY2(lines.lastIndexOf("DFS=1!") > lines.lastIndexOf(QRegularExpression("^(DFS=0!|DFX )")),
+             qPrintable(lines.join(' ')));
+    QVERIFY(!lines.contains("SFX=10!"));
+    QVERIFY(!m_host.lines.contains("Done."));
+}
