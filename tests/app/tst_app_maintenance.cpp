@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -325,11 +326,14 @@ void TstAppMaintenance::updateRestoresAndTheMarksFollow()
     m_form->UpdateBox()->CheckRestoreMidi()->setChecked(false);
     m_form->UpdateBox()->CheckRestorePresets()->setChecked(true);
     m_prompter.fileNames.enqueue(hex);
+    // A step from before the update, which the backup makes another time's.
+    m_form->UndoStack()->push(new QUndoCommand(QStringLiteral("Edit Organ Model")));
 
     QTest::mouseClick(m_form->UpdateBox()->UpdateAVR(), Qt::LeftButton);
 
     const QStringList lines = consoleLines();
     QVERIFY2(lines.contains("Done."), qPrintable(lines.join('\n')));
+    QCOMPARE(m_form->UndoStack()->count(), 0);
     QCOMPARE(board().value(430), 3);
     // The organ and preset pages were written back and the board answered
     // every value; the MIDI CC page was not, and the new firmware's values
