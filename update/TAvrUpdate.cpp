@@ -367,8 +367,11 @@ bool TAvrUpdate::WriteBackupSet()
 TPageModel::Pages TAvrUpdate::RestoredPages() const
 {
     TPageModel::Pages pages;
+    // The rotary speaker is part of the organ's sound, and the new firmware
+    // starts it from its own values too: without it here the update would
+    // lose the user's rotary settings with every box ticked.
     if (m_record.RestoreOrgan)
-        pages |= TPageModel::OrganPage;
+        pages |= TPageModel::OrganPage | TPageModel::RotaryPage;
     if (m_record.RestoreMidi)
         pages |= TPageModel::MidiCCPage;
     if (m_record.RestorePresets)
