@@ -90,6 +90,8 @@ private:
     bool ToolExists() const;
     TToolResult RunTool(const QString& parameters, const QString& cablePath);
     bool FilesAreValid(const QString& flashFile, const QString& eepromFile);
+    // False (reported) when a ticked restore box names a page without rows.
+    bool ChosenPagesHaveTables();
     bool ResumeFromBootLoader();
     void ShowSetInPages(TPageModel::Pages pages);
     // The pages the restore boxes choose.

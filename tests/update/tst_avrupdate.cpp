@@ -78,6 +78,8 @@ private slots:
     void allRestoreBoxesOff();
     void rotaryComesBackWithTheOrgan_data();
     void rotaryComesBackWithTheOrgan();
+    void pageWithoutTableStopsBeforeTheBoardIsTouched_data();
+    void pageWithoutTableStopsBeforeTheBoardIsTouched();
     void toolMissing();
     void notConnected();
     void dialogCancelled();
@@ -608,6 +610,36 @@ void TestAvrUpdate::rotaryComesBackWithTheOrgan()
     // The page shows what was written back.
     if (organ)
         QCOMPARE(m_pages.rotary().cell(TPageTable::valueColumn, 1), QStringLiteral("77"));
+}
+
+void TestAvrUpdate::pageWithoutTableStopsBeforeTheBoardIsTouched_data()
+{
+    QTest::addColumn<bool>("organ");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("organ") << true << "Organ Defaults";
+    QTest::newRow("MIDI CC") << false << "Midi Custom";
+}
+
+// A page whose table file was missing at start holds no rows: its settings
+// could be neither kept nor written back, and would be lost to the new
+// firmware's values under a ticked box and a "Done.".
+void TestAvrUpdate::pageWithoutTableStopsBeforeTheBoardIsTouched()
+{
+    QFETCH(bool, organ);
+    QFETCH(QString, box);
+    (organ ? m_pages.organ() : m_pages.midiCC()) = TPageTable(0, 0);
+    boxes(true, true, true);
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    m_update->UpdateAVRClick();
+
+    const QString last = m_host->lines.constLast();
+    QVERIFY2(last.startsWith("##### Error: ") && last.contains(box) &&
+                 last.endsWith("firmware update stopped, the board was not changed"),
+             qPrintable(last));
+    QVERIFY(!m_host->lines.contains(kDone));
+    QCOMPARE(countSent("9980=0"), 0);
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(!m_engine->inBootLoader());
 }
 
 void TestAvrUpdate::toolMissing()
