@@ -490,7 +490,16 @@ void TestUploads::fpgaUpdate()
     QCOMPARE(flash().state(0), setUploaded && withCore ? State::Written : State::Factory);
     if (setUploaded && withCore)
         QCOMPARE(flash().contents(0), asBlocks(core));
-    QCOMPARE(m_host.lines.at(m_host.lines.size() - 2), QStringLiteral("Done."));
+    // A board left without a valid configuration is no finished update.
+    if (setUploaded) {
+        QCOMPARE(m_host.lines.at(m_host.lines.size() - 2), QStringLiteral("Done."));
+    } else {
+        QVERIFY(!m_host.lines.contains("Done."));
+        QCOMPARE(m_host.lines.constLast(),
+                 QStringLiteral("##### Error: The board reports no valid FPGA configuration after "
+                                "the update - the scan cores and the other images were not "
+                                "uploaded"));
+    }
     // The session opened for the images is closed as every upload closes it.
     const QStringList lines = sent();
     QVERIFY(lines.lastIndexOf("DFS=1!") > lines.lastIndexOf(QRegularExpression("^DFX ")));
