@@ -508,7 +508,8 @@ void TForm1::BuildUploads()
 
 void TForm1::BuildMaintenance()
 {
-    m_maintenanceView = std::make_unique<TMaintenanceView>([this] { ClearSwitches(); });
+    m_maintenanceView =
+        std::make_unique<TMaintenanceView>([this] { ClearSwitches(); }, m_session.BoardImage());
     m_maintenance = std::make_unique<TMaintenance>(*m_com, m_record, *m_console, *m_identification,
                                                    *m_maintenanceView);
     m_avrUpdateView = std::make_unique<TAvrUpdateView>(

@@ -18,6 +18,7 @@ TMaintenance::TMaintenance(TZr5Com& com, TZR5Record& record, OperationHost& host
 void TMaintenance::SystemReset()
 {
     m_com.QueryParam(TBoardCommand::kSystemReset);
+    m_view.ForgetBoardValues(kAllParameters);
     m_host.FlashBusyLed();
     m_host.WaitMs(1000);
     TBoardPolls(m_com, m_host).WaitForBoard();
@@ -37,18 +38,19 @@ void TMaintenance::BtnSaveFactoryClick()
 {
     FactoryCommand(TBoardCommand::SaveFactoryDefaults(),
                    QStringLiteral("##### Error: no board/user info found, EEPROM not initialized"),
-                   true, QStringLiteral("Current configuration saved to Factory Defaults"));
+                   true, QStringLiteral("Current configuration saved to Factory Defaults"), false);
 }
 
 void TMaintenance::BtnRestoreFactoryClick()
 {
     FactoryCommand(TBoardCommand::RestoreFactoryDefaults(),
                    QStringLiteral("##### Error: EEPROM was not saved to DataFlash"), false,
-                   QStringLiteral("Configuration restored from Factory Defaults"));
+                   QStringLiteral("Configuration restored from Factory Defaults"), true);
 }
 
 void TMaintenance::FactoryCommand(const QString& command, const QString& errorLine,
-                                  bool replyVerbose, const QString& successLine)
+                                  bool replyVerbose, const QString& successLine,
+                                  bool replacesValues)
 {
     m_host.SetCancelFlag(0);
     m_host.ConsoleLine(QStringLiteral("Processing Factory Defaults..."));
@@ -62,6 +64,9 @@ void TMaintenance::FactoryCommand(const QString& command, const QString& errorLi
     } else {
         m_host.FlashBusyLed();
         m_host.VerboseLine(m_com.SendCommand(command, TBoardCommand::kFactoryDefaultsWaitMs));
+        // Whether or not it confirms, a restore may have replaced them all.
+        if (replacesValues)
+            m_view.ForgetBoardValues(kAllParameters);
         // The board confirms a finished save or restore with a second line.
         const QString confirmation = m_com.ReadReply(500);
         if (confirmation == TZr5Com::NoReply) {
@@ -131,6 +136,7 @@ void TMaintenance::BitBtn3Click()
 {
     ReloadCommand(false, [this] {
         m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kSystemReset));
+        m_view.ForgetBoardValues(kAllParameters);
         m_host.WaitMs(3000);
         for (const int wait : {3000, 3000, 2000, 2000, 2000})
             VerboseReply(wait);
@@ -146,8 +152,13 @@ int TMaintenance::TestParamNumber(const QString& paramText)
 
 void TMaintenance::ScrollBarTestParamChange(const QString& paramText, int position)
 {
-    if (m_com.Connected())
-        m_com.SetParam(TestParamNumber(paramText), position, false);
+    if (!m_com.Connected())
+        return;
+    const int number = TestParamNumber(paramText);
+    m_com.SetParam(number, position, false);
+    // Written behind the pages, and volatile: what the board holds is
+    // learnt again by the next read.
+    m_view.ForgetBoardValues(number);
 }
 
 QString TMaintenance::SpinButton1UpClick(const QString& paramText)

@@ -51,8 +51,11 @@ public:
     static int TestParamNumber(const QString& paramText);
 
 private:
+    static constexpr int kAllParameters = -1;
+
+    // replacesValues: the command may change the board's parameter values.
     void FactoryCommand(const QString& command, const QString& errorLine, bool replyVerbose,
-                        const QString& successLine);
+                        const QString& successLine, bool replacesValues);
     // The reload and reset buttons' common frame around their exchange.
     void ReloadCommand(bool clearCancel, const std::function<void()>& exchange);
     void VerboseReply(int timeoutMs);

@@ -12,7 +12,8 @@ public:
 
     // Lets the window draw itself before the tool takes over.
     virtual void Repaint() = 0;
-    // The organ and MIDI CC grids show their tables again.
+    // The page tables were replaced: the grids show them again, and no
+    // earlier edit of the pages can be undone.
     virtual void ShowTables() = 0;
     // The preset pages and tables, see TPresetPages.
     virtual void StateToControls() = 0;

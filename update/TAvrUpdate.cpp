@@ -137,7 +137,7 @@ void TAvrUpdate::UpdateAVRClick()
     // A board that an earlier run left in its boot loader cannot be read:
     // its settings are in the set taken before that run.
     const bool resumed = m_leftInBootLoader && ResumeFromBootLoader();
-    if (!resumed && !BackupBoardData())
+    if (!resumed && (!ChosenPagesHaveTables() || !BackupBoardData()))
         return;
     const QString eepromFile = EepromFileOf(flashFile);
     if (!QFileInfo(eepromFile).isFile()) {
@@ -222,6 +222,27 @@ void TAvrUpdate::UpdateAVRClick()
     m_host.ConsoleLine(QStringLiteral("Click <Finalize> to set Factory Defaults"));
     m_sound.Play(QStringLiteral("ding.wav"));
     m_host.ReportDone();
+}
+
+bool TAvrUpdate::ChosenPagesHaveTables()
+{
+    // A page whose table file was missing at start has no rows: its values
+    // could be neither kept nor written back.
+    const QPair<bool, QString> pages[] = {
+        {m_record.RestoreOrgan && m_pages.organ().dataRowCount() == 0,
+         QStringLiteral("Organ Defaults")},
+        {m_record.RestoreMidi && m_pages.midiCC().dataRowCount() == 0,
+         QStringLiteral("Midi Custom")}};
+    for (const auto& [empty, box] : pages) {
+        if (empty) {
+            m_host.ConsoleLine(QStringLiteral("##### Error: No table is loaded for \"") + box +
+                               QStringLiteral("\": its settings could not be restored after the "
+                                              "update. Load the table or untick the box") +
+                               kBoardUntouched);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TAvrUpdate::ResumeFromBootLoader()
@@ -367,8 +388,11 @@ bool TAvrUpdate::WriteBackupSet()
 TPageModel::Pages TAvrUpdate::RestoredPages() const
 {
     TPageModel::Pages pages;
+    // The rotary speaker is part of the organ's sound, and the new firmware
+    // starts it from its own values too: without it here the update would
+    // lose the user's rotary settings with every box ticked.
     if (m_record.RestoreOrgan)
-        pages |= TPageModel::OrganPage;
+        pages |= TPageModel::OrganPage | TPageModel::RotaryPage;
     if (m_record.RestoreMidi)
         pages |= TPageModel::MidiCCPage;
     if (m_record.RestorePresets)

@@ -24,7 +24,8 @@ struct TZR5Record;
 // programming tool. Before the board is touched, every value it holds is read
 // and kept as a backup set on disk; the update does not go on without a
 // complete one. The restore boxes (mirrored in the state record) choose what
-// is sent back once the new firmware runs; any set can be put back later by
+// is sent back once the new firmware runs (the organ box brings the rotary
+// page back with the organ page); any set can be put back later by
 // RestoreFromBackupClick. A tool that does not end well stops the flow: the
 // board then waits in its boot loader, and the next update flashes it again
 // and restores from the set already taken.
@@ -89,6 +90,8 @@ private:
     bool ToolExists() const;
     TToolResult RunTool(const QString& parameters, const QString& cablePath);
     bool FilesAreValid(const QString& flashFile, const QString& eepromFile);
+    // False (reported) when a ticked restore box names a page without rows.
+    bool ChosenPagesHaveTables();
     bool ResumeFromBootLoader();
     void ShowSetInPages(TPageModel::Pages pages);
     // The pages the restore boxes choose.

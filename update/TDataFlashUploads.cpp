@@ -1,6 +1,7 @@
 #include "TDataFlashUploads.h"
 
 #include "Clock.h"
+#include "EZr5Error.h"
 #include "OperationHost.h"
 #include "TBlockTransfer.h"
 #include "TBoardCommand.h"
@@ -103,15 +104,23 @@ bool TDataFlashUploads::UploadFileSet(const QString& folder)
                 allSent = false;
         }
     };
-    m_host.ConsoleLine(QStringLiteral("Reading all scan cores..."));
-    ProcessPendingEvents();
-    uploadRange(0, kFirstTaper);
-    m_host.ConsoleLine(QStringLiteral("Reading all tapering files..."));
-    ProcessPendingEvents();
-    uploadRange(kFirstTaper, kFir);
-    m_host.ConsoleLine(QStringLiteral("Reading FIR coeff file..."));
-    ProcessPendingEvents();
-    uploadRange(kFir, kFileSetSize);
+    try {
+        m_host.ConsoleLine(QStringLiteral("Reading all scan cores..."));
+        ProcessPendingEvents();
+        uploadRange(0, kFirstTaper);
+        m_host.ConsoleLine(QStringLiteral("Reading all tapering files..."));
+        ProcessPendingEvents();
+        uploadRange(kFirstTaper, kFir);
+        m_host.ConsoleLine(QStringLiteral("Reading FIR coeff file..."));
+        ProcessPendingEvents();
+        uploadRange(kFir, kFileSetSize);
+    } catch (const EZr5Error&) {
+        // A file that cannot be read ends the operation with its error box;
+        // the images before it opened the session, which is closed here as
+        // the callers would.
+        EndSession(m_com, m_host);
+        throw;
+    }
     if (m_host.CancelRequested()) {
         m_host.ReportCancelled();
         allSent = false;

@@ -30,6 +30,22 @@ bool TDspUpdate::DspReplyFailed(const QString& reply)
     return reply.right(n).contains(QLatin1Char('#'));
 }
 
+bool TDspUpdate::ReplyConfirmsCopy(const QString& reply, const QString& after)
+{
+    if (reply == TZr5Com::NoReply) {
+        m_host.ConsoleLine(
+            QStringLiteral("##### Error: No reply from ZR5 to the Reverb DSP transfer"));
+        m_com.SetError(TErrorKind::TimeOutErr);
+        return false;
+    }
+    if (DspReplyFailed(reply) || DspReplyFailed(after)) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: Reverb DSP transfer failed"));
+        m_com.SetError(TErrorKind::FlashErr);
+        return false;
+    }
+    return true;
+}
+
 void TDspUpdate::BtnDSPClick()
 {
     m_host.SetCancelFlag(0);
@@ -45,13 +61,12 @@ void TDspUpdate::BtnDSPClick()
     m_host.ConsoleLine(QStringLiteral("Reading FV-1 Reverb DSP binary..."));
     Clock::current().waitProcessingEvents(0);
     const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kSlot);
-    if (outcome != TBlockTransfer::Outcome::Sent) {
-        // No copy into the DSP from an incomplete slot.
+    // No copy into the DSP from an incomplete slot, nor after a cancel; the
+    // session the image opened is closed either way.
+    if (outcome != TBlockTransfer::Outcome::Sent || Stopped()) {
         TDataFlashUploads::EndSession(m_com, m_host);
         return;
     }
-    if (Stopped())
-        return;
     m_host.SetProgress(0);
     m_host.VerboseLine(
         m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
@@ -86,17 +101,8 @@ void TDspUpdate::BtnDSPClick()
                           Prompter::Buttons::Ok);
     // The DSP keeps its old program when the copy failed or was never
     // confirmed: that is not a finished update.
-    if (copied == TZr5Com::NoReply) {
-        m_host.ConsoleLine(
-            QStringLiteral("##### Error: No reply from ZR5 to the Reverb DSP transfer"));
-        m_com.SetError(TErrorKind::TimeOutErr);
+    if (!ReplyConfirmsCopy(copied, after))
         return;
-    }
-    if (DspReplyFailed(copied) || DspReplyFailed(after)) {
-        m_host.ConsoleLine(QStringLiteral("##### Error: Reverb DSP transfer failed"));
-        m_com.SetError(TErrorKind::FlashErr);
-        return;
-    }
     m_host.ReportDone();
 }
 
@@ -107,10 +113,9 @@ void TDspUpdate::ProductionDspTransfer()
         m_com.SendCommand(TBoardCommand::DspLoadChecked(), TBoardCommand::kDspLoadWaitMs);
     if (Stopped())
         return;
-    if (DspReplyFailed(reply)) {
-        m_host.ConsoleLine(QStringLiteral("##### Error: Reverb DSP transfer failed"));
-        m_com.SetError(TErrorKind::FlashErr);
-    }
+    // A copy that no reply confirms is no success either; the caller offers
+    // to repeat the step.
+    ReplyConfirmsCopy(reply);
     TBoardPolls(m_com, m_host).WaitForBoard();
 }
 

@@ -22,13 +22,17 @@ public:
     // The user's update with its jumper boxes ("Update DSP").
     void BtnDSPClick();
     // The production copy from slot 10 into the DSP; a failure is counted as
-    // FlashErr. The caller reads the cancel flag and the counted errors.
+    // FlashErr, a copy the board does not answer as TimeOutErr. The caller
+    // reads the cancel flag and the counted errors.
     void ProductionDspTransfer();
 
     // True when the board's reply to the copy command reports a failure.
     static bool DspReplyFailed(const QString& reply);
 
 private:
+    // Whether the replies to the copy command (and the line after it) tell
+    // of a copy made; reports and counts the error when not.
+    bool ReplyConfirmsCopy(const QString& reply, const QString& after = QString());
     // The cancel flag is set, or the link is gone.
     bool Stopped() const;
 

@@ -19,6 +19,13 @@ void ProcessPendingEvents()
 {
     Clock::current().waitProcessingEvents(0);
 }
+
+// The versions a board reports while its DataFlash holds no configuration
+// it can load.
+bool NoConfiguration(const QString& fpgaVersion)
+{
+    return fpgaVersion == QLatin1String("00000000") || fpgaVersion == QLatin1String("FFFFFFFF");
+}
 } // namespace
 
 TFpgaUpdate::TFpgaUpdate(TBlockTransfer& transfer, TDataFlashUploads& uploads,
@@ -59,22 +66,33 @@ void TFpgaUpdate::UpdateFPGAClick()
     m_host.ConsoleLine(QStringLiteral("Reading FPGA configuration..."));
     ProcessPendingEvents();
     polls.WaitForBoard();
-    if (m_transfer.TransferFile(path, kFpgaSlot) != TBlockTransfer::Outcome::Sent) {
+    // Whatever ends the update from here, the session the image opened is
+    // closed (while there is a board to tell).
+    if (m_transfer.TransferFile(path, kFpgaSlot) != TBlockTransfer::Outcome::Sent || Stopped()) {
         TDataFlashUploads::EndSession(m_com, m_host);
         return;
     }
-    if (Stopped())
-        return;
 
     polls.WaitForBoard();
     m_identification.ReadBoardInfo();
-    if (Stopped())
+    if (Stopped()) {
+        TDataFlashUploads::EndSession(m_com, m_host);
         return;
+    }
 
     if (m_identification.FpgaConfigMissing()) {
         // Without a working sound engine the rest of the set would not run.
         m_identification.PromptRemoveConfDis();
         TDataFlashUploads::EndSession(m_com, m_host);
+        // The image went up whole, but the board cannot use it: the user
+        // must not leave with a board that has no sound engine and "Done.".
+        if (NoConfiguration(m_record.FPGAversion)) {
+            m_host.ConsoleLine(
+                QStringLiteral("##### Error: The board reports no valid FPGA configuration after "
+                               "the update - the scan cores and the other images were not "
+                               "uploaded"));
+            return;
+        }
     } else {
         ProcessPendingEvents();
         const bool allSent = m_uploads.UploadFileSet(TDataFlashUploads::FolderOf(path));

@@ -1,8 +1,10 @@
 #include "TAvrUpdateView.h"
 
+#include "TLiveSend.h"
 #include "TPageArea.h"
 
 #include <QInputDialog>
+#include <QUndoStack>
 #include <QWidget>
 
 void TAvrUpdateView::Repaint()
@@ -13,6 +15,10 @@ void TAvrUpdateView::Repaint()
 void TAvrUpdateView::ShowTables()
 {
     m_pageArea.ShowGrids();
+    // The pages now hold the board's values or a backup set's: an earlier
+    // step would put back a table or a value of another time.
+    if (QUndoStack* undo = m_pageArea.LiveSend()->UndoStack())
+        undo->clear();
 }
 
 void TAvrUpdateView::StateToControls()

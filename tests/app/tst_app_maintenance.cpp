@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ private slots:
     void resetByMenu();
     void parameterTester_data();
     void parameterTester();
+    void commandsThatChangeTheBoardForgetItsValues_data();
+    void commandsThatChangeTheBoardForgetItsValues();
     void restoreBoxesStayAsClicked();
     void updateRunsTheToolBesideTheProgram();
     void updateRestoresAndTheMarksFollow();
@@ -191,6 +194,52 @@ void TstAppMaintenance::parameterTester()
     QCOMPARE(m_sim->sentLines(), connected ? (QStringList{"300=12!", "254=0!"}) : QStringList());
 }
 
+void TstAppMaintenance::commandsThatChangeTheBoardForgetItsValues_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Factory Restore") << "factory restore";
+    QTest::newRow("Reset ZR5") << "reset menu";
+    QTest::newRow("System Reset (9999)") << "system reset";
+    QTest::newRow("parameter tester") << "tester";
+}
+
+// The board's value of 430 changes behind the pages: a reset drops what was
+// not stored, a factory restore replaces the stored values, the tester writes
+// any parameter. What the window knew of it must not stay, or "Send Changed
+// Params" would pass over the user's value as already on the board.
+void TstAppMaintenance::commandsThatChangeTheBoardForgetItsValues()
+{
+    QFETCH(QString, command);
+    makeForm();
+    connectBoard();
+    m_session->ZR5Record().FirmwareVersion = 3.81;
+    TAdvancedPage* advanced = m_form->PageArea()->AdvancedPage();
+    board().setValue(430, 1, true);
+    if (command == "factory restore") {
+        QTest::mouseClick(advanced->BtnSaveFactory(), Qt::LeftButton);
+        board().setValue(430, 3, true);
+    } else {
+        board().setValue(430, 3, command != "reset menu" && command != "system reset");
+    }
+    TBoardImage& image = m_session->BoardImage();
+    image.Confirm(430, 3);
+
+    if (command == "factory restore") {
+        QTest::mouseClick(advanced->BtnRestoreFactory(), Qt::LeftButton);
+    } else if (command == "reset menu") {
+        m_form->MainMenu1()->ResetZR51()->trigger();
+    } else if (command == "system reset") {
+        QTest::mouseClick(factory()->BitBtn(3), Qt::LeftButton);
+    } else {
+        factory()->TestParam()->setText(QStringLiteral("430"));
+        factory()->ScrollBarTestParam()->setValue(1);
+    }
+
+    QCOMPARE(board().value(430), 1);
+    const std::optional<int> known = image.ValueOf(430);
+    QVERIFY2(!known || *known == 1, qPrintable(QString::number(known.value_or(-1))));
+}
+
 void TstAppMaintenance::restoreBoxesStayAsClicked()
 {
     makeForm();
@@ -277,11 +326,14 @@ void TstAppMaintenance::updateRestoresAndTheMarksFollow()
     m_form->UpdateBox()->CheckRestoreMidi()->setChecked(false);
     m_form->UpdateBox()->CheckRestorePresets()->setChecked(true);
     m_prompter.fileNames.enqueue(hex);
+    // A step from before the update, which the backup makes another time's.
+    m_form->UndoStack()->push(new QUndoCommand(QStringLiteral("Edit Organ Model")));
 
     QTest::mouseClick(m_form->UpdateBox()->UpdateAVR(), Qt::LeftButton);
 
     const QStringList lines = consoleLines();
     QVERIFY2(lines.contains("Done."), qPrintable(lines.join('\n')));
+    QCOMPARE(m_form->UndoStack()->count(), 0);
     QCOMPARE(board().value(430), 3);
     // The organ and preset pages were written back and the board answered
     // every value; the MIDI CC page was not, and the new firmware's values

@@ -76,6 +76,10 @@ private slots:
     void missingEepromFileStopsAfterTheBackup();
     void unwrittenBackupIsSaidOfThatUpdateOnly();
     void allRestoreBoxesOff();
+    void rotaryComesBackWithTheOrgan_data();
+    void rotaryComesBackWithTheOrgan();
+    void pageWithoutTableStopsBeforeTheBoardIsTouched_data();
+    void pageWithoutTableStopsBeforeTheBoardIsTouched();
     void toolMissing();
     void notConnected();
     void dialogCancelled();
@@ -578,6 +582,64 @@ void TestAvrUpdate::allRestoreBoxesOff()
     QCOMPARE(imageClaimsNotHeld(), QStringList());
     QCOMPARE(m_host->lines.mid(m_host->lines.size() - 3),
              (QStringList{QString(), kDone, QString()}));
+}
+
+void TestAvrUpdate::rotaryComesBackWithTheOrgan_data()
+{
+    QTest::addColumn<bool>("organ");
+    QTest::newRow("organ box on") << true;
+    QTest::newRow("organ box off") << false;
+}
+
+// The new firmware starts the rotary page from its own values like every
+// other; the organ box, which brings back the organ's sound, brings back the
+// rotary speaker's with it.
+void TestAvrUpdate::rotaryComesBackWithTheOrgan()
+{
+    QFETCH(bool, organ);
+    QVERIFY(TPageModel::LoadPageTableFile(m_pages.rotary(),
+                                          QStringLiteral(ZR5_DATA_DIR) + "/zr5_rotary_defaults.csv")
+                .ok());
+    boxes(organ, false, false);
+    m_engine->setValue(600, 77, true);
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    m_update->UpdateAVRClick();
+
+    QVERIFY(m_host->lines.contains(kDone));
+    QCOMPARE(m_engine->value(600) == 77, organ);
+    // The page shows what was written back.
+    if (organ)
+        QCOMPARE(m_pages.rotary().cell(TPageTable::valueColumn, 1), QStringLiteral("77"));
+}
+
+void TestAvrUpdate::pageWithoutTableStopsBeforeTheBoardIsTouched_data()
+{
+    QTest::addColumn<bool>("organ");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("organ") << true << "Organ Defaults";
+    QTest::newRow("MIDI CC") << false << "Midi Custom";
+}
+
+// A page whose table file was missing at start holds no rows: its settings
+// could be neither kept nor written back, and would be lost to the new
+// firmware's values under a ticked box and a "Done.".
+void TestAvrUpdate::pageWithoutTableStopsBeforeTheBoardIsTouched()
+{
+    QFETCH(bool, organ);
+    QFETCH(QString, box);
+    (organ ? m_pages.organ() : m_pages.midiCC()) = TPageTable(0, 0);
+    boxes(true, true, true);
+    m_prompter.fileNames.enqueue(makeFirmwarePair("zr5_new.hex", m_toolFirmware));
+    m_update->UpdateAVRClick();
+
+    const QString last = m_host->lines.constLast();
+    QVERIFY2(last.startsWith("##### Error: ") && last.contains(box) &&
+                 last.endsWith("firmware update stopped, the board was not changed"),
+             qPrintable(last));
+    QVERIFY(!m_host->lines.contains(kDone));
+    QCOMPARE(countSent("9980=0"), 0);
+    QVERIFY(m_runs.isEmpty());
+    QVERIFY(!m_engine->inBootLoader());
 }
 
 void TestAvrUpdate::toolMissing()

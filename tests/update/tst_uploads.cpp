@@ -101,6 +101,8 @@ private slots:
     void fileThatCannotBeSentIsRefusedBeforeTheErase();
     void cableLostDuringATableIsNotDone();
     void productionFpgaThatFailsIsSevere();
+    void sessionIsClosedWhateverEndsTheUpload_data();
+    void sessionIsClosedWhateverEndsTheUpload();
 
 private:
     enum Handler
@@ -488,7 +490,16 @@ void TestUploads::fpgaUpdate()
     QCOMPARE(flash().state(0), setUploaded && withCore ? State::Written : State::Factory);
     if (setUploaded && withCore)
         QCOMPARE(flash().contents(0), asBlocks(core));
-    QCOMPARE(m_host.lines.at(m_host.lines.size() - 2), QStringLiteral("Done."));
+    // A board left without a valid configuration is no finished update.
+    if (setUploaded) {
+        QCOMPARE(m_host.lines.at(m_host.lines.size() - 2), QStringLiteral("Done."));
+    } else {
+        QVERIFY(!m_host.lines.contains("Done."));
+        QCOMPARE(m_host.lines.constLast(),
+                 QStringLiteral("##### Error: The board reports no valid FPGA configuration after "
+                                "the update - the scan cores and the other images were not "
+                                "uploaded"));
+    }
     // The session opened for the images is closed as every upload closes it.
     const QStringList lines = sent();
     QVERIFY(lines.lastIndexOf("DFS=1!") > lines.lastIndexOf(QRegularExpression("^DFX ")));
@@ -665,21 +676,37 @@ void TestUploads::dspReplyRule()
 
 void TestUploads::productionDsp_data()
 {
-    QTest::addColumn<bool>("dspFails");
-    QTest::newRow("copied") << false;
-    QTest::newRow("copy failed") << true;
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<TErrorKind>("kind");
+    QTest::newRow("copied") << ""
+                            << "" << TErrorKind::noErr;
+    QTest::newRow("copy failed") << "fails"
+                                 << "##### Error: Reverb DSP transfer failed"
+                                 << TErrorKind::FlashErr;
+    // Nothing says the copy was made: the run must not pass the board.
+    QTest::newRow("board silent") << "silent"
+                                  << "##### Error: No reply from ZR5 to the Reverb DSP transfer"
+                                  << TErrorKind::TimeOutErr;
 }
 
 void TestUploads::productionDsp()
 {
-    QFETCH(bool, dspFails);
-    board().options().dspFails = dspFails;
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    QFETCH(TErrorKind, kind);
+    board().options().dspFails = fault == "fails";
+    if (fault == "silent")
+        board().options().fault = BoardOptions::Fault::Silent;
     m_dsp->ProductionDspTransfer();
     QCOMPARE(m_host.lines.constFirst(), QStringLiteral("Program transfer to Reverb DSP..."));
     QCOMPARE(sent().constFirst(), QStringLiteral("SFX=10"));
-    QCOMPARE(m_host.lines.contains("##### Error: Reverb DSP transfer failed"), dspFails);
-    QCOMPARE(m_com->ErrorKind(), dspFails ? TErrorKind::FlashErr : TErrorKind::noErr);
-    QCOMPARE(m_com->ErrorCount(), dspFails ? 1 : 0);
+    for (const QString& error : {QStringLiteral("##### Error: Reverb DSP transfer failed"),
+                                 QStringLiteral("##### Error: No reply from ZR5 to the Reverb DSP "
+                                                "transfer")})
+        QCOMPARE(m_host.lines.contains(error), error == line);
+    QCOMPARE(m_com->ErrorKind(), kind);
+    QCOMPARE(m_com->ErrorCount(), line.isEmpty() ? 0 : 1);
     QCOMPARE(sent().constLast(), QStringLiteral("253?")); // the board is waited for
 }
 
@@ -841,3 +868,47 @@ void TestUploads::productionFpgaThatFailsIsSevere()
 
 QTEST_GUILESS_MAIN(TestUploads)
 #include "tst_uploads.moc"
+
+void TestUploads::sessionIsClosedWhateverEndsTheUpload_data()
+{
+    QTest::addColumn<int>("handler");
+    QTest::addColumn<bool>("emptyMember");
+    QTest::newRow("set with an empty file") << int(UpdateAll) << true;
+    QTest::newRow("FPGA cancelled as its image ends") << int(Fpga) << false;
+    QTest::newRow("reverb DSP cancelled as its image ends") << int(Dsp) << false;
+}
+
+// The board's DataFlash session, opened for the first image, is closed
+// again however the handler ends: by a file of the set that cannot be read
+// (its error box), or by a cancel that comes after the image went whole.
+void TestUploads::sessionIsClosedWhateverEndsTheUpload()
+{
+    QFETCH(int, handler);
+    QFETCH(bool, emptyMember);
+    const QString name = handler == Fpga ? "fpga_24070101.bit" : "zr_chain.dat";
+    m_prompter.fileNames << write(name, image(128 * 4), "set");
+    if (emptyMember) {
+        QVERIFY(!write("zr_midi.dat", QByteArray(), "set").isEmpty());
+    } else {
+        // The last wait of the image: the user's click lands there.
+        m_host.onWait = [this](int ms) {
+            if (ms == 250 && m_host.lines.contains("Packets sent: 4"))
+                m_host.cancelFlag = 1;
+        };
+    }
+
+    try {
+        run(Handler(handler));
+        QVERIFY(!emptyMember);
+    } catch (const EZr5Error& error) {
+        QVERIFY2(emptyMember && error.message().contains("is empty"), qPrintable(error.message()));
+    }
+
+    QVERIFY(m_host.lines.contains("Packets sent: 4"));
+    const QStringList lines = sent();
+    QVERIFY(lines.contains("DFS=0!"));
+    QVERIFY2(lines.lastIndexOf("DFS=1!") > lines.lastIndexOf(QRegularExpression("^(DFS=0!|DFX )")),
+             qPrintable(lines.join(' ')));
+    QVERIFY(!lines.contains("SFX=10!"));
+    QVERIFY(!m_host.lines.contains("Done."));
+}
