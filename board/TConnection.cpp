@@ -99,6 +99,9 @@ void TConnection::BtnRescanClick()
         m_view.ShowFirstTab();
         ShowConnectedState();
         m_view.ReadBoardInfo();
+        // The cable went during the identification, which has said so.
+        if (!link.Connected())
+            return;
         m_view.ShowBoardInfo();
         m_host.FlashBusyLed();
         m_view.ReadDisplayedPage();
@@ -242,8 +245,11 @@ bool TConnection::ReopenAndCheck(bool waitFirst)
             m_view.ReadBoardInfo();
             result = true;
         }
-        if (m_com.ErrorKind() != TErrorKind::noErr)
+        // Once only: an identification that found the cable gone has run the
+        // procedure already.
+        if (m_com.ErrorKind() != TErrorKind::noErr && m_com.link().Connected())
             LinkLost();
     }
-    return m_host.CancelRequested() ? false : result;
+    // A cable lost during the identification is no board that answers.
+    return m_host.CancelRequested() ? false : result && m_com.link().Connected();
 }

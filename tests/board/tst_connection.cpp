@@ -52,13 +52,19 @@ public:
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
     void ShowComPort(int port) override { calls << QString("com %1").arg(port); }
     void ShowFirstTab() override { calls << "first tab"; }
-    void ReadBoardInfo() override { calls << "read info"; }
+    void ReadBoardInfo() override
+    {
+        calls << "read info";
+        if (onReadInfo)
+            onReadInfo();
+    }
     void ShowBoardInfo() override { calls << "show info"; }
     void ReadDisplayedPage() override { calls << "read page"; }
 
     int choice = 0;
     QList<DeviceRow> rows;
     std::function<void()> plugWhileAsking;
+    std::function<void()> onReadInfo;
     std::function<QList<DeviceRow>()> refresh;
     QStringList calls;
     QString deviceView = "(not selected)";
@@ -88,6 +94,8 @@ private slots:
     void reopenLink_data();
     void reopenLink();
     void reopenAndCheckCancelled();
+    void cableGoneDuringTheIdentification_data();
+    void cableGoneDuringTheIdentification();
     void cableGoesToTheToolAndBack_data();
     void cableGoesToTheToolAndBack();
 
@@ -412,6 +420,32 @@ void TestConnection::reopenAndCheckCancelled()
     m_host->onWait = [this](int) { m_host->cancelFlag = 1; };
     QVERIFY(!m_connection->ReopenAndCheck(true));
     QVERIFY(m_link->Connected()); // the board did answer
+}
+
+void TestConnection::cableGoneDuringTheIdentification_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("identification ran the no-response procedure") << true;
+    QTest::newRow("identification only counted the error") << false;
+}
+
+// The board answered the polls, then the cable went while it was identified:
+// no answering board, and the replug prompt once.
+void TestConnection::cableGoneDuringTheIdentification()
+{
+    QFETCH(bool, reported);
+    m_record.Device = 0;
+    m_view.onReadInfo = [this, reported] {
+        m_sim->setPlugged(false);
+        if (reported)
+            m_connection->LinkLost();
+        else
+            m_com->SetError(TErrorKind::ComErr);
+    };
+    QVERIFY(!m_connection->ReopenAndCheck(false));
+    QVERIFY(!m_link->Connected());
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QCOMPARE(m_record.ComPort, -1);
 }
 
 void TestConnection::cableGoesToTheToolAndBack_data()
