@@ -53,6 +53,9 @@ bool TIdentification::Stopped()
     // the readouts would show -999 and the advice to update the FPGA.
     if (!m_com.DeviceLost())
         return false;
+    // Closed already: the loss was reported where it was found.
+    if (!m_com.Connected())
+        return true;
     m_host.ConsoleLine(QStringLiteral("##### Error: Connection to ZR5 lost - board info not read"));
     if (m_linkLost)
         m_linkLost();

@@ -10,6 +10,7 @@
 #include "TBoardState.h"
 #include "TIdentification.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 #include "TestLink.h"
@@ -32,6 +33,7 @@ private slots:
     void silentBoard();
     void cablePulled_data();
     void cablePulled();
+    void linkClosedAfterALossIsNotReportedAgain();
     void cancelStopsAtTheNextCheckPoint();
     void firmwareReplyThatIsNoNumberRaises();
     void confDisPrompts_data();
@@ -214,6 +216,23 @@ void TestIdentification::cablePulled()
     QCOMPARE(m_record.SerialNumber, 1234);
     QVERIFY(m_state->FpgaUsable());
     QVERIFY(m_organ.isEmpty());
+}
+
+// A flow that goes on after the no-response procedure has closed the link
+// reads nothing into the readouts and reports no second loss.
+void TestIdentification::linkClosedAfterALossIsNotReportedAgain()
+{
+    int lost = 0;
+    m_id->SetLinkLostHandler([&lost] { ++lost; });
+    m_board->setPlugged(false);
+    m_t->link->Ftdi()->closeDevice();
+    TLinkTestAccess::SetConnected(*m_t->link, false);
+
+    m_id->ReadBoardInfo();
+    QCOMPARE(lost, 0);
+    QVERIFY(m_t->host.lines.filter("##### Error").isEmpty());
+    QCOMPARE(m_record.SerialNumber, 1234);
+    QCOMPARE(m_t->com->ErrorKind(), TErrorKind::noErr);
 }
 
 void TestIdentification::cancelStopsAtTheNextCheckPoint()
