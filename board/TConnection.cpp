@@ -29,18 +29,19 @@ void TConnection::BtnRescanClick()
     m_host.ConsoleLine(QStringLiteral("Open FTDI device..."));
     m_host.FlashBusyLed();
 
-    for (int n = 0; n < kProbedPorts; ++n)
-        m_probes[size_t(n)] = link.ProbeComPort(n);
-
     const bool wasConnected = link.Connected();
-    link.BuildDeviceList();
     if (wasConnected) {
-        // The new list has closed the cable: whatever happens next (no
-        // device, the dialog cancelled, another device chosen), the window
-        // must not go on looking connected.
+        // The new list closes the cable: whatever happens next (no device,
+        // the dialog cancelled, another device chosen), the window must not
+        // go on looking connected. Closed before the probe, or the port it
+        // frees would be taken for the port of the cable opened next.
+        CloseDevice();
         m_state.SetDeviceText(kNotSelected);
         ShowDisconnectedState();
     }
+    for (int n = 0; n < kProbedPorts; ++n)
+        m_probes[size_t(n)] = link.ProbeComPort(n);
+    link.BuildDeviceList();
     if (!link.Ftdi() || link.DeviceCount() == 0) {
         m_sound.Play(kDing);
         m_prompter.MessageBox(Prompter::Icon::Information,
