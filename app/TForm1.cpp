@@ -455,6 +455,7 @@ void TForm1::BuildBoardCommands()
         std::make_unique<TIdentification>(*m_com, m_record, *m_console, *m_prompter, m_boardState);
     // Each organ value read goes into the page model, and the in-grid
     // editors show it.
+    m_identification->SetLinkLostHandler([this] { m_connection->LinkLost(); });
     m_identification->SetOrganValueSink([this](int number, int value) {
         // Identification reads these from the board: they are its values.
         m_session.BoardImage().Confirm(number, value);
@@ -646,6 +647,9 @@ void TForm1::BtnRefreshClick()
     m_console->SetCancelFlag(0);
     m_console->ClearConsole();
     ReadBoardInfo();
+    // A cable found gone has been reported; nothing was read to show.
+    if (!m_link.Connected())
+        return;
     ShowBoardInfo();
     m_console->ReportDone();
 }

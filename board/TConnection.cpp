@@ -29,18 +29,19 @@ void TConnection::BtnRescanClick()
     m_host.ConsoleLine(QStringLiteral("Open FTDI device..."));
     m_host.FlashBusyLed();
 
-    for (int n = 0; n < kProbedPorts; ++n)
-        m_probes[size_t(n)] = link.ProbeComPort(n);
-
     const bool wasConnected = link.Connected();
-    link.BuildDeviceList();
     if (wasConnected) {
-        // The new list has closed the cable: whatever happens next (no
-        // device, the dialog cancelled, another device chosen), the window
-        // must not go on looking connected.
+        // The new list closes the cable: whatever happens next (no device,
+        // the dialog cancelled, another device chosen), the window must not
+        // go on looking connected. Closed before the probe, or the port it
+        // frees would be taken for the port of the cable opened next.
+        CloseDevice();
         m_state.SetDeviceText(kNotSelected);
         ShowDisconnectedState();
     }
+    for (int n = 0; n < kProbedPorts; ++n)
+        m_probes[size_t(n)] = link.ProbeComPort(n);
+    link.BuildDeviceList();
     if (!link.Ftdi() || link.DeviceCount() == 0) {
         m_sound.Play(kDing);
         m_prompter.MessageBox(Prompter::Icon::Information,
@@ -99,6 +100,9 @@ void TConnection::BtnRescanClick()
         m_view.ShowFirstTab();
         ShowConnectedState();
         m_view.ReadBoardInfo();
+        // The cable went during the identification, which has said so.
+        if (!link.Connected())
+            return;
         m_view.ShowBoardInfo();
         m_host.FlashBusyLed();
         m_view.ReadDisplayedPage();
@@ -242,8 +246,11 @@ bool TConnection::ReopenAndCheck(bool waitFirst)
             m_view.ReadBoardInfo();
             result = true;
         }
-        if (m_com.ErrorKind() != TErrorKind::noErr)
+        // Once only: an identification that found the cable gone has run the
+        // procedure already.
+        if (m_com.ErrorKind() != TErrorKind::noErr && m_com.link().Connected())
             LinkLost();
     }
-    return m_host.CancelRequested() ? false : result;
+    // A cable lost during the identification is no board that answers.
+    return m_host.CancelRequested() ? false : result && m_com.link().Connected();
 }

@@ -44,24 +44,46 @@ bool TIdentification::FpgaConfigMissing() const
            m_record.FPGAversion == QLatin1String("FFFFFFFF") || m_record.SerialNumber < 1;
 }
 
+bool TIdentification::Stopped()
+{
+    if (m_host.CancelRequested())
+        return true;
+    // A board that is silent still answers nothing like any other, but from
+    // a cable that is gone every missing reply would be taken for a value:
+    // the readouts would show -999 and the advice to update the FPGA.
+    if (!m_com.DeviceLost())
+        return false;
+    // Closed already: the loss was reported where it was found.
+    if (!m_com.Connected())
+        return true;
+    m_host.ConsoleLine(QStringLiteral("##### Error: Connection to ZR5 lost - board info not read"));
+    if (m_linkLost)
+        m_linkLost();
+    else
+        m_com.SetError(TErrorKind::ComErr);
+    return true;
+}
+
 void TIdentification::ReadBoardInfo()
 {
     TBoardPolls polls(m_com, m_host);
     polls.WaitForBoard();
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
     m_host.ConsoleLine(QStringLiteral("Read info from ZR5..."));
 
     QString reply = m_com.QueryParam(TBoardCommand::kFirmwareVersion);
+    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+        return;
     m_record.FirmwareVersion = TZr5Com::ParseFloatReply(reply);
     m_host.VerboseLine(reply);
     m_record.FirmwareString = TReplySlices::FirmwareText(reply);
     m_host.ConsoleLine(QStringLiteral("Found Firmware \"%1\" on ZR5").arg(m_record.FirmwareString));
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
 
     reply = m_com.QueryParam(TBoardCommand::kFpgaVersion);
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
     m_host.VerboseLine(reply);
     m_record.FPGAversion = TReplySlices::FpgaVersion(reply);
@@ -83,6 +105,8 @@ void TIdentification::ReadBoardInfo()
     polls.BoardAlive(); // gives the board time to come back after the reload
 
     reply = m_com.QueryParam(TBoardCommand::kScanCoreQuery);
+    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+        return;
     m_host.VerboseLine(reply);
     const int scanCore = TZr5Com::ParseIntReply(reply);
     if (scanCore >= 0) {
@@ -93,17 +117,17 @@ void TIdentification::ReadBoardInfo()
     m_state.NotifyIdentified();
     m_host.VerboseLine(QString());
 
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
     reply = m_com.QueryParam(TBoardCommand::kSerialNumber);
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
     m_host.VerboseLine(reply);
     m_record.SerialNumber = TZr5Com::ParseIntReply(reply);
     m_state.NotifyIdentified();
 
     reply = m_com.QueryParam(TBoardCommand::kOwner);
-    if (m_host.CancelRequested())
+    if (Stopped())
         return;
     m_host.VerboseLine(reply);
     m_record.Owner = TReplySlices::OwnerText(reply);

@@ -25,6 +25,9 @@ public:
 
     // Without a sink the organ values are read and dropped.
     void SetOrganValueSink(OrganValueSink sink) { m_organValues = std::move(sink); }
+    // Runs when the cable turns out to be gone; without one the error is only
+    // counted.
+    void SetLinkLostHandler(std::function<void()> handler) { m_linkLost = std::move(handler); }
 
     // The readouts as the board information box shows them.
     static QString FirmwareVersionText(const TZR5Record& record);
@@ -33,7 +36,9 @@ public:
     static QString ScanCoreText(const TZR5Record& record);
 
     // Stops early, silently, when it finds the cancel flag set at one of its
-    // check points. A firmware reply that is no number raises EZr5Error.
+    // check points, and with an error line when it finds the cable gone there;
+    // the readouts not reached keep their values. A firmware reply that is no
+    // number raises EZr5Error.
     void ReadBoardInfo();
     void ShowBoardInfo();
     bool FpgaConfigMissing() const;
@@ -42,6 +47,9 @@ public:
 
 private:
     void SetOrganValueOf(int number, int value);
+    // True when the identification must stop here: cancelled, or the cable
+    // gone (said, and handed to the link-lost handler).
+    bool Stopped();
 
     TZr5Com& m_com;
     TZR5Record& m_record;
@@ -49,4 +57,5 @@ private:
     Prompter& m_prompter;
     TBoardState& m_state;
     OrganValueSink m_organValues;
+    std::function<void()> m_linkLost;
 };

@@ -31,6 +31,9 @@ void TMaintenance::BtnResetClick()
     m_view.ClearSwitches();
     SystemReset();
     m_identification.ReadBoardInfo();
+    // A cable found gone has been reported; the reset is not known to be done.
+    if (m_com.DeviceLost())
+        return;
     m_host.ReportDone();
 }
 

@@ -4,6 +4,8 @@
 #include "UsbSerialLatency.h"
 #include "UsbSerialPorts.h"
 
+#include <QMap>
+
 using namespace d2xx;
 
 SerialPortBackend::SerialPortBackend(QStringList extraPorts, QString sysfsRoot, QString devRoot)
@@ -34,6 +36,22 @@ QList<DeviceInfo> SerialPortBackend::usbDevices() const
             port.product.isEmpty() ? "USB serial " + port.tty.toLatin1() : port.product.toLatin1();
         info.description.truncate(63);
         list.append(info);
+    }
+    // A device is opened by its serial number, so two cables listed under
+    // one number (clone cables often share theirs; only 15 characters fit)
+    // would both open the first. Each of them gets a letter, in list order,
+    // as the driver names the ports of a chip with several.
+    QMap<QByteArray, int> uses;
+    for (const DeviceInfo& info : list)
+        ++uses[info.serialNumber];
+    QMap<QByteArray, char> next;
+    for (DeviceInfo& info : list) {
+        if (uses.value(info.serialNumber) < 2)
+            continue;
+        const QByteArray shared = info.serialNumber;
+        const char letter = next.value(shared, 'A');
+        next[shared] = char(letter + 1);
+        info.serialNumber = shared.left(14) + letter;
     }
     return list;
 }

@@ -203,6 +203,12 @@ TBlockTransfer::Outcome TBlockTransfer::TransferFile(const QString& path, int sl
                 .arg(info.size()));
     } else {
         TBoardPolls(m_com, m_host).WaitForBoard();
+        // Cancelled while the board was awaited (the wait has said so): the
+        // erase has not been sent, and the slot keeps its image.
+        if (m_host.CancelRequested()) {
+            m_host.SetProgress(0);
+            return Outcome::Cancelled;
+        }
         m_host.ConsoleLine(QStringLiteral("Transfer File ") + path);
         // Raises before the erase: a file that cannot be sent whole must not
         // cost the slot its contents.

@@ -24,7 +24,12 @@ constexpr char CR = '\r';
 bool AwaitBytes(tftdichip& ftdi, qint64 deadline, bool singleByte)
 {
     Clock& clock = Clock::current();
-    const auto ms = static_cast<quint32>(deadline + 1 - clock.nowMs());
+    // The deadline may have passed since the caller looked: a wait for the
+    // negative time left, taken as unsigned, would never end.
+    const qint64 left = deadline + 1 - clock.nowMs();
+    if (left <= 0)
+        return true;
+    const auto ms = static_cast<quint32>(left);
     if (singleByte ? ftdi.waitForByte(ms) : ftdi.waitForReceive(ms))
         return true;
     quint32 waiting = 0;

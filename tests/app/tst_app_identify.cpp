@@ -57,6 +57,7 @@ private slots:
     void refreshByMenuOnlyWhileConnected_data();
     void refreshByMenuOnlyWhileConnected();
     void firmwareReplyThatIsNoNumberEndsWithABox();
+    void refreshWithTheCablePulled();
     void connectIdentifiesAndReadsTheOrganPage();
 
 private:
@@ -238,6 +239,28 @@ void TstAppIdentify::firmwareReplyThatIsNoNumberEndsWithABox()
     QTest::mouseClick(m_form->PageArea()->AdvancedPage()->BtnRefresh(), Qt::LeftButton);
     QCOMPARE(device->written.last().bytes, QByteArray("254?\r"));
     QCOMPARE(m_prompter.messages.size(), 2);
+}
+
+void TstAppIdentify::refreshWithTheCablePulled()
+{
+    makeForm();
+    connectBoard();
+    QTest::mouseClick(m_form->PageArea()->AdvancedPage()->BtnRefresh(), Qt::LeftButton);
+    QCOMPARE(info()->EditSerialNumber()->text(), QStringLiteral("1234"));
+    m_sim->board->setPlugged(false);
+
+    QTest::mouseClick(m_form->PageArea()->AdvancedPage()->BtnRefresh(), Qt::LeftButton);
+
+    // The last readouts stay, the loss is said, and nothing ends as done.
+    QCOMPARE(info()->EditSerialNumber()->text(), QStringLiteral("1234"));
+    QCOMPARE(info()->EditFirmwareVersion()->text(), QStringLiteral("3.74"));
+    const QStringList lines = consoleLines();
+    QVERIFY(lines.contains("##### Error: Connection to ZR5 lost - board info not read"));
+    QVERIFY(lines.filter("Update FPGA first").isEmpty());
+    QVERIFY(!lines.contains("Done."));
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY(!m_session->Link().Connected());
+    QVERIFY(m_form->findChild<QPushButton*>("BtnRescan")->isVisibleTo(m_form.get()));
 }
 
 void TstAppIdentify::connectIdentifiesAndReadsTheOrganPage()

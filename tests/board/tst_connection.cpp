@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,18 +53,66 @@ public:
     void ShowDevice(int device) override { calls << QString("device %1").arg(device); }
     void ShowComPort(int port) override { calls << QString("com %1").arg(port); }
     void ShowFirstTab() override { calls << "first tab"; }
-    void ReadBoardInfo() override { calls << "read info"; }
+    void ReadBoardInfo() override
+    {
+        calls << "read info";
+        if (onReadInfo)
+            onReadInfo();
+    }
     void ShowBoardInfo() override { calls << "show info"; }
     void ReadDisplayedPage() override { calls << "read page"; }
 
     int choice = 0;
     QList<DeviceRow> rows;
     std::function<void()> plugWhileAsking;
+    std::function<void()> onReadInfo;
     std::function<QList<DeviceRow>()> refresh;
     QStringList calls;
     QString deviceView = "(not selected)";
 };
 } // namespace
+
+// Boards on the far ends of pseudo-terminals that answer the readiness polls,
+// so that a flow on a real tty, which lives on real time, does not wait out
+// eleven of them.
+class PtyBoards
+{
+public:
+    explicit PtyBoards(QList<int> masters)
+        : m_thread([this, masters] {
+              QMap<int, QByteArray> lines;
+              while (!m_stop) {
+                  for (const int master : masters) {
+                      pollfd p{master, POLLIN, 0};
+                      if (::poll(&p, 1, 10) <= 0)
+                          continue;
+                      char c;
+                      while (::read(master, &c, 1) == 1) {
+                          QByteArray& line = lines[master];
+                          line.append(c);
+                          if (c == '\r') {
+                              if (line.contains("253?"))
+                                  (void)!::write(master, "253=1 [ZR5 ready]\r", 18);
+                              line.clear();
+                          }
+                          if (::poll(&p, 1, 0) <= 0)
+                              break;
+                      }
+                  }
+              }
+          })
+    {
+    }
+    ~PtyBoards()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // The connect, disconnect, reopen and lost-link flows against the in-process
 // simulated board, with the dialogs answered by script.
@@ -83,11 +132,14 @@ private slots:
     void cablePluggedWhileTheDialogAsks();
     void boardSilentAfterOpening();
     void comPortFoundByTheProbe();
+    void comPortOfAnotherCableChosenWhileConnected();
     void closeWhileNotConnected();
     void linkLost();
     void reopenLink_data();
     void reopenLink();
     void reopenAndCheckCancelled();
+    void cableGoneDuringTheIdentification_data();
+    void cableGoneDuringTheIdentification();
     void cableGoesToTheToolAndBack_data();
     void cableGoesToTheToolAndBack();
 
@@ -304,32 +356,12 @@ void TestConnection::comPortFoundByTheProbe()
         std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
     m_link->setDeviceRoot(dev);
 
-    // A real tty lives on real time; a small board on the far end answers
-    // the readiness polls so the flow does not wait out eleven of them.
+    // A real tty lives on real time.
     m_clock.reset();
-    std::atomic<bool> stop{false};
-    std::thread board([&] {
-        QByteArray line;
-        while (!stop) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char c;
-            while (::read(master, &c, 1) == 1) {
-                line.append(c);
-                if (c == '\r') {
-                    if (line.contains("253?"))
-                        (void)!::write(master, "253=1 [ZR5 ready]\r", 18);
-                    line.clear();
-                }
-                if (::poll(&p, 1, 0) <= 0)
-                    break;
-            }
-        }
-    });
-    m_connection->BtnRescanClick();
-    stop = true;
-    board.join();
+    {
+        const PtyBoards board({master});
+        m_connection->BtnRescanClick();
+    }
     QVERIFY(m_link->Connected());
     QCOMPARE(m_record.ComPort, 5);
     const qsizetype using5 = m_host->lines.indexOf("Using FTDI Device #0 on COM port #5");
@@ -337,6 +369,46 @@ void TestConnection::comPortFoundByTheProbe()
     QCOMPARE(m_host->lines.value(using5 + 1), QStringLiteral("Latency timer of ttyUSB5: 1 ms"));
     QVERIFY(m_view.calls.contains("com 5"));
     ::close(master);
+}
+
+// Connected through one cable, the user connects to another: the probe must
+// not take the port the first cable frees for the second one's.
+void TestConnection::comPortOfAnotherCableChosenWhileConnected()
+{
+    QTemporaryDir tmp;
+    const QString sys = tmp.path() + "/sys", dev = tmp.path() + "/dev";
+    QDir().mkpath(dev);
+    QList<int> masters;
+    for (int n = 0; n < 2; ++n) {
+        const PseudoTerminal pty = PseudoTerminal::Open();
+        QVERIFY(pty.master >= 0);
+        masters << pty.master;
+        const QString tty = QString("ttyUSB%1").arg(n);
+        QVERIFY(MakeUsbTty(sys, tty, QString("1-%1").arg(n + 1), "0403", "6001",
+                           QByteArray("CABLE") + QByteArray::number(n), QByteArray()));
+        QVERIFY(QFile::link(pty.slave, dev + "/" + tty));
+    }
+    D2xxLibrary::instance().clearBackends();
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SerialPortBackend>(QStringList{}, sys, dev));
+    m_link->setDeviceRoot(dev);
+    m_clock.reset();
+    {
+        const PtyBoards boards(masters);
+        m_view.choice = 0;
+        m_connection->BtnRescanClick();
+        QVERIFY(m_link->Connected());
+        QCOMPARE(m_record.ComPort, 0);
+        m_view.choice = 1;
+        m_connection->BtnRescanClick();
+    }
+    QVERIFY(m_link->Connected());
+    QCOMPARE(m_link->Ftdi()->devicePath(), dev + "/ttyUSB1");
+    QCOMPARE(m_record.ComPort, 1);
+    QVERIFY(m_host->lines.contains("Using FTDI Device #1 on COM port #1"));
+    m_connection->Shutdown();
+    for (const int master : masters)
+        ::close(master);
 }
 
 void TestConnection::closeWhileNotConnected()
@@ -412,6 +484,32 @@ void TestConnection::reopenAndCheckCancelled()
     m_host->onWait = [this](int) { m_host->cancelFlag = 1; };
     QVERIFY(!m_connection->ReopenAndCheck(true));
     QVERIFY(m_link->Connected()); // the board did answer
+}
+
+void TestConnection::cableGoneDuringTheIdentification_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("identification ran the no-response procedure") << true;
+    QTest::newRow("identification only counted the error") << false;
+}
+
+// The board answered the polls, then the cable went while it was identified:
+// no answering board, and the replug prompt once.
+void TestConnection::cableGoneDuringTheIdentification()
+{
+    QFETCH(bool, reported);
+    m_record.Device = 0;
+    m_view.onReadInfo = [this, reported] {
+        m_sim->setPlugged(false);
+        if (reported)
+            m_connection->LinkLost();
+        else
+            m_com->SetError(TErrorKind::ComErr);
+    };
+    QVERIFY(!m_connection->ReopenAndCheck(false));
+    QVERIFY(!m_link->Connected());
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QCOMPARE(m_record.ComPort, -1);
 }
 
 void TestConnection::cableGoesToTheToolAndBack_data()

@@ -10,6 +10,7 @@
 #include "TBoardState.h"
 #include "TIdentification.h"
 #include "TLink.h"
+#include "TLinkTestAccess.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
 #include "TestLink.h"
@@ -30,6 +31,9 @@ private slots:
     void showBoardInfo();
     void negativeScanCoreLeavesTheReadout();
     void silentBoard();
+    void cablePulled_data();
+    void cablePulled();
+    void linkClosedAfterALossIsNotReportedAgain();
     void cancelStopsAtTheNextCheckPoint();
     void firmwareReplyThatIsNoNumberRaises();
     void confDisPrompts_data();
@@ -38,6 +42,7 @@ private slots:
 private:
     std::unique_ptr<TestLink> m_t;
     std::shared_ptr<BoardEngine> m_engine;
+    std::shared_ptr<SimBoardBackend> m_board;
     TZR5Record m_record;
     ScriptedPrompter m_prompter;
     std::unique_ptr<TBoardState> m_state;
@@ -57,7 +62,8 @@ void TestIdentification::init()
     m_identified = 0;
     m_state = std::make_unique<TBoardState>();
     connect(m_state.get(), &TBoardState::Identified, this, [this] { ++m_identified; });
-    m_t = std::make_unique<TestLink>(std::make_shared<SimBoardBackend>(m_engine));
+    m_board = std::make_shared<SimBoardBackend>(m_engine);
+    m_t = std::make_unique<TestLink>(m_board);
     m_id = std::make_unique<TIdentification>(*m_t->com, m_record, m_t->host, m_prompter, *m_state);
     m_id->SetOrganValueSink([this](int number, int value) { m_organ[number] = value; });
     QVERIFY(m_t->open());
@@ -167,6 +173,66 @@ void TestIdentification::silentBoard()
     QCOMPARE(m_record.FPGAversion, QStringLiteral("999"));
     QCOMPARE(m_record.SerialNumber, -999);
     QVERIFY(!m_state->FpgaUsable());
+}
+
+void TestIdentification::cablePulled_data()
+{
+    QTest::addColumn<QString>("pulledAfter");
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("before it starts") << QString() << QString();
+    QTest::newRow("during the reload") << "9998?" << QStringLiteral("ZR5 Firmware");
+}
+
+// A cable pulled before or during the identification: what the board did not
+// say keeps the previous identification's value, instead of -999 readouts
+// and the advice to update the FPGA, and the loss is said and handed on.
+void TestIdentification::cablePulled()
+{
+    QFETCH(QString, pulledAfter);
+    QFETCH(QString, firmware);
+    m_engine->options().firmwareText = QStringLiteral("ZR5 Firmware");
+    m_engine->options().fpgaVersion = QStringLiteral("24061201");
+    m_record.FPGAversion = QStringLiteral("24061201");
+    m_state->SetFpgaUsable(true);
+    int lost = 0;
+    m_id->SetLinkLostHandler([&lost] { ++lost; });
+    const auto pull = [this, pulledAfter] {
+        bool asked = pulledAfter.isEmpty();
+        for (const auto& line : m_engine->receivedLines())
+            asked = asked || line.text == pulledAfter;
+        if (asked)
+            m_board->setPlugged(false);
+    };
+    pull();
+    m_t->host.onWait = [pull](int) { pull(); };
+
+    m_id->ReadBoardInfo();
+    QCOMPARE(lost, 1);
+    QVERIFY(m_t->host.lines.contains(
+        QStringLiteral("##### Error: Connection to ZR5 lost - board info not read")));
+    QVERIFY(m_t->host.lines.filter("Update FPGA first").isEmpty());
+    QCOMPARE(m_record.FirmwareString, firmware);
+    QCOMPARE(m_record.FPGAversion, QStringLiteral("24061201"));
+    QCOMPARE(m_record.SerialNumber, 1234);
+    QVERIFY(m_state->FpgaUsable());
+    QVERIFY(m_organ.isEmpty());
+}
+
+// A flow that goes on after the no-response procedure has closed the link
+// reads nothing into the readouts and reports no second loss.
+void TestIdentification::linkClosedAfterALossIsNotReportedAgain()
+{
+    int lost = 0;
+    m_id->SetLinkLostHandler([&lost] { ++lost; });
+    m_board->setPlugged(false);
+    m_t->link->Ftdi()->closeDevice();
+    TLinkTestAccess::SetConnected(*m_t->link, false);
+
+    m_id->ReadBoardInfo();
+    QCOMPARE(lost, 0);
+    QVERIFY(m_t->host.lines.filter("##### Error").isEmpty());
+    QCOMPARE(m_record.SerialNumber, 1234);
+    QCOMPARE(m_t->com->ErrorKind(), TErrorKind::noErr);
 }
 
 void TestIdentification::cancelStopsAtTheNextCheckPoint()

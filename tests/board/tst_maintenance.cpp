@@ -46,6 +46,7 @@ private slots:
     void reloadButtons();
     void reloadButtonsWithoutBoard();
     void resetClearsFirstAndIdentifies();
+    void resetWithTheCablePulledIsNotDone();
     void testerWrites_data();
     void testerWrites();
     void spinButtons_data();
@@ -56,6 +57,7 @@ private:
     int lineCount(const QString& text) const { return int(m_host->lines.count(text)); }
 
     std::shared_ptr<BoardEngine> m_engine;
+    std::shared_ptr<SimBoardBackend> m_board;
     std::unique_ptr<TestLink> m_t;
     RecordingHost* m_host = nullptr;
     TZR5Record m_record;
@@ -69,7 +71,8 @@ private:
 void TestMaintenance::init()
 {
     m_engine = std::make_shared<BoardEngine>();
-    m_t = std::make_unique<TestLink>(std::make_shared<SimBoardBackend>(m_engine));
+    m_board = std::make_shared<SimBoardBackend>(m_engine);
+    m_t = std::make_unique<TestLink>(m_board);
     m_host = &m_t->host;
     m_record = TZR5Record();
     m_record.FirmwareVersion = 3.81;
@@ -260,6 +263,15 @@ void TestMaintenance::resetClearsFirstAndIdentifies()
     QCOMPARE(sentLines().value(0), QStringLiteral("9999?"));
     // The board's restart let the volatile value go.
     QCOMPARE(m_engine->value(431), 0);
+}
+
+void TestMaintenance::resetWithTheCablePulledIsNotDone()
+{
+    m_board->setPlugged(false);
+    m_maintenance->BtnResetClick();
+    QVERIFY(m_host->lines.contains("##### Error: Connection to ZR5 lost - board info not read"));
+    QVERIFY(!m_host->lines.contains(kDone));
+    QCOMPARE(m_t->com->ErrorKind(), TErrorKind::ComErr);
 }
 
 void TestMaintenance::testerWrites_data()

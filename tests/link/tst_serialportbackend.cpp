@@ -31,6 +31,8 @@ private slots:
     void cleanup();
     void listsUsbTtysFromSysfsThenExtraPorts();
     void openIsExclusive();
+    void cablesSharingASerialNumberStayApart_data();
+    void cablesSharingASerialNumberStayApart();
     void lineSettingsReachTheTty_data();
     void lineSettingsReachTheTty();
     void dataCharacteristicsFlags_data();
@@ -102,6 +104,57 @@ void TestSerialPortBackend::listsUsbTtysFromSysfsThenExtraPorts()
     // An empty system lists only the extra ports.
     SerialPortBackend bare({}, tmp.path() + "/nothing", tmp.path() + "/dev");
     QVERIFY(bare.devices().isEmpty());
+}
+
+void TestSerialPortBackend::cablesSharingASerialNumberStayApart_data()
+{
+    QTest::addColumn<QByteArray>("firstSerial");
+    QTest::addColumn<QByteArray>("secondSerial");
+    // Clone cables often carry one and the same serial number.
+    QTest::newRow("the same serial number") << QByteArray("A50285BI") << QByteArray("A50285BI");
+    // Only 15 characters fit a device list entry.
+    QTest::newRow("the same first 15 characters")
+        << QByteArray("0123456789ABCDEF-1") << QByteArray("0123456789ABCDEF-2");
+}
+
+// Each cable is listed under a serial number of its own, and choosing the
+// second one opens the second one, not the first with the same number.
+void TestSerialPortBackend::cablesSharingASerialNumberStayApart()
+{
+    QFETCH(QByteArray, firstSerial);
+    QFETCH(QByteArray, secondSerial);
+    QTemporaryDir tmp;
+    const QString sys = tmp.path() + "/sys";
+    const QString dev = tmp.path() + "/dev";
+    QVERIFY(QDir().mkpath(dev));
+    for (int n = 0; n < 2; ++n) {
+        const PseudoTerminal pty = PseudoTerminal::Open();
+        QVERIFY(pty.master >= 0);
+        m_fds << pty.master;
+        QVERIFY(QFile::link(pty.slave, dev + QString("/ttyUSB%1").arg(n)));
+        makeUsbTty(sys, QString("ttyUSB%1").arg(n), QString("1-%1").arg(n + 2), "0403", "6001",
+                   n == 0 ? firstSerial : secondSerial, "FT232R USB UART");
+    }
+    auto backend = std::make_shared<SerialPortBackend>(QStringList{}, sys, dev);
+    const QList<d2xx::DeviceInfo> list = backend->devices();
+    QCOMPARE(list.size(), 2);
+    QVERIFY(list[0].serialNumber != list[1].serialNumber);
+    for (const d2xx::DeviceInfo& info : list) {
+        QVERIFY(info.serialNumber.size() <= 15);
+        QVERIFY(firstSerial.startsWith(info.serialNumber.left(8)));
+    }
+    // The numbers stay the same from one listing to the next.
+    QCOMPARE(backend->devices()[1].serialNumber, list[1].serialNumber);
+
+    D2xxLibrary::instance().addBackend(backend);
+    tftdichip second;
+    QVERIFY(second.openDeviceBySerial(QString::fromLatin1(list[1].serialNumber)));
+    QCOMPARE(second.devicePath(), dev + "/ttyUSB1");
+    tftdichip first;
+    QVERIFY(first.openDeviceBySerial(QString::fromLatin1(list[0].serialNumber)));
+    QCOMPARE(first.devicePath(), dev + "/ttyUSB0");
+    first.closeDevice();
+    second.closeDevice();
 }
 
 void TestSerialPortBackend::openIsExclusive()

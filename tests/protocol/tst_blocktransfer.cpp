@@ -119,6 +119,7 @@ private slots:
     void silentBoardCountsSyncErrors();
     void cancelledByTheBoard();
     void cancelDuringTheFirstBlock();
+    void cancelBeforeTheEraseLeavesTheSlot();
     void commandsForTheSlot_data();
     void commandsForTheSlot();
     void missingAndOversizedFiles();
@@ -277,6 +278,19 @@ void TestBlockTransfer::cancelDuringTheFirstBlock()
     QVERIFY(m_t->host.lines.filter("Packets sent").isEmpty());
     QVERIFY(m_prompter.messages.isEmpty());
     QCOMPARE(m_board->eots, 1);
+}
+
+// Cancelled while the board is awaited, before anything was erased: the slot
+// keeps its image, since nothing would take its place.
+void TestBlockTransfer::cancelBeforeTheEraseLeavesTheSlot()
+{
+    m_t->host.onFlash = [this] { m_t->host.cancelFlag = 1; };
+    const auto outcome = m_transfer->TransferFile(file(QByteArray(4096, 'c')), 5);
+    QCOMPARE(outcome, TBlockTransfer::Outcome::Cancelled);
+    QCOMPARE(m_board->commands, QStringList{"253?"});
+    QVERIFY(m_board->packets.isEmpty());
+    QCOMPARE(m_t->host.lines, QStringList{"##### Warning: Process cancelled by user"});
+    QCOMPARE(m_t->host.progress, 0);
 }
 
 void TestBlockTransfer::commandsForTheSlot_data()

@@ -1,4 +1,6 @@
+#include "D2xxBackend.h"
 #include "D2xxLibrary.h"
+#include "D2xxPort.h"
 #include "EZr5Error.h"
 #include "FakeClock.h"
 #include "PseudoTerminal.h"
@@ -59,6 +61,8 @@ private slots:
     void readByte();
     void hangUpEndsTheWaitAtOnce_data();
     void hangUpEndsTheWaitAtOnce();
+    void waitEndsWhenTheDeadlinePassesBetweenReadings_data();
+    void waitEndsWhenTheDeadlinePassesBetweenReadings();
     void withoutWrapperNothingIsSentAndNoReplyComes();
     void errorsCountAndReset();
 
@@ -506,6 +510,115 @@ void TestZr5Com::hangUpEndsTheWaitAtOnce()
     }
     QCOMPARE(t.clock.nowMs(), t0);
     QVERIFY(t.com->DeviceLost());
+}
+
+namespace {
+// A busy machine: time moves on between any two readings of the clock, so a
+// deadline can pass between the check that it has not and the wait for it.
+class TickingClock : public Clock
+{
+public:
+    TickingClock(qint64 startMs, qint64 step) : m_now(startMs), m_step(step) {}
+    qint64 nowMs() const override { return m_now += m_step; }
+    void sleepMs(qint64 ms) override { m_now += qMax<qint64>(ms, 0); }
+    void waitProcessingEvents(qint64 ms) override { sleepMs(ms); }
+
+private:
+    mutable qint64 m_now;
+    qint64 m_step;
+};
+
+// A silent line whose driver wakes every wait early without a byte (a signal,
+// a modem line changing); it keeps the longest wait it was asked for.
+class WakingPort : public D2xxPort
+{
+public:
+    WakingPort(qint64 wakeMs, quint32* longest) : m_wakeMs(wakeMs), m_longest(longest) {}
+    d2xx::Status reset() override { return d2xx::Ok; }
+    d2xx::Status setBaudRate(quint32) override { return d2xx::Ok; }
+    d2xx::Status setDataCharacteristics(quint8, quint8, quint8) override { return d2xx::Ok; }
+    d2xx::Status setFlowControl(quint16, quint8, quint8) override { return d2xx::Ok; }
+    d2xx::Status read(void*, quint32, quint32* got) override
+    {
+        *got = 0;
+        return d2xx::Ok;
+    }
+    d2xx::Status write(const void*, quint32 n, quint32* done) override
+    {
+        *done = n;
+        return d2xx::Ok;
+    }
+    d2xx::Status queueStatus(quint32* waiting) override
+    {
+        *waiting = 0;
+        return d2xx::Ok;
+    }
+    d2xx::Status purge(quint32) override { return d2xx::Ok; }
+    d2xx::Status waitForReceive(quint32 ms) override
+    {
+        *m_longest = qMax(*m_longest, ms);
+        Clock::current().sleepMs(qMin<qint64>(ms, m_wakeMs));
+        return d2xx::Ok;
+    }
+
+private:
+    qint64 m_wakeMs;
+    quint32* m_longest;
+};
+
+class WakingBackend : public D2xxBackend
+{
+public:
+    explicit WakingBackend(qint64 wakeMs) : m_wakeMs(wakeMs) {}
+    QList<d2xx::DeviceInfo> devices() override
+    {
+        d2xx::DeviceInfo info;
+        info.serialNumber = "WAKING01";
+        return {info};
+    }
+    std::unique_ptr<D2xxPort> open(const QByteArray&, d2xx::Status* status) override
+    {
+        *status = d2xx::Ok;
+        return std::make_unique<WakingPort>(m_wakeMs, &longest);
+    }
+    quint32 longest = 0;
+
+private:
+    qint64 m_wakeMs;
+};
+} // namespace
+
+void TestZr5Com::waitEndsWhenTheDeadlinePassesBetweenReadings_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<qint64>("wakeMs");
+    for (const char* call : {"reply", "byte"}) {
+        for (qint64 wakeMs = 1; wakeMs <= 8; ++wakeMs)
+            QTest::addRow("%s, woken every %lld ms", call, wakeMs) << QString(call) << wakeMs;
+    }
+}
+
+// However the clock moves between its readings, a wait on a silent line ends
+// at its deadline: asked for the time left once the deadline had just passed,
+// it waited for ever.
+void TestZr5Com::waitEndsWhenTheDeadlinePassesBetweenReadings()
+{
+    QFETCH(QString, call);
+    QFETCH(qint64, wakeMs);
+    m_t.reset();
+    auto backend = std::make_shared<WakingBackend>(wakeMs);
+    TestLink t(backend);
+    QVERIFY(t.open());
+    TickingClock clock(t.clock.nowMs(), 2);
+    Clock::setCurrent(&clock);
+    const qint64 t0 = clock.nowMs();
+    const bool silent =
+        call == "byte" ? t.com->ReadByte() == 0 : t.com->ReadReply(200) == TZr5Com::NoReply;
+    const qint64 spent = clock.nowMs() - t0;
+    Clock::setCurrent(&t.clock);
+    QVERIFY(silent);
+    QVERIFY2(backend->longest <= 501, qPrintable(QString::number(backend->longest)));
+    QVERIFY2(spent <= 520, qPrintable(QStringLiteral("waited %1 ms").arg(spent)));
 }
 
 void TestZr5Com::withoutWrapperNothingIsSentAndNoReplyComes()
