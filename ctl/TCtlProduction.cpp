@@ -174,6 +174,10 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
     data.insert(QStringLiteral("productionLog"), log.CsvPath());
     if (passed)
         return TCtlExitCode::Success;
+    // The run raised the cancel flag to stop after a silent board; a Ctrl-C
+    // still counts, the signal keeps it.
+    if (flows.production.BoardSilent())
+        m_parts.host.SetCancelFlag(0);
 
     const QStringList& lines = flows.console.Lines();
     reason = LastError(lines);
@@ -190,7 +194,8 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
         return TCtlExitCode::ToolFailed;
     if (run.errors.contains(QStringLiteral("FileErr")) && run.errors.size() == 1)
         return TCtlExitCode::FileError;
-    if (!m_parts.com.Connected() || run.errors.contains(QStringLiteral("SyncErr")))
+    if (!m_parts.com.Connected() || run.errors.contains(QStringLiteral("SyncErr")) ||
+        flows.production.BoardSilent())
         return TCtlExitCode::NoAnswer;
     return TCtlExitCode::BoardError;
 }

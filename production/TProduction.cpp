@@ -123,6 +123,7 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     m_lastRun.station = m_station;
     m_lastRun.programmerPort = port;
     m_countSeen = m_com.ErrorCount();
+    m_boardSilent = false;
     StartRunFolder();
 
     m_lastRun.passed = RunProduction(firmwareFile, port);
@@ -186,9 +187,13 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
         m_board.ProductionFpgaUpdate();
         TallyErrors();
     } else {
+        // What the connection counted when it gave the link up belongs to
+        // the run's tally under its own kind, before the kind changes.
+        TallyErrors();
         // Not counted: the reverb step still runs once, then the run stops.
         m_com.SetErrorKind(TErrorKind::SyncErr);
         m_host.SetCancelFlag(1);
+        m_boardSilent = true;
     }
 
     if (Severe(m_com.ErrorKind())) {
@@ -218,8 +223,13 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
             break;
     }
     const int repairedReverbErrors = reverbLoaded ? m_com.ErrorCount() - countBeforeReverb : 0;
-    if (m_host.CancelRequested())
+    if (m_host.CancelRequested()) {
+        // The run raised the flag itself: the last word must be why it
+        // stopped, not the warnings of the steps the flag cut short.
+        if (m_boardSilent)
+            m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));
         return false;
+    }
 
     m_window.ShowConnectedState();
     m_board.ReadBoardInfo();

@@ -47,6 +47,10 @@ public:
     bool ProdProgClick(const QString& firmwareFile, const QString& port);
     // The production log's line of the last run (also without a log).
     const TProductionLog::Entry& LastRun() const { return m_lastRun; }
+    // The last run stopped because the board did not answer after the
+    // controller was programmed; the cancel flag it raised to stop was
+    // nobody's cancel.
+    bool BoardSilent() const { return m_boardSilent; }
     // "Finalize": three organ settings non-volatile, then the factory save.
     void BtnWriteBasicsClick();
     // "AVR only": the ISP stage of the run, then a look at the board.
@@ -91,4 +95,5 @@ private:
     QString m_station;
     TProductionLog::Entry m_lastRun;
     int m_countSeen = 0;
+    bool m_boardSilent = false;
 };

@@ -36,6 +36,8 @@ private slots:
 
     void productionRunEndsInItsLogLine_data();
     void productionRunEndsInItsLogLine();
+    void boardFaultEndsTheRunWithItsExitCode_data();
+    void boardFaultEndsTheRunWithItsExitCode();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
@@ -173,6 +175,38 @@ void tst_ctl_production::productionRunEndsInItsLogLine()
     } else {
         QVERIFY(toolOutput.isEmpty());
     }
+}
+
+void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("dspFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorsField");
+    // Nobody cancelled: a board that never answers after programming is a
+    // board not answering.
+    QTest::newRow("board silent after programming") << true << false << 4 << "";
+}
+
+void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
+{
+    QFETCH(bool, silent);
+    QFETCH(bool, dspFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorsField);
+    BoardOptions& options = m_board->engine().options();
+    if (silent)
+        options.fault = BoardOptions::Fault::Silent;
+    options.dspFails = dspFails;
+
+    const Run result = run({"production", "--programmer", "0", "--yes"});
+
+    QCOMPARE(result.code, exitCode);
+    QCOMPARE(result.result.value("result").toString(), QString("FAIL"));
+    QVERIFY(!result.result.value("reason").toString().contains("ancel"));
+    const QList<QByteArray> lines = logLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QString::fromUtf8(lines[1].split(',').value(7)), errorsField);
 }
 
 void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()

@@ -342,6 +342,13 @@ void TstProduction::boardSilentAfterProgrammingStopsAfterTheReverbStep()
     QCOMPARE(com().ErrorKind(), TErrorKind::noErr);
     QCOMPARE(com().ErrorCount(), 0);
     QVERIFY(!lines().contains("Done."));
+    // The run stopped itself: its last word says why, not a cancel.
+    QCOMPARE(lines().last(), QString("##### Error: Controller not responding!"));
+
+    // A link lost on the way is counted under its own kind in the run's line.
+    m_steps->reopenError = TErrorKind::ComErr;
+    m_production->ProdProgClick(kFirmware, "0");
+    QCOMPARE(m_production->LastRun().errors, (QMap<QString, int>{{"ComErr", 1}}));
 }
 
 void TstProduction::cancelStopsAtTheCheckPoints_data()
