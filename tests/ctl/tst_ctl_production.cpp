@@ -186,6 +186,9 @@ void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode_data()
     // Nobody cancelled: a board that never answers after programming is a
     // board not answering.
     QTest::newRow("board silent after programming") << true << false << 4 << "";
+    // With --yes nobody is there to set the jumpers: a retry would fail the
+    // same way for ever, so the run goes on without the reverb program.
+    QTest::newRow("reverb copy fails") << false << true << 5 << "FlashErr=1";
 }
 
 void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
