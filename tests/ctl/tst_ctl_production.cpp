@@ -38,6 +38,7 @@ private slots:
     void productionRunEndsInItsLogLine();
     void boardFaultEndsTheRunWithItsExitCode_data();
     void boardFaultEndsTheRunWithItsExitCode();
+    void relativePathsAreTheCallersNotTheFilesFolders();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
@@ -210,6 +211,20 @@ void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
     const QList<QByteArray> lines = logLines();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(QString::fromUtf8(lines[1].split(',').value(7)), errorsField);
+}
+
+void tst_ctl_production::relativePathsAreTheCallersNotTheFilesFolders()
+{
+    // Typed in a folder of the caller's; the production files lie elsewhere.
+    QVERIFY(QDir(m_board->dir.path()).mkdir("caller"));
+    QVERIFY(QDir::setCurrent(path("caller")));
+
+    const Run result = run({"production", "--programmer", "0", "--yes", "--tool", "../avrdude",
+                            "--production-dir", "records"});
+
+    QCOMPARE(result.code, 0);
+    QVERIFY(QFileInfo::exists(path("caller/records/production-log.csv")));
+    QVERIFY(!QFileInfo::exists(path("records")));
 }
 
 void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()
