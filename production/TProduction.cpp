@@ -124,14 +124,18 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     m_lastRun.programmerPort = port;
     m_countSeen = m_com.ErrorCount();
     m_boardSilent = false;
+    m_boardAnswered = false;
     StartRunFolder();
 
     m_lastRun.passed = RunProduction(firmwareFile, port);
 
     TallyErrors();
-    m_lastRun.serialNumber = m_record.SerialNumber;
-    m_lastRun.firmware = m_record.FirmwareString;
-    m_lastRun.fpga = m_record.FPGAversion;
+    // Until this board answered, the record holds the one programmed before.
+    if (m_boardAnswered) {
+        m_lastRun.serialNumber = m_record.SerialNumber;
+        m_lastRun.firmware = m_record.FirmwareString;
+        m_lastRun.fpga = m_record.FPGAversion;
+    }
     m_lastRun.durationMs = duration.elapsed();
     const QString toolLog = m_programmer.LogPath();
     if (QFileInfo::exists(toolLog))
@@ -181,6 +185,8 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
         Prompter::Buttons::Ok);
 
     if (m_board.ReopenAndCheck(true)) {
+        // The check identified the board.
+        m_boardAnswered = true;
         if (m_host.CancelRequested())
             return false;
         m_board.ShowBoardInfo();

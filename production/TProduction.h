@@ -96,4 +96,5 @@ private:
     TProductionLog::Entry m_lastRun;
     int m_countSeen = 0;
     bool m_boardSilent = false;
+    bool m_boardAnswered = false;
 };

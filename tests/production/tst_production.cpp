@@ -489,17 +489,20 @@ void TstProduction::everyRunAppendsItsBoardsLine_data()
     QTest::addColumn<bool>("toolRan");
     // The operator's answer to the reverb retry box: OK retries.
     QTest::addColumn<Answer>("retry");
+    // The board answered in this run, so what the record holds is its own.
+    QTest::addColumn<bool>("boardAnswered");
     QTest::newRow("ready for test") << QString() << QList<bool>{} << true << "PASS"
-                                    << "" << true << Answer::Ok;
+                                    << "" << true << Answer::Ok << true;
     // A reverb program that went in on a retry leaves a complete board.
     QTest::newRow("reverb retried") << QString() << QList<bool>{true, false} << true << "PASS"
-                                    << "FlashErr=1" << true << Answer::Ok;
+                                    << "FlashErr=1" << true << Answer::Ok << true;
     QTest::newRow("reverb skipped") << QString() << QList<bool>{true} << true << "FAIL"
-                                    << "FlashErr=1" << true << Answer::Cancel;
+                                    << "FlashErr=1" << true << Answer::Cancel << true;
     QTest::newRow("board silent at the end") << QString() << QList<bool>{} << false << "FAIL"
-                                             << "SyncErr=1" << true << Answer::Ok;
+                                             << "SyncErr=1" << true << Answer::Ok << true;
+    // The record still holds the board programmed before this one.
     QTest::newRow("file missing") << "zr_midi.dat" << QList<bool>{} << true << "FAIL"
-                                  << "FileErr=1" << false << Answer::Ok;
+                                  << "FileErr=1" << false << Answer::Ok << false;
 }
 
 void TstProduction::everyRunAppendsItsBoardsLine()
@@ -511,6 +514,7 @@ void TstProduction::everyRunAppendsItsBoardsLine()
     QFETCH(QString, errors);
     QFETCH(bool, toolRan);
     QFETCH(Answer, retry);
+    QFETCH(bool, boardAnswered);
     if (!missing.isEmpty())
         QVERIFY(QFile::remove(m_dir->filePath(missing)));
     for (const bool failure : dspFailures)
@@ -531,8 +535,11 @@ void TstProduction::everyRunAppendsItsBoardsLine()
     QCOMPARE(lines.size(), 2);
     const QStringList fields = QString::fromUtf8(lines[1]).split(',');
     QCOMPARE(fields.size(), 10);
-    QCOMPARE(fields.mid(1, 7), (QStringList{"station 7", "3", "4711", "ZR5 Firmware 3.81",
-                                            "24061201", result, errors}));
+    const QStringList board = boardAnswered ? QStringList{"4711", "ZR5 Firmware 3.81", "24061201"}
+                                            : QStringList{"0", "", ""};
+    const QStringList expected =
+        QStringList{"station 7", "3"} + board + QStringList{result, errors};
+    QCOMPARE(fields.mid(1, 7), expected);
     QCOMPARE(m_production->LastRun().passed, result == "PASS");
     // The tool wrote its log into the run's own folder, not beside the tool.
     if (toolRan) {
