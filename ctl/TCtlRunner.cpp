@@ -494,6 +494,9 @@ TCtlExitCode TCtlRunner::ProductionCommand()
         simulatedTime.emplace();
     if (m_options.Command() == QLatin1String("station"))
         return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
+    // The one box of a run that asks OK or Cancel offers a retry of the
+    // reverb copy; its Cancel goes on without the reverb program.
+    m_prompter.SetOnDeclined([] {});
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
                                m_connection, m_state, m_output, m_terminal, m_question,
                                m_programFolder});

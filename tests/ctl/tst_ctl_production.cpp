@@ -43,7 +43,8 @@ private slots:
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
 private:
-    Run run(const QStringList& arguments);
+    // terminal: what the operator types, none without one.
+    Run run(const QStringList& arguments, const QByteArray& terminal = {});
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
     void writeFile(const QString& name, const QByteArray& content) const;
     QList<QByteArray> logLines() const;
@@ -85,13 +86,17 @@ void tst_ctl_production::writeFile(const QString& name, const QByteArray& conten
         qFatal("cannot write %s", qPrintable(file.fileName()));
 }
 
-Run tst_ctl_production::run(const QStringList& arguments)
+Run tst_ctl_production::run(const QStringList& arguments, const QByteArray& terminal)
 {
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    TCtlProgram program(out, err, nullptr, QStringLiteral(ZR5_DATA_DIR));
+    QByteArray typed = terminal;
+    QBuffer input(&typed);
+    input.open(QIODevice::ReadOnly);
+    TCtlProgram program(out, err, terminal.isEmpty() ? nullptr : &input,
+                        QStringLiteral(ZR5_DATA_DIR));
     program.UseInstalledDevices();
     Run result;
     result.code =
@@ -184,12 +189,17 @@ void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode_data()
     QTest::addColumn<bool>("dspFails");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("errorsField");
+    // What the operator types at the terminal; none: --yes.
+    QTest::addColumn<QByteArray>("terminal");
     // Nobody cancelled: a board that never answers after programming is a
     // board not answering.
-    QTest::newRow("board silent after programming") << true << false << 4 << "";
+    QTest::newRow("board silent after programming") << true << false << 4 << "" << QByteArray();
     // With --yes nobody is there to set the jumpers: a retry would fail the
     // same way for ever, so the run goes on without the reverb program.
-    QTest::newRow("reverb copy fails") << false << true << 5 << "FlashErr=1";
+    QTest::newRow("reverb copy fails") << false << true << 5 << "FlashErr=1" << QByteArray();
+    // Both jumper boxes confirmed, then no retry: going on is no refusal.
+    QTest::newRow("reverb copy fails, the operator goes on")
+        << false << true << 5 << "FlashErr=1" << QByteArray("\n\nn\n");
 }
 
 void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
@@ -198,16 +208,21 @@ void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
     QFETCH(bool, dspFails);
     QFETCH(int, exitCode);
     QFETCH(QString, errorsField);
+    QFETCH(QByteArray, terminal);
     BoardOptions& options = m_board->engine().options();
     if (silent)
         options.fault = BoardOptions::Fault::Silent;
     options.dspFails = dspFails;
 
-    const Run result = run({"production", "--programmer", "0", "--yes"});
+    QStringList arguments{"production", "--programmer", "0"};
+    if (terminal.isEmpty())
+        arguments << "--yes";
+    const Run result = run(arguments, terminal);
 
     QCOMPARE(result.code, exitCode);
     QCOMPARE(result.result.value("result").toString(), QString("FAIL"));
-    QVERIFY(!result.result.value("reason").toString().contains("ancel"));
+    const QString reason = result.result.value("reason").toString();
+    QVERIFY2(!reason.contains("ancel") && !reason.contains("refused"), qPrintable(reason));
     const QList<QByteArray> lines = logLines();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(QString::fromUtf8(lines[1].split(',').value(7)), errorsField);
