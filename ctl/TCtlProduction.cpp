@@ -177,6 +177,13 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
     data.insert(QStringLiteral("durationMs"), run.durationMs);
     data.insert(QStringLiteral("toolOutput"), run.toolOutput);
     data.insert(QStringLiteral("productionLog"), log.CsvPath());
+    // A board that passed without its line in the log has no record: a
+    // station must not count it as done.
+    if (passed && !flows.production.LogError().isEmpty()) {
+        reason = QStringLiteral("The board passed, but its line is not in the production log: ") +
+                 flows.production.LogError();
+        return TCtlExitCode::FileError;
+    }
     if (passed)
         return TCtlExitCode::Success;
     // The run raised the cancel flag to stop after a silent board; a Ctrl-C

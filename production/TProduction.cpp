@@ -141,8 +141,11 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     if (QFileInfo::exists(toolLog))
         m_lastRun.toolOutput = toolLog;
     EndRunFolder();
-    if (m_log && !m_log->Append(m_lastRun))
-        m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_log->Error());
+    m_logError.clear();
+    if (m_log && !m_log->Append(m_lastRun)) {
+        m_logError = m_log->Error();
+        m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_logError);
+    }
     return m_lastRun.passed;
 }
 

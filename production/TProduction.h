@@ -51,6 +51,9 @@ public:
     // controller was programmed; the cancel flag it raised to stop was
     // nobody's cancel.
     bool BoardSilent() const { return m_boardSilent; }
+    // Why the last run's line could not be appended to the production log;
+    // empty when it was (or there is no log).
+    const QString& LogError() const { return m_logError; }
     // "Finalize": three organ settings non-volatile, then the factory save.
     void BtnWriteBasicsClick();
     // "AVR only": the ISP stage of the run, then a look at the board.
@@ -97,4 +100,5 @@ private:
     int m_countSeen = 0;
     bool m_boardSilent = false;
     bool m_boardAnswered = false;
+    QString m_logError;
 };

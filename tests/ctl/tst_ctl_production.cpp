@@ -39,6 +39,7 @@ private slots:
     void boardFaultEndsTheRunWithItsExitCode_data();
     void boardFaultEndsTheRunWithItsExitCode();
     void relativePathsAreTheCallersNotTheFilesFolders();
+    void boardNotInTheProductionLogIsNoSuccess();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
@@ -240,6 +241,19 @@ void tst_ctl_production::relativePathsAreTheCallersNotTheFilesFolders()
     QCOMPARE(result.code, 0);
     QVERIFY(QFileInfo::exists(path("caller/records/production-log.csv")));
     QVERIFY(!QFileInfo::exists(path("records")));
+}
+
+void tst_ctl_production::boardNotInTheProductionLogIsNoSuccess()
+{
+    // The log's place is taken: the board's line cannot be appended.
+    QVERIFY(QDir().mkpath(path("production/production-log.csv")));
+
+    const Run result = run({"production", "--programmer", "0", "--yes"});
+
+    QCOMPARE(result.code, 3);
+    // The board itself passed; only its record is missing.
+    QCOMPARE(result.result.value("result").toString(), QString("PASS"));
+    QVERIFY(result.result.value("reason").toString().contains("production-log.csv"));
 }
 
 void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()
