@@ -487,8 +487,32 @@ TCtlExitCode TCtlRunner::TransferOutcome()
     return TCtlExitCode::Success;
 }
 
+TCtlExitCode TCtlRunner::CableChosenFirst()
+{
+    // A cable missing now may be plugged in while the first box waits.
+    if (!m_options.Port().isEmpty())
+        return TCtlExitCode::Success;
+    m_link.BuildDeviceList();
+    QList<ConnectionView::DeviceRow> rows;
+    const int shown = m_link.Ftdi() ? int(qMin<quint32>(m_link.DeviceCount(), TLink::kSlots)) : 0;
+    for (int i = 0; i < shown; ++i)
+        rows.append({QString(), m_link.DeviceSerial(i), m_link.DeviceDescription(i)});
+    m_link.ReleaseFtdi();
+    if (rows.size() > 1 && m_view.ChooseDevice(rows) < 0)
+        return Fail(TCtlExitCode::Usage, m_view.Refusal());
+    return TCtlExitCode::Success;
+}
+
 TCtlExitCode TCtlRunner::ProductionCommand()
 {
+    // The run reaches the board only after it programmed a controller, and
+    // finalize's connect flow would hide why it failed: a cable that cannot
+    // be chosen is refused before anything runs.
+    if (m_options.Command() == QLatin1String("production") ||
+        m_options.Command() == QLatin1String("finalize")) {
+        if (const TCtlExitCode code = CableChosenFirst(); code != TCtlExitCode::Success)
+            return code;
+    }
     std::optional<TCtlSimulatedClock> simulatedTime;
     if (m_options.SimulatedTime())
         simulatedTime.emplace();

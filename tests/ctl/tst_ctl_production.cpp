@@ -1,4 +1,6 @@
 #include "BoardEngine.h"
+#include "D2xxLibrary.h"
+#include "SimBoardBackend.h"
 #include "TCtlProgram.h"
 #include "TCtlSignals.h"
 #include "TestBoard.h"
@@ -40,6 +42,8 @@ private slots:
     void boardFaultEndsTheRunWithItsExitCode();
     void relativePathsAreTheCallersNotTheFilesFolders();
     void boardNotInTheProductionLogIsNoSuccess();
+    void severalCablesWithoutPortAreRefusedFirst_data();
+    void severalCablesWithoutPortAreRefusedFirst();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
@@ -254,6 +258,29 @@ void tst_ctl_production::boardNotInTheProductionLogIsNoSuccess()
     // The board itself passed; only its record is missing.
     QCOMPARE(result.result.value("result").toString(), QString("PASS"));
     QVERIFY(result.result.value("reason").toString().contains("production-log.csv"));
+}
+
+void tst_ctl_production::severalCablesWithoutPortAreRefusedFirst_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("production") << QStringList{"production", "--programmer", "0", "--yes"};
+    QTest::newRow("finalize") << QStringList{"finalize"};
+}
+
+void tst_ctl_production::severalCablesWithoutPortAreRefusedFirst()
+{
+    QFETCH(QStringList, arguments);
+    // A second board's cable beside the first.
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SimBoardBackend>(std::make_shared<BoardEngine>()));
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.code, 2);
+    QVERIFY(result.result.value("reason").toString().contains("--port"));
+    // Guessing could program the wrong board: the tool never ran.
+    QVERIFY(!QFileInfo::exists(path("tool-calls.txt")));
+    QVERIFY(m_board->sentLines().isEmpty());
 }
 
 void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()
