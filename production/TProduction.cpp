@@ -127,8 +127,20 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     m_boardAnswered = false;
     StartRunFolder();
 
-    m_lastRun.passed = RunProduction(firmwareFile, port);
+    try {
+        m_lastRun.passed = RunProduction(firmwareFile, port);
+    } catch (...) {
+        // A raised error ends the run, but a board was programmed or tried:
+        // its line belongs in the log all the same.
+        CloseRun(duration.elapsed());
+        throw;
+    }
+    CloseRun(duration.elapsed());
+    return m_lastRun.passed;
+}
 
+void TProduction::CloseRun(qint64 durationMs)
+{
     TallyErrors();
     // Until this board answered, the record holds the one programmed before.
     if (m_boardAnswered) {
@@ -136,7 +148,7 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         m_lastRun.firmware = m_record.FirmwareString;
         m_lastRun.fpga = m_record.FPGAversion;
     }
-    m_lastRun.durationMs = duration.elapsed();
+    m_lastRun.durationMs = durationMs;
     const QString toolLog = m_programmer.LogPath();
     if (QFileInfo::exists(toolLog))
         m_lastRun.toolOutput = toolLog;
@@ -146,7 +158,6 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
         m_logError = m_log->Error();
         m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_logError);
     }
-    return m_lastRun.passed;
 }
 
 bool TProduction::RunProduction(const QString& firmwareFile, const QString& port)

@@ -75,6 +75,8 @@ private:
     bool RunProduction(const QString& firmwareFile, const QString& port);
     // Closes a run that did not reach the success box: an error line, never "Done.".
     void ReportRunFailed();
+    // The run's line completed from what the run left, and appended.
+    void CloseRun(qint64 durationMs);
     // Adds the errors counted since the last look to the run's tally under
     // the kind last counted.
     void TallyErrors();

@@ -1,4 +1,5 @@
 #include "BoardEngine.h"
+#include "EZr5Error.h"
 #include "FakeProductionSteps.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -78,6 +79,7 @@ private slots:
     void commandsWhileOneRunsAreIgnored();
     void everyRunAppendsItsBoardsLine_data();
     void everyRunAppendsItsBoardsLine();
+    void runEndedByARaisedErrorIsStillLogged();
 
     void finalizeWritesThreeSettingsAndSavesDefaults_data();
     void finalizeWritesThreeSettingsAndSavesDefaults();
@@ -552,6 +554,28 @@ void TstProduction::everyRunAppendsItsBoardsLine()
         QVERIFY(QDir(m_dir->filePath("production/runs")).isEmpty());
     }
     QVERIFY(!QFileInfo::exists(m_dir->filePath("avrdude.log")));
+}
+
+void TstProduction::runEndedByARaisedErrorIsStillLogged()
+{
+    TProductionLog log(m_dir->filePath("production"));
+    m_production->SetLog(&log, "station 7");
+    // A board that answers its identification with no number.
+    m_steps->onStep = [](const QString& name) {
+        if (name == "ReadBoardInfo")
+            throw EZr5Error("'ZR5' is not a valid floating point value");
+    };
+
+    QVERIFY_THROWS_EXCEPTION(EZr5Error, m_production->ProdProgClick(kFirmware, "3"));
+
+    QFile file(log.CsvPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].split(',').value(6), QByteArray("FAIL"));
+    // The next run is not refused as if this one still ran.
+    m_steps->onStep = nullptr;
+    QVERIFY(m_production->ProdProgClick(kFirmware, "3"));
 }
 
 void TstProduction::finalizeWritesThreeSettingsAndSavesDefaults_data()
