@@ -211,9 +211,10 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
         // the run's tally under its own kind, before the kind changes.
         TallyErrors();
         // Not counted: the reverb step still runs once, then the run stops.
+        // A Cancel pressed while the board was awaited is the operator's.
+        m_boardSilent = !m_host.CancelRequested();
         m_com.SetErrorKind(TErrorKind::SyncErr);
         m_host.SetCancelFlag(1);
-        m_boardSilent = true;
     }
 
     if (Severe(m_com.ErrorKind())) {

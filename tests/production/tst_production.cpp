@@ -70,6 +70,7 @@ private slots:
     void boardSilentAtTheEndIsNeverASuccess();
     void severeFpgaStepEndsTheRun();
     void boardSilentAfterProgrammingStopsAfterTheReverbStep();
+    void cancelWhileTheBoardIsAwaitedIsNoSilentBoard();
     void cancelStopsAtTheCheckPoints_data();
     void cancelStopsAtTheCheckPoints();
     void cancelWhileTheToolRunsStopsBeforeTheBoard_data();
@@ -351,6 +352,20 @@ void TstProduction::boardSilentAfterProgrammingStopsAfterTheReverbStep()
     m_steps->reopenError = TErrorKind::ComErr;
     m_production->ProdProgClick(kFirmware, "0");
     QCOMPARE(m_production->LastRun().errors, (QMap<QString, int>{{"ComErr", 1}}));
+}
+
+void TstProduction::cancelWhileTheBoardIsAwaitedIsNoSilentBoard()
+{
+    // The reopen gives up when Cancel is pressed during its wait.
+    m_steps->reopenAnswers = false;
+    m_steps->onStep = [this](const QString& name) {
+        if (name == "ReopenAndCheck(true)")
+            m_link->host.cancelFlag = 1;
+    };
+    m_production->ProdProgClick(kFirmware, "0");
+    QVERIFY(!lines().contains("##### Error: Controller not responding!"));
+    QVERIFY(!m_production->BoardSilent());
+    QVERIFY(!lines().contains("Done."));
 }
 
 void TstProduction::cancelStopsAtTheCheckPoints_data()
