@@ -16,9 +16,20 @@ bool TCtlOperatorPrompter::AsksTheOperator(const QString& text)
     return text.contains(QLatin1String("click OK when done"), Qt::CaseInsensitive);
 }
 
+bool TCtlOperatorPrompter::OffersARetry(const QString& text)
+{
+    return text.contains(QLatin1String("Click OK to retry"), Qt::CaseInsensitive);
+}
+
 Prompter::Answer TCtlOperatorPrompter::MessageBox(Icon icon, const QString& text, Buttons buttons)
 {
     const Answer answer = m_prompter.MessageBox(icon, text, buttons);
+    if (m_assumeYes && OffersARetry(text)) {
+        // Nobody is there to set what the box asks for: a retry would fail
+        // the same way for ever.
+        m_host.ConsoleLine(QStringLiteral("Not retried: with --yes nobody can set the jumpers"));
+        return Answer::Cancel;
+    }
     if (!AsksTheOperator(text) || m_assumeYes)
         return answer;
     if (m_terminal) {

@@ -9,7 +9,8 @@ class QIODevice;
 // operator to move cables or jumpers and "click OK when done" waits for the
 // operator: --yes takes it as done, a terminal asks for Enter, and without
 // one the run is refused (cancelled at its next check point). Every other
-// box goes to the command line's own prompter.
+// box goes to the command line's own prompter; with --yes a box that offers
+// a retry of such a step is answered with going on.
 class TCtlOperatorPrompter : public Prompter
 {
 public:
@@ -30,6 +31,8 @@ public:
     bool Refused() const { return m_refused; }
 
     static bool AsksTheOperator(const QString& text);
+    // A box whose OK repeats a step that needs the operator's hands first.
+    static bool OffersARetry(const QString& text);
 
 private:
     Prompter& m_prompter;

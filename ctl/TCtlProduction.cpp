@@ -106,6 +106,27 @@ bool TCtlProduction::Handles(const QString& command)
            command == QLatin1String("finalize");
 }
 
+namespace {
+QString ToolPath(const TCtlOptions& options, const QString& programFolder)
+{
+    if (!options.Tool().isEmpty())
+        return QFileInfo(options.Tool()).absoluteFilePath();
+    return QDir(programFolder).filePath(QStringLiteral("avrdude"));
+}
+
+QString LogFolder(const TCtlOptions& options)
+{
+    return options.ProductionFolder().isEmpty()
+               ? TProductionLog::DefaultFolder()
+               : QFileInfo(options.ProductionFolder()).absoluteFilePath();
+}
+
+QString StationName(const TCtlOptions& options)
+{
+    return options.Station().isEmpty() ? QSysInfo::machineHostName() : options.Station();
+}
+} // namespace
+
 TCtlExitCode TCtlProduction::Run(QString& reason, QJsonObject& data)
 {
     const QString& command = m_parts.options.Command();
@@ -117,6 +138,10 @@ TCtlExitCode TCtlProduction::Run(QString& reason, QJsonObject& data)
                      .arg(command);
         return TCtlExitCode::Usage;
     }
+    // Paths typed on the command line are the caller's, whatever folder the
+    // production files lie in.
+    m_toolPath = ToolPath(m_parts.options, m_parts.programFolder);
+    m_logFolder = LogFolder(m_parts.options);
     // The production files and the tool's configuration lie in the working
     // folder, as they do beside the window.
     const QString files = m_parts.options.FilesFolder();
@@ -127,31 +152,11 @@ TCtlExitCode TCtlProduction::Run(QString& reason, QJsonObject& data)
     return command == QLatin1String("fuses") ? Fuses(reason, data) : Production(reason, data);
 }
 
-namespace {
-QString ToolPath(const TCtlOptions& options, const QString& programFolder)
-{
-    if (!options.Tool().isEmpty())
-        return QFileInfo(options.Tool()).absoluteFilePath();
-    return QDir(programFolder).filePath(QStringLiteral("avrdude"));
-}
-
-QString LogFolder(const TCtlOptions& options)
-{
-    return options.ProductionFolder().isEmpty() ? TProductionLog::DefaultFolder()
-                                                : options.ProductionFolder();
-}
-
-QString StationName(const TCtlOptions& options)
-{
-    return options.Station().isEmpty() ? QSysInfo::machineHostName() : options.Station();
-}
-} // namespace
-
 TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
 {
     const TCtlOptions& options = m_parts.options;
-    TCtlProductionFlows flows(m_parts, ToolPath(options, m_parts.programFolder));
-    TProductionLog log(LogFolder(options));
+    TCtlProductionFlows flows(m_parts, m_toolPath);
+    TProductionLog log(m_logFolder);
     log.SetJson(options.Json());
     const QString station = StationName(options);
     flows.production.SetLog(&log, station);
@@ -172,8 +177,19 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
     data.insert(QStringLiteral("durationMs"), run.durationMs);
     data.insert(QStringLiteral("toolOutput"), run.toolOutput);
     data.insert(QStringLiteral("productionLog"), log.CsvPath());
+    // A board that passed without its line in the log has no record: a
+    // station must not count it as done.
+    if (passed && !flows.production.LogError().isEmpty()) {
+        reason = QStringLiteral("The board passed, but its line is not in the production log: ") +
+                 flows.production.LogError();
+        return TCtlExitCode::FileError;
+    }
     if (passed)
         return TCtlExitCode::Success;
+    // The run raised the cancel flag to stop after a silent board; a Ctrl-C
+    // still counts, the signal keeps it.
+    if (flows.production.BoardSilent())
+        m_parts.host.SetCancelFlag(0);
 
     const QStringList& lines = flows.console.Lines();
     reason = LastError(lines);
@@ -190,7 +206,8 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
         return TCtlExitCode::ToolFailed;
     if (run.errors.contains(QStringLiteral("FileErr")) && run.errors.size() == 1)
         return TCtlExitCode::FileError;
-    if (!m_parts.com.Connected() || run.errors.contains(QStringLiteral("SyncErr")))
+    if (!m_parts.com.Connected() || run.errors.contains(QStringLiteral("SyncErr")) ||
+        flows.production.BoardSilent())
         return TCtlExitCode::NoAnswer;
     return TCtlExitCode::BoardError;
 }
@@ -198,8 +215,8 @@ TCtlExitCode TCtlProduction::Production(QString& reason, QJsonObject& data)
 TCtlExitCode TCtlProduction::Fuses(QString& reason, QJsonObject& data)
 {
     const TCtlOptions& options = m_parts.options;
-    TCtlProductionFlows flows(m_parts, ToolPath(options, m_parts.programFolder));
-    TProductionLog log(LogFolder(options));
+    TCtlProductionFlows flows(m_parts, m_toolPath);
+    TProductionLog log(m_logFolder);
     flows.production.SetLog(&log, StationName(options));
     flows.production.BtnSetFuseBits(options.Programmer());
     data.insert(QStringLiteral("programmer"), options.Programmer());

@@ -57,4 +57,7 @@ private:
                         QString& reason) const;
 
     Parts m_parts;
+    // Resolved from where zr5ctl was called.
+    QString m_toolPath;
+    QString m_logFolder;
 };

@@ -232,6 +232,11 @@ TCtlExitCode TCtlRunner::Info()
     if (m_record.FirmwareVersion < 0)
         return Fail(TCtlExitCode::NoAnswer, QStringLiteral("No response from the ZR5 board"));
     identification.ShowBoardInfo();
+    // A board that stopped answering part way leaves the no-reply value in
+    // the fields it did not answer: that is no identification to hand on.
+    if (m_record.SerialNumber == TZr5Com::ParseIntReply(TZr5Com::NoReply))
+        return Fail(TCtlExitCode::NoAnswer,
+                    QStringLiteral("The ZR5 board did not answer every identification query"));
 
     m_data.insert(QStringLiteral("firmware"), m_record.FirmwareString);
     m_data.insert(QStringLiteral("firmwareVersion"), m_record.FirmwareVersion);
@@ -297,6 +302,9 @@ TCtlExitCode TCtlRunner::Get()
     if (!target.absoluteDir().exists())
         return Fail(TCtlExitCode::FileError,
                     QStringLiteral("Cannot write %1: the folder does not exist").arg(path));
+    if (target.isDir())
+        return Fail(TCtlExitCode::FileError,
+                    QStringLiteral("Cannot write %1: it is a folder").arg(path));
 
     // The shipped file gives a table page its rows; a preset page reads all
     // its entries whatever a file holds.
@@ -308,13 +316,17 @@ TCtlExitCode TCtlRunner::Get()
     }
 
     // A page with holes is not written: it would pass for the board's page.
-    if (const TCtlExitCode code = TransferPage(true, page, model); code != TCtlExitCode::Success)
+    if (const TCtlExitCode code = TransferPage(true, page, model, false);
+        code != TCtlExitCode::Success)
         return code;
 
     const TFileResult written = kind->table ? TPageTableFile::write(path, TableOf(model, page))
                                             : TPresetFile::write(path, PresetsOf(model, page));
     if (!written.ok())
         return Fail(TCtlExitCode::FileError, written.message());
+    // Done only once the file holds the page.
+    m_host.SetProgress(0);
+    m_host.ReportDone();
     m_host.ConsoleLine(QStringLiteral("Saved %1 page to %2").arg(kind->name, path));
     m_data.insert(QStringLiteral("page"), page);
     m_data.insert(QStringLiteral("file"), target.absoluteFilePath());
@@ -475,13 +487,40 @@ TCtlExitCode TCtlRunner::TransferOutcome()
     return TCtlExitCode::Success;
 }
 
+TCtlExitCode TCtlRunner::CableChosenFirst()
+{
+    // A cable missing now may be plugged in while the first box waits.
+    if (!m_options.Port().isEmpty())
+        return TCtlExitCode::Success;
+    m_link.BuildDeviceList();
+    QList<ConnectionView::DeviceRow> rows;
+    const int shown = m_link.Ftdi() ? int(qMin<quint32>(m_link.DeviceCount(), TLink::kSlots)) : 0;
+    for (int i = 0; i < shown; ++i)
+        rows.append({QString(), m_link.DeviceSerial(i), m_link.DeviceDescription(i)});
+    m_link.ReleaseFtdi();
+    if (rows.size() > 1 && m_view.ChooseDevice(rows) < 0)
+        return Fail(TCtlExitCode::Usage, m_view.Refusal());
+    return TCtlExitCode::Success;
+}
+
 TCtlExitCode TCtlRunner::ProductionCommand()
 {
+    // The run reaches the board only after it programmed a controller, and
+    // finalize's connect flow would hide why it failed: a cable that cannot
+    // be chosen is refused before anything runs.
+    if (m_options.Command() == QLatin1String("production") ||
+        m_options.Command() == QLatin1String("finalize")) {
+        if (const TCtlExitCode code = CableChosenFirst(); code != TCtlExitCode::Success)
+            return code;
+    }
     std::optional<TCtlSimulatedClock> simulatedTime;
     if (m_options.SimulatedTime())
         simulatedTime.emplace();
     if (m_options.Command() == QLatin1String("station"))
         return TCtlStation(m_options, m_output, m_host).Run(m_reason, m_data);
+    // The one box of a run that asks OK or Cancel offers a retry of the
+    // reverb copy; its Cancel goes on without the reverb program.
+    m_prompter.SetOnDeclined([] {});
     TCtlProduction production({m_options, m_com, m_record, m_host, m_prompter, m_sound,
                                m_connection, m_state, m_output, m_terminal, m_question,
                                m_programFolder});

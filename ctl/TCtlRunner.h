@@ -67,6 +67,9 @@ private:
     TCtlExitCode UpdateFirmware();
 
     TCtlExitCode Connect();
+    // Without --port, several cables are refused as the connect flow would
+    // refuse them, before a command that reaches the board only late.
+    TCtlExitCode CableChosenFirst();
     // Connects, then reads or sends the page of model: success only when
     // every parameter answered. reportEnd closes with "Done.".
     TCtlExitCode TransferPage(bool reading, const QString& page, TPageModel& model,

@@ -99,6 +99,25 @@ bool TCtlStation::ReadBoards(QList<Board>& boards, QString& reason) const
                                 "programmer)");
         return false;
     }
+    // Two runs on one programmer or one cable would drive it at once.
+    QStringList programmers;
+    QStringList ports;
+    for (const Board& board : boards) {
+        const QString programmer = board.programmer.trimmed();
+        if (programmers.contains(programmer)) {
+            reason =
+                QStringLiteral("Programmer %1 is named for more than one board").arg(programmer);
+            return false;
+        }
+        programmers << programmer;
+        if (board.port.isEmpty())
+            continue;
+        if (ports.contains(board.port)) {
+            reason = QStringLiteral("Cable %1 is named for more than one board").arg(board.port);
+            return false;
+        }
+        ports << board.port;
+    }
     for (const Board& board : boards) {
         if (board.port.isEmpty() && !m_options.Simulate()) {
             reason = QStringLiteral("Board %1 has no cable port (--port, or --simulate)")

@@ -123,22 +123,41 @@ bool TProduction::ProdProgClick(const QString& firmwareFile, const QString& port
     m_lastRun.station = m_station;
     m_lastRun.programmerPort = port;
     m_countSeen = m_com.ErrorCount();
+    m_boardSilent = false;
+    m_boardAnswered = false;
     StartRunFolder();
 
-    m_lastRun.passed = RunProduction(firmwareFile, port);
+    try {
+        m_lastRun.passed = RunProduction(firmwareFile, port);
+    } catch (...) {
+        // A raised error ends the run, but a board was programmed or tried:
+        // its line belongs in the log all the same.
+        CloseRun(duration.elapsed());
+        throw;
+    }
+    CloseRun(duration.elapsed());
+    return m_lastRun.passed;
+}
 
+void TProduction::CloseRun(qint64 durationMs)
+{
     TallyErrors();
-    m_lastRun.serialNumber = m_record.SerialNumber;
-    m_lastRun.firmware = m_record.FirmwareString;
-    m_lastRun.fpga = m_record.FPGAversion;
-    m_lastRun.durationMs = duration.elapsed();
+    // Until this board answered, the record holds the one programmed before.
+    if (m_boardAnswered) {
+        m_lastRun.serialNumber = m_record.SerialNumber;
+        m_lastRun.firmware = m_record.FirmwareString;
+        m_lastRun.fpga = m_record.FPGAversion;
+    }
+    m_lastRun.durationMs = durationMs;
     const QString toolLog = m_programmer.LogPath();
     if (QFileInfo::exists(toolLog))
         m_lastRun.toolOutput = toolLog;
     EndRunFolder();
-    if (m_log && !m_log->Append(m_lastRun))
-        m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_log->Error());
-    return m_lastRun.passed;
+    m_logError.clear();
+    if (m_log && !m_log->Append(m_lastRun)) {
+        m_logError = m_log->Error();
+        m_host.ConsoleLine(QStringLiteral("##### Error: ") + m_logError);
+    }
 }
 
 bool TProduction::RunProduction(const QString& firmwareFile, const QString& port)
@@ -180,13 +199,20 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
         Prompter::Buttons::Ok);
 
     if (m_board.ReopenAndCheck(true)) {
+        // The check identified the board.
+        m_boardAnswered = true;
         if (m_host.CancelRequested())
             return false;
         m_board.ShowBoardInfo();
         m_board.ProductionFpgaUpdate();
         TallyErrors();
     } else {
+        // What the connection counted when it gave the link up belongs to
+        // the run's tally under its own kind, before the kind changes.
+        TallyErrors();
         // Not counted: the reverb step still runs once, then the run stops.
+        // A Cancel pressed while the board was awaited is the operator's.
+        m_boardSilent = !m_host.CancelRequested();
         m_com.SetErrorKind(TErrorKind::SyncErr);
         m_host.SetCancelFlag(1);
     }
@@ -218,8 +244,13 @@ bool TProduction::RunProduction(const QString& firmwareFile, const QString& port
             break;
     }
     const int repairedReverbErrors = reverbLoaded ? m_com.ErrorCount() - countBeforeReverb : 0;
-    if (m_host.CancelRequested())
+    if (m_host.CancelRequested()) {
+        // The run raised the flag itself: the last word must be why it
+        // stopped, not the warnings of the steps the flag cut short.
+        if (m_boardSilent)
+            m_host.ConsoleLine(QStringLiteral("##### Error: Controller not responding!"));
         return false;
+    }
 
     m_window.ShowConnectedState();
     m_board.ReadBoardInfo();

@@ -47,6 +47,13 @@ public:
     bool ProdProgClick(const QString& firmwareFile, const QString& port);
     // The production log's line of the last run (also without a log).
     const TProductionLog::Entry& LastRun() const { return m_lastRun; }
+    // The last run stopped because the board did not answer after the
+    // controller was programmed; the cancel flag it raised to stop was
+    // nobody's cancel.
+    bool BoardSilent() const { return m_boardSilent; }
+    // Why the last run's line could not be appended to the production log;
+    // empty when it was (or there is no log).
+    const QString& LogError() const { return m_logError; }
     // "Finalize": three organ settings non-volatile, then the factory save.
     void BtnWriteBasicsClick();
     // "AVR only": the ISP stage of the run, then a look at the board.
@@ -68,6 +75,8 @@ private:
     bool RunProduction(const QString& firmwareFile, const QString& port);
     // Closes a run that did not reach the success box: an error line, never "Done.".
     void ReportRunFailed();
+    // The run's line completed from what the run left, and appended.
+    void CloseRun(qint64 durationMs);
     // Adds the errors counted since the last look to the run's tally under
     // the kind last counted.
     void TallyErrors();
@@ -91,4 +100,7 @@ private:
     QString m_station;
     TProductionLog::Entry m_lastRun;
     int m_countSeen = 0;
+    bool m_boardSilent = false;
+    bool m_boardAnswered = false;
+    QString m_logError;
 };

@@ -224,7 +224,7 @@ void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     // "", "silent", "packets silent", "board cancels", "dsp fails", "board
-    // changed" or "tool fails".
+    // changed", "tool fails" or "serial unanswered".
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -268,7 +268,11 @@ void tst_ctl::exitCodes_data()
         << QStringList{"compare", "rotary", "bad_value.csv"} << QString() << 3 << QString();
     QTest::newRow("get into missing folder")
         << QStringList{"get", "organ", "-o", "no/x.csv"} << QString() << 3 << "no/x.csv";
+    QTest::newRow("get into a folder")
+        << QStringList{"get", "organ", "-o", "."} << QString() << 3 << QString();
     QTest::newRow("silent board info") << QStringList{"info"} << "silent" << 4 << QString();
+    QTest::newRow("info, serial number unanswered")
+        << QStringList{"info"} << "serial unanswered" << 4 << QString();
     QTest::newRow("silent board get")
         << QStringList{"get", "upper", "-o", "x.txt"} << "silent" << 4 << "x.txt";
     QTest::newRow("silent board set") << QStringList{"set", "477=2"} << "silent" << 4 << QString();
@@ -351,7 +355,10 @@ void tst_ctl::exitCodes()
         options.canEvery = 1;
     else if (fault == "dsp fails")
         options.dspFails = true;
-    else if (fault == "board changed")
+    else if (fault == "serial unanswered") {
+        options.pauseOnceAt = 9952;
+        options.pauseMs = 5000;
+    } else if (fault == "board changed")
         m_board->engine().setValue(431, 5, true);
     else if (fault == "tool fails")
         m_tool = [](const QString&, const QString&, const std::function<QString(const QString&)>&) {

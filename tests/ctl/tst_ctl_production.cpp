@@ -1,4 +1,6 @@
 #include "BoardEngine.h"
+#include "D2xxLibrary.h"
+#include "SimBoardBackend.h"
 #include "TCtlProgram.h"
 #include "TCtlSignals.h"
 #include "TestBoard.h"
@@ -36,11 +38,18 @@ private slots:
 
     void productionRunEndsInItsLogLine_data();
     void productionRunEndsInItsLogLine();
+    void boardFaultEndsTheRunWithItsExitCode_data();
+    void boardFaultEndsTheRunWithItsExitCode();
+    void relativePathsAreTheCallersNotTheFilesFolders();
+    void boardNotInTheProductionLogIsNoSuccess();
+    void severalCablesWithoutPortAreRefusedFirst_data();
+    void severalCablesWithoutPortAreRefusedFirst();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
 
 private:
-    Run run(const QStringList& arguments);
+    // terminal: what the operator types, none without one.
+    Run run(const QStringList& arguments, const QByteArray& terminal = {});
     QString path(const QString& name) const { return m_board->dir.filePath(name); }
     void writeFile(const QString& name, const QByteArray& content) const;
     QList<QByteArray> logLines() const;
@@ -82,13 +91,17 @@ void tst_ctl_production::writeFile(const QString& name, const QByteArray& conten
         qFatal("cannot write %s", qPrintable(file.fileName()));
 }
 
-Run tst_ctl_production::run(const QStringList& arguments)
+Run tst_ctl_production::run(const QStringList& arguments, const QByteArray& terminal)
 {
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    TCtlProgram program(out, err, nullptr, QStringLiteral(ZR5_DATA_DIR));
+    QByteArray typed = terminal;
+    QBuffer input(&typed);
+    input.open(QIODevice::ReadOnly);
+    TCtlProgram program(out, err, terminal.isEmpty() ? nullptr : &input,
+                        QStringLiteral(ZR5_DATA_DIR));
     program.UseInstalledDevices();
     Run result;
     result.code =
@@ -173,6 +186,101 @@ void tst_ctl_production::productionRunEndsInItsLogLine()
     } else {
         QVERIFY(toolOutput.isEmpty());
     }
+}
+
+void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("dspFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorsField");
+    // What the operator types at the terminal; none: --yes.
+    QTest::addColumn<QByteArray>("terminal");
+    // Nobody cancelled: a board that never answers after programming is a
+    // board not answering.
+    QTest::newRow("board silent after programming") << true << false << 4 << "" << QByteArray();
+    // With --yes nobody is there to set the jumpers: a retry would fail the
+    // same way for ever, so the run goes on without the reverb program.
+    QTest::newRow("reverb copy fails") << false << true << 5 << "FlashErr=1" << QByteArray();
+    // Both jumper boxes confirmed, then no retry: going on is no refusal.
+    QTest::newRow("reverb copy fails, the operator goes on")
+        << false << true << 5 << "FlashErr=1" << QByteArray("\n\nn\n");
+}
+
+void tst_ctl_production::boardFaultEndsTheRunWithItsExitCode()
+{
+    QFETCH(bool, silent);
+    QFETCH(bool, dspFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorsField);
+    QFETCH(QByteArray, terminal);
+    BoardOptions& options = m_board->engine().options();
+    if (silent)
+        options.fault = BoardOptions::Fault::Silent;
+    options.dspFails = dspFails;
+
+    QStringList arguments{"production", "--programmer", "0"};
+    if (terminal.isEmpty())
+        arguments << "--yes";
+    const Run result = run(arguments, terminal);
+
+    QCOMPARE(result.code, exitCode);
+    QCOMPARE(result.result.value("result").toString(), QString("FAIL"));
+    const QString reason = result.result.value("reason").toString();
+    QVERIFY2(!reason.contains("ancel") && !reason.contains("refused"), qPrintable(reason));
+    const QList<QByteArray> lines = logLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QString::fromUtf8(lines[1].split(',').value(7)), errorsField);
+}
+
+void tst_ctl_production::relativePathsAreTheCallersNotTheFilesFolders()
+{
+    // Typed in a folder of the caller's; the production files lie elsewhere.
+    QVERIFY(QDir(m_board->dir.path()).mkdir("caller"));
+    QVERIFY(QDir::setCurrent(path("caller")));
+
+    const Run result = run({"production", "--programmer", "0", "--yes", "--tool", "../avrdude",
+                            "--production-dir", "records"});
+
+    QCOMPARE(result.code, 0);
+    QVERIFY(QFileInfo::exists(path("caller/records/production-log.csv")));
+    QVERIFY(!QFileInfo::exists(path("records")));
+}
+
+void tst_ctl_production::boardNotInTheProductionLogIsNoSuccess()
+{
+    // The log's place is taken: the board's line cannot be appended.
+    QVERIFY(QDir().mkpath(path("production/production-log.csv")));
+
+    const Run result = run({"production", "--programmer", "0", "--yes"});
+
+    QCOMPARE(result.code, 3);
+    // The board itself passed; only its record is missing.
+    QCOMPARE(result.result.value("result").toString(), QString("PASS"));
+    QVERIFY(result.result.value("reason").toString().contains("production-log.csv"));
+}
+
+void tst_ctl_production::severalCablesWithoutPortAreRefusedFirst_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("production") << QStringList{"production", "--programmer", "0", "--yes"};
+    QTest::newRow("finalize") << QStringList{"finalize"};
+}
+
+void tst_ctl_production::severalCablesWithoutPortAreRefusedFirst()
+{
+    QFETCH(QStringList, arguments);
+    // A second board's cable beside the first.
+    D2xxLibrary::instance().addBackend(
+        std::make_shared<SimBoardBackend>(std::make_shared<BoardEngine>()));
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.code, 2);
+    QVERIFY(result.result.value("reason").toString().contains("--port"));
+    // Guessing could program the wrong board: the tool never ran.
+    QVERIFY(!QFileInfo::exists(path("tool-calls.txt")));
+    QVERIFY(m_board->sentLines().isEmpty());
 }
 
 void tst_ctl_production::fuseRepairRunsTheToolWithItsOwnLog()

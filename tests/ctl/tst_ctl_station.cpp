@@ -68,6 +68,9 @@ void tst_ctl_station::stationProgramsEveryBoardAndLogsEach_data()
     QTest::newRow("config file, programmers not answering")
         << QStringList{"--config", "station.conf"} << QByteArray("ser_open") << 6
         << QStringList{"left", "right"} << "FAIL";
+    // Two runs would drive one programmer at once.
+    QTest::newRow("one programmer twice") << QStringList{"--programmer", "0", "--programmer", "0"}
+                                          << QByteArray("success") << 2 << QStringList{} << "";
     // Side by side nobody can answer each board's jumper boxes.
     QTest::newRow("without --yes") << QStringList{"--programmer", "0", "--no-yes"}
                                    << QByteArray("success") << 2 << QStringList{} << "";

@@ -63,6 +63,8 @@ public:
     bool ReopenAndCheck(bool waitFirst) override
     {
         step(waitFirst ? "ReopenAndCheck(true)" : "ReopenAndCheck(false)");
+        if (!reopenAnswers && reopenError)
+            m_com.SetError(*reopenError);
         return reopenAnswers;
     }
     bool BoardAlive() override
@@ -95,6 +97,8 @@ public:
     QQueue<TToolResult> toolResults;
     TToolResult toolResult = {TToolResult::Ending::Exited, 0, {}};
     bool reopenAnswers = true;
+    // Counted when the reopen fails, as the connection counts a lost link.
+    std::optional<TErrorKind> reopenError;
     bool boardAlive = true;
     std::optional<TErrorKind> fpgaError;
     // One entry per reverb transfer: true when it fails.

@@ -1,4 +1,5 @@
 #include "BoardEngine.h"
+#include "EZr5Error.h"
 #include "FakeProductionSteps.h"
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
@@ -69,6 +70,7 @@ private slots:
     void boardSilentAtTheEndIsNeverASuccess();
     void severeFpgaStepEndsTheRun();
     void boardSilentAfterProgrammingStopsAfterTheReverbStep();
+    void cancelWhileTheBoardIsAwaitedIsNoSilentBoard();
     void cancelStopsAtTheCheckPoints_data();
     void cancelStopsAtTheCheckPoints();
     void cancelWhileTheToolRunsStopsBeforeTheBoard_data();
@@ -78,6 +80,7 @@ private slots:
     void commandsWhileOneRunsAreIgnored();
     void everyRunAppendsItsBoardsLine_data();
     void everyRunAppendsItsBoardsLine();
+    void runEndedByARaisedErrorIsStillLogged();
 
     void finalizeWritesThreeSettingsAndSavesDefaults_data();
     void finalizeWritesThreeSettingsAndSavesDefaults();
@@ -342,6 +345,27 @@ void TstProduction::boardSilentAfterProgrammingStopsAfterTheReverbStep()
     QCOMPARE(com().ErrorKind(), TErrorKind::noErr);
     QCOMPARE(com().ErrorCount(), 0);
     QVERIFY(!lines().contains("Done."));
+    // The run stopped itself: its last word says why, not a cancel.
+    QCOMPARE(lines().last(), QString("##### Error: Controller not responding!"));
+
+    // A link lost on the way is counted under its own kind in the run's line.
+    m_steps->reopenError = TErrorKind::ComErr;
+    m_production->ProdProgClick(kFirmware, "0");
+    QCOMPARE(m_production->LastRun().errors, (QMap<QString, int>{{"ComErr", 1}}));
+}
+
+void TstProduction::cancelWhileTheBoardIsAwaitedIsNoSilentBoard()
+{
+    // The reopen gives up when Cancel is pressed during its wait.
+    m_steps->reopenAnswers = false;
+    m_steps->onStep = [this](const QString& name) {
+        if (name == "ReopenAndCheck(true)")
+            m_link->host.cancelFlag = 1;
+    };
+    m_production->ProdProgClick(kFirmware, "0");
+    QVERIFY(!lines().contains("##### Error: Controller not responding!"));
+    QVERIFY(!m_production->BoardSilent());
+    QVERIFY(!lines().contains("Done."));
 }
 
 void TstProduction::cancelStopsAtTheCheckPoints_data()
@@ -482,17 +506,20 @@ void TstProduction::everyRunAppendsItsBoardsLine_data()
     QTest::addColumn<bool>("toolRan");
     // The operator's answer to the reverb retry box: OK retries.
     QTest::addColumn<Answer>("retry");
+    // The board answered in this run, so what the record holds is its own.
+    QTest::addColumn<bool>("boardAnswered");
     QTest::newRow("ready for test") << QString() << QList<bool>{} << true << "PASS"
-                                    << "" << true << Answer::Ok;
+                                    << "" << true << Answer::Ok << true;
     // A reverb program that went in on a retry leaves a complete board.
     QTest::newRow("reverb retried") << QString() << QList<bool>{true, false} << true << "PASS"
-                                    << "FlashErr=1" << true << Answer::Ok;
+                                    << "FlashErr=1" << true << Answer::Ok << true;
     QTest::newRow("reverb skipped") << QString() << QList<bool>{true} << true << "FAIL"
-                                    << "FlashErr=1" << true << Answer::Cancel;
+                                    << "FlashErr=1" << true << Answer::Cancel << true;
     QTest::newRow("board silent at the end") << QString() << QList<bool>{} << false << "FAIL"
-                                             << "SyncErr=1" << true << Answer::Ok;
+                                             << "SyncErr=1" << true << Answer::Ok << true;
+    // The record still holds the board programmed before this one.
     QTest::newRow("file missing") << "zr_midi.dat" << QList<bool>{} << true << "FAIL"
-                                  << "FileErr=1" << false << Answer::Ok;
+                                  << "FileErr=1" << false << Answer::Ok << false;
 }
 
 void TstProduction::everyRunAppendsItsBoardsLine()
@@ -504,6 +531,7 @@ void TstProduction::everyRunAppendsItsBoardsLine()
     QFETCH(QString, errors);
     QFETCH(bool, toolRan);
     QFETCH(Answer, retry);
+    QFETCH(bool, boardAnswered);
     if (!missing.isEmpty())
         QVERIFY(QFile::remove(m_dir->filePath(missing)));
     for (const bool failure : dspFailures)
@@ -524,8 +552,11 @@ void TstProduction::everyRunAppendsItsBoardsLine()
     QCOMPARE(lines.size(), 2);
     const QStringList fields = QString::fromUtf8(lines[1]).split(',');
     QCOMPARE(fields.size(), 10);
-    QCOMPARE(fields.mid(1, 7), (QStringList{"station 7", "3", "4711", "ZR5 Firmware 3.81",
-                                            "24061201", result, errors}));
+    const QStringList board = boardAnswered ? QStringList{"4711", "ZR5 Firmware 3.81", "24061201"}
+                                            : QStringList{"0", "", ""};
+    const QStringList expected =
+        QStringList{"station 7", "3"} + board + QStringList{result, errors};
+    QCOMPARE(fields.mid(1, 7), expected);
     QCOMPARE(m_production->LastRun().passed, result == "PASS");
     // The tool wrote its log into the run's own folder, not beside the tool.
     if (toolRan) {
@@ -538,6 +569,28 @@ void TstProduction::everyRunAppendsItsBoardsLine()
         QVERIFY(QDir(m_dir->filePath("production/runs")).isEmpty());
     }
     QVERIFY(!QFileInfo::exists(m_dir->filePath("avrdude.log")));
+}
+
+void TstProduction::runEndedByARaisedErrorIsStillLogged()
+{
+    TProductionLog log(m_dir->filePath("production"));
+    m_production->SetLog(&log, "station 7");
+    // A board that answers its identification with no number.
+    m_steps->onStep = [](const QString& name) {
+        if (name == "ReadBoardInfo")
+            throw EZr5Error("'ZR5' is not a valid floating point value");
+    };
+
+    QVERIFY_THROWS_EXCEPTION(EZr5Error, m_production->ProdProgClick(kFirmware, "3"));
+
+    QFile file(log.CsvPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].split(',').value(6), QByteArray("FAIL"));
+    // The next run is not refused as if this one still ran.
+    m_steps->onStep = nullptr;
+    QVERIFY(m_production->ProdProgClick(kFirmware, "3"));
 }
 
 void TstProduction::finalizeWritesThreeSettingsAndSavesDefaults_data()
