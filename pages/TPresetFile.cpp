@@ -73,6 +73,17 @@ TFileResult TPresetFile::fillFromLines(const QStringList& lines, TPresetTable& t
 {
     TFileResult result = TFileResult::success();
     const int count = static_cast<int>(std::min<qsizetype>(lines.size(), TPresetTable::entryCount));
+    // Not one name=value line: a table file or some other file chosen by
+    // mistake. Read line by line it would set every entry it reaches to 0,
+    // and the sliders would play that on the board.
+    const auto entryLines = lines.first(count);
+    if (count > 0 && std::none_of(entryLines.begin(), entryLines.end(), [](const QString& line) {
+            return TNameValue::hasSeparator(line);
+        })) {
+        return TFileResult::failure(
+            QStringLiteral("File %1 is no preset file: none of its lines holds name=value")
+                .arg(displayName));
+    }
     QList<int> withoutNumber;
     for (int i = 0; i < count; ++i) {
         const std::optional<qint32> value = TNameValue::hasSeparator(lines[i])

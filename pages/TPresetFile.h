@@ -18,8 +18,9 @@
 // names say. The text after the first "=" is read as a decimal integer; a line
 // without "=" or without a number gives 0 and is named in a warning. Lines
 // after the 256th are ignored; a shorter file leaves the remaining entries as
-// they were (and says so in a warning). A file that cannot be read leaves the
-// whole table as it was.
+// they were (and says so in a warning). A file that cannot be read, or in
+// which no line holds a "=" at all (no preset file), leaves the whole table
+// as it was.
 class TPresetFile
 {
 public:

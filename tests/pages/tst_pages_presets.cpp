@@ -45,6 +45,8 @@ private slots:
     void readOnlyOrderCounts();
     void malformedLinesReadAsZeroAndWarned();
     void unreadableFileKeepsTable();
+    void fileWithoutPresetLinesKeepsTable_data();
+    void fileWithoutPresetLinesKeepsTable();
     void exportFailureKeepsOldFile();
 };
 
@@ -241,6 +243,30 @@ void TstPagesPresets::unreadableFileKeepsTable()
     QVERIFY(result.message().contains("absent.csv"));
     QCOMPARE(table.at(5), 77);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.throwIfFailed());
+}
+
+void TstPagesPresets::fileWithoutPresetLinesKeepsTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("organ table file")
+        << QByteArray("Number,Name,Value,Editor,Max\r\n401,\"Drawbar 16\",127,TrackBar,127\r\n");
+    QTest::newRow("plain words") << QByteArray("hello\nworld\n");
+}
+
+void TstPagesPresets::fileWithoutPresetLinesKeepsTable()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = writeFixture(dir, "zr5_organ.csv", bytes);
+    TPresetTable table(Side::Upper);
+    for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
+        table.setAt(flat, 64);
+    const TFileResult result = TPresetFile::read(path, table);
+    QVERIFY(!result.ok());
+    QVERIFY(result.message().contains("zr5_organ.csv"));
+    QVERIFY(result.message().contains("no preset file"));
+    for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
+        QCOMPARE(table.at(flat), 64);
 }
 
 void TstPagesPresets::exportFailureKeepsOldFile()
