@@ -131,10 +131,12 @@ void TPageFiles::Import(Page page)
             m_dialogs.OpenChosen(dialog.fileName);
         if (!result)
             return;
-        // The grid shows the table as it now stands; nothing else is
-        // refreshed, and the board is not asked.
+        // The grid shows the table as it now stands, and an editor that
+        // shows stands for the row now under it; nothing else is refreshed,
+        // and the board is not asked.
         if (result->ok()) {
             Grid(page)->ShowTable();
+            m_area.ValueEditors()->TableReplaced();
             RecordImport(page, before, pathBefore);
         }
         result->throwIfFailed();

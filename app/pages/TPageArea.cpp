@@ -319,6 +319,7 @@ void TPageArea::ShowGrids()
         m_rotary->StringGrid2()->ShowTable();
     if (m_midiCC)
         m_midiCC->StringGrid3()->ShowTable();
+    m_editors->TableReplaced();
 }
 
 void TPageArea::ShowMidiTargets()

@@ -38,6 +38,10 @@ public:
     void StringGrid1TopLeftChanged();
     // The rotary grid scrolled: the slider follows its cell, position kept.
     void StringGrid2TopLeftChanged();
+    // A table was replaced under the selection (a file, a restore): an
+    // editor that shows is placed again, so that it stands for the row now
+    // there. None is shown where none was.
+    void TableReplaced();
 
     // The edit steps.
     void Scrollbar1Change(int position);
