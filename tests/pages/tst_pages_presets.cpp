@@ -45,8 +45,8 @@ private slots:
     void readOnlyOrderCounts();
     void malformedLinesReadAsZeroAndWarned();
     void unreadableFileKeepsTable();
-    void fileWithoutPresetLinesKeepsTable_data();
-    void fileWithoutPresetLinesKeepsTable();
+    void wrongFileKeepsTable_data();
+    void wrongFileKeepsTable();
     void exportFailureKeepsOldFile();
 };
 
@@ -245,26 +245,39 @@ void TstPagesPresets::unreadableFileKeepsTable()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.throwIfFailed());
 }
 
-void TstPagesPresets::fileWithoutPresetLinesKeepsTable_data()
+void TstPagesPresets::wrongFileKeepsTable_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Side>("side");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("said");
     QTest::newRow("organ table file")
-        << QByteArray("Number,Name,Value,Editor,Max\r\n401,\"Drawbar 16\",127,TrackBar,127\r\n");
-    QTest::newRow("plain words") << QByteArray("hello\nworld\n");
+        << Side::Upper
+        << QStringList{"Number,Name,Value,Editor,Max", "401,\"Drawbar 16\",127,TrackBar,127"}
+        << "no preset file";
+    QTest::newRow("plain words") << Side::Lower << QStringList{"hello", "world"}
+                                 << "no preset file";
+    QTest::newRow("lower file as upper")
+        << Side::Upper << TPresetFile::formatLines(TPresetTable(Side::Lower))
+        << "line 10: Preset0_Drawbar9 belongs to a file of lower/pedal presets";
+    QTest::newRow("upper file as lower")
+        << Side::Lower << TPresetFile::formatLines(TPresetTable(Side::Upper))
+        << "line 10: Preset0_VibKnob belongs to a file of upper presets";
 }
 
-void TstPagesPresets::fileWithoutPresetLinesKeepsTable()
+void TstPagesPresets::wrongFileKeepsTable()
 {
-    QFETCH(QByteArray, bytes);
+    QFETCH(Side, side);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, said);
     QTemporaryDir dir;
-    const QString path = writeFixture(dir, "zr5_organ.csv", bytes);
-    TPresetTable table(Side::Upper);
+    const QString path = writeFixture(dir, "zr5_chosen.csv", lines.join("\r\n").toLatin1());
+    TPresetTable table(side);
     for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
         table.setAt(flat, 64);
     const TFileResult result = TPresetFile::read(path, table);
     QVERIFY(!result.ok());
-    QVERIFY(result.message().contains("zr5_organ.csv"));
-    QVERIFY(result.message().contains("no preset file"));
+    QVERIFY2(result.message().contains("zr5_chosen.csv"), qPrintable(result.message()));
+    QVERIFY2(result.message().contains(said), qPrintable(result.message()));
     for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
         QCOMPARE(table.at(flat), 64);
 }
