@@ -168,7 +168,10 @@ void TPageReadSend::ReadAllClick()
     TPageArea* area = &m_area;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
     // The page now takes the board's values: no earlier step can be undone.
-    if (QUndoStack* undo = m_area.LiveSend()->UndoStack())
+    // A tab without page parameters reads nothing, and keeps the steps.
+    QString name;
+    QUndoStack* undo = m_area.LiveSend()->UndoStack();
+    if (undo && (ShownTable(name) || ShownPresets()))
         undo->clear();
     bool finished = true;
     switch (ShownTab()) {
