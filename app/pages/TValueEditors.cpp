@@ -221,7 +221,9 @@ void TValueEditors::WriteSelected(TStringGrid* grid, int value)
     if (!grid || !grid->Table())
         return;
     const int row = grid->Row();
-    const int col = grid->Col();
+    // The editor stands over the value cell, also while another cell of a
+    // rotary row (a comment) is selected: that cell is the one it edits.
+    const int col = TPageTable::valueColumn;
     const QString before = grid->Cell(col, row);
     grid->SetCell(col, row, QString::number(value));
     if (!m_send)

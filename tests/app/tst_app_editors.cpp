@@ -114,6 +114,7 @@ private slots:
     void windowClosesWithCellEditorOpen();
     void importPlacesTheEditorOfTheNewRow_data();
     void importPlacesTheEditorOfTheNewRow();
+    void rotarySliderWritesTheValueCell();
 
 private:
     void connectBoard();
@@ -693,6 +694,25 @@ void TstAppEditors::importPlacesTheEditorOfTheNewRow()
         QCOMPARE(slider()->value(), 3);
     }
     QCOMPARE(sentLines(), QStringList{});
+}
+
+void TstAppEditors::rotarySliderWritesTheValueCell()
+{
+    // A rotary file may bring a comment column; the slider shows over the
+    // value cell whichever cell of the row is selected, and edits that one.
+    const QString path = m_sim->dir.filePath("zr_rotary_notes.csv");
+    WriteTestFile(path, "Number,Name,Value,Comment\r\n600,Horn,48,\"slow horn\"\r\n");
+    m_prompter.fileNames.enqueue(path);
+    m_form->MainMenu1()->ImportLeslieData1()->trigger();
+    connectBoard();
+    select(TPageArea::RotaryTab, 1, 3);
+    QCOMPARE(shownEditors(), QStringList{"slider"});
+
+    perform("slider 64");
+
+    QCOMPARE(m_session->Pages().rotary().rowCells(1),
+             (QStringList{"600", "Horn", "64", "slow horn"}));
+    QCOMPARE(sentLines(), QStringList{"600=64!"});
 }
 
 QTEST_MAIN(TstAppEditors)
