@@ -99,9 +99,13 @@ void TPageReadSend::Connect(TMainMenu& menu)
     auto* tabChoice = new TTabChoice(m_area.PageControl1());
     connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
         // The tab shown plays its preset on the board; not in the middle of
-        // another operation's exchanges. Quietly: a tab is no command.
+        // another operation's exchanges. Quietly: a tab is no command. The
+        // editors and page buttons follow the tab all the same: an editor
+        // left over another page would still write to its own.
         if (!m_operations.Busy())
             m_guard(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+        else
+            ShowTabControls();
     });
 }
 
@@ -523,6 +527,19 @@ void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, con
 
 void TPageReadSend::PageControl1Change()
 {
+    const int tab = ShowTabControls();
+    const bool connected = m_com.Connected();
+    // The board plays the preset the tab shows.
+    if (connected && tab == TPageArea::UpperTab)
+        m_com.SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
+    if (connected && tab == TPageArea::LowerTab)
+        m_com.SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
+
+    m_presets.StateToControls();
+}
+
+int TPageReadSend::ShowTabControls()
+{
     TPageArea* area = &m_area;
     area->ScrollBar1()->hide();
     area->Panel1()->hide();
@@ -539,11 +556,5 @@ void TPageReadSend::PageControl1Change()
     area->SendChanged()->setVisible(pageTab);
     area->ReadAll()->setVisible(pageTab);
     area->CheckboxEEwrite()->setVisible(pageTab);
-    // The board plays the preset the tab shows.
-    if (connected && tab == TPageArea::UpperTab)
-        m_com.SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
-    if (connected && tab == TPageArea::LowerTab)
-        m_com.SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
-
-    m_presets.StateToControls();
+    return tab;
 }

@@ -85,6 +85,7 @@ private slots:
     void cablePulledMidPage();
     void lateReplyLeavesTheRowAndWarns();
     void verboseShowsAnEditsReplyOnce();
+    void tabChosenDuringAnOperationHidesWhatItDoesNotShow();
 
 private:
     void connectBoard();
@@ -514,6 +515,32 @@ void TstAppPageReadSend::verboseShowsAnEditsReplyOnce()
     // The raw reply once, and no empty line from its CR.
     QCOMPARE(consoleLines(), QStringList{"401=77"});
     QCOMPARE(sentLines().last(), QStringLiteral("401=77!"));
+}
+
+void TstAppPageReadSend::tabChosenDuringAnOperationHidesWhatItDoesNotShow()
+{
+    connectBoard();
+    clickTab(TPageArea::RotaryTab);
+    TStringGrid* rotary = grid(TPageArea::RotaryTab);
+    QTest::mouseClick(rotary->viewport(), Qt::LeftButton, {}, rotary->CellRect(2, 1).center());
+    QVERIFY(!area()->ScrollBar1()->isHidden());
+    // The user goes to the Advanced tab while the rotary page is read.
+    connect(m_form->ProgressBox()->TransferProgress(), &QProgressBar::valueChanged, this,
+            [this](int position) {
+                if (position == 1)
+                    clickTab(TPageArea::AdvancedTab);
+            });
+
+    QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+
+    QCOMPARE(consoleLines(), kReadDone);
+    // Left over the Advanced tab, the rotary slider would still write to the
+    // rotary page and the board; the page buttons do not belong there.
+    QVERIFY(area()->ScrollBar1()->isHidden());
+    for (QWidget* button :
+         {static_cast<QWidget*>(area()->SendAll()), static_cast<QWidget*>(area()->ReadAll()),
+          static_cast<QWidget*>(area()->CheckboxEEwrite())})
+        QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
 }
 
 QTEST_MAIN(TstAppPageReadSend)
