@@ -109,6 +109,7 @@ QString& TPageFiles::StoredPath(Page page)
 void TPageFiles::Export(Page page)
 {
     m_guard([&] {
+        m_area.FinishEditing();
         Prompter::FileRequest dialog = m_dialogs.SaveRequest();
         const std::optional<TFileResult> result =
             TPageImportExport::Export(m_prompter, dialog, page, Table(page), StoredPath(page));
@@ -122,6 +123,7 @@ void TPageFiles::Export(Page page)
 void TPageFiles::Import(Page page)
 {
     m_guard([&] {
+        m_area.FinishEditing();
         Prompter::FileRequest dialog = m_dialogs.OpenRequest();
         const TPageTable before = Table(page);
         const QString pathBefore = StoredPath(page);

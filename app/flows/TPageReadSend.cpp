@@ -86,7 +86,10 @@ void TPageReadSend::Connect(TMainMenu& menu)
     };
     for (const Command& command : commands) {
         const auto run = [this, name = command.name, body = command.run] {
-            m_guard(name, [this, body] { (this->*body)(); });
+            m_guard(name, [this, body] {
+                m_area.FinishEditing();
+                (this->*body)();
+            });
         };
         if (command.button)
             connect(command.button, &QPushButton::clicked, this, run);
