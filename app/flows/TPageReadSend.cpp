@@ -376,14 +376,12 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
 
 void TPageReadSend::CompareWithFileClick()
 {
-    if (!m_prompter || !m_dialogs)
+    if (!m_prompter || !m_dialogs || !ShowsAPage())
         return;
     const int tab = ShownTab();
     QString name;
     TPageTable* table = ShownTable(name);
     TPresetTable* presets = ShownPresets();
-    if (!table && !presets)
-        return;
     const QString path = m_prompter->OpenFileName(
         m_dialogs->Open(QStringLiteral("ZR5 Compare with File"), TPageImportExport::ImportFilter,
                         TPageImportExport::DefaultSuffix));

@@ -519,25 +519,30 @@ QTEST_MAIN(TstAppSendChanged)
 void TstAppSendChanged::tabWithoutPageIsNoSuccess_data()
 {
     QTest::addColumn<int>("tab");
-    QTest::addColumn<bool>("compare");
-    QTest::newRow("send changed, Advanced") << int(TPageArea::AdvancedTab) << false;
-    QTest::newRow("send changed, Factory") << int(TPageArea::FactoryTab) << false;
-    QTest::newRow("compare, Advanced") << int(TPageArea::AdvancedTab) << true;
+    QTest::addColumn<QString>("item");
+    QTest::newRow("send changed, Advanced") << int(TPageArea::AdvancedTab) << "send changed";
+    QTest::newRow("send changed, Factory") << int(TPageArea::FactoryTab) << "send changed";
+    QTest::newRow("compare, Advanced") << int(TPageArea::AdvancedTab) << "compare board";
+    // Said before any file is asked for, not passed over in silence.
+    QTest::newRow("compare with file, Factory") << int(TPageArea::FactoryTab) << "compare file";
 }
 
 void TstAppSendChanged::tabWithoutPageIsNoSuccess()
 {
     QFETCH(int, tab);
-    QFETCH(bool, compare);
+    QFETCH(QString, item);
     area()->PageControl1()->setCurrentIndex(tab);
     m_sim->board->engine().clearReceived();
     m_form->Console().ClearConsole();
 
-    QAction* item = compare ? m_form->MainMenu1()->CompareWithBoard()
-                            : m_form->MainMenu1()->SendChangedfromPage();
-    item->trigger();
+    TMainMenu* menu = m_form->MainMenu1();
+    QAction* action = item == "compare board"  ? menu->CompareWithBoard()
+                      : item == "compare file" ? menu->CompareWithFile()
+                                               : menu->SendChangedfromPage();
+    action->trigger();
 
     QVERIFY(m_sim->sentLines().isEmpty());
+    QVERIFY(m_prompter.fileAsks.isEmpty());
     QCOMPARE(
         consoleLines(),
         QStringList{"##### Warning: The tab shown holds no page parameters; choose a page tab"});
