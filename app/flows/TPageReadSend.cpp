@@ -507,6 +507,10 @@ TCompareDialog::Action TPageReadSend::ChooseLines(const QList<int>& keys,
     dialog.exec();
     for (int i : dialog.Chosen())
         chosen.append(keys[i]);
+    // No line ticked: nothing to send or take, and no step that undoes
+    // nothing.
+    if (chosen.isEmpty())
+        return TCompareDialog::CloseAction;
     return dialog.ChosenAction();
 }
 
