@@ -142,8 +142,13 @@ TFileResult TPageCheck::CheckLines(Page page, const QStringList& lines, const QS
         }
         lineOfParameter.insert(*number, line);
 
+        // An empty field (a single space, as export writes an empty cell)
+        // is the format's 0; a line that stops before its value field has
+        // none, as a file cut short would.
         const QString valueText = fields.value(TPageTable::valueColumn);
-        const std::optional<int> value = TDecimal::parse(valueText);
+        const bool emptyField =
+            fields.size() > TPageTable::valueColumn && valueText.trimmed().isEmpty();
+        const std::optional<int> value = emptyField ? 0 : TDecimal::parse(valueText);
         if (!value) {
             return fault(line, QStringLiteral("value %1 of parameter %2 is not a number")
                                    .arg(quoted(valueText.trimmed()))
