@@ -155,9 +155,12 @@ TFileResult TPageCheck::CheckLines(Page page, const QStringList& lines, const QS
                                    .arg(*number));
         }
         if (page == Page::Organ && columns > TPageTable::maximumColumn) {
+            // An empty maximum sets no limit, as for a typed value.
             const QString maximumText = fields.value(TPageTable::maximumColumn);
+            const bool emptyMaximum =
+                fields.size() > TPageTable::maximumColumn && maximumText.trimmed().isEmpty();
             const std::optional<int> maximum = TDecimal::parse(maximumText);
-            if (!maximum || *maximum < 0) {
+            if (!emptyMaximum && (!maximum || *maximum < 0)) {
                 return fault(line, QStringLiteral("maximum %1 of parameter %2 is not a number "
                                                   "of 0 or more")
                                        .arg(quoted(maximumText.trimmed()))

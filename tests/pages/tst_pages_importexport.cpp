@@ -411,6 +411,8 @@ void TstPagesImportExport::emptyValueReadsAsZero_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::newRow("organ, nothing between commas")
         << Page::Organ << kOrganHeader + "437,Tune,,None,127\r\n";
+    QTest::newRow("organ, empty maximum too")
+        << Page::Organ << kOrganHeader + "437,Tune,,None,\r\n";
     QTest::newRow("rotary, trailing comma") << Page::Rotary << kRotaryHeader + "600,Horn,\r\n";
     QTest::newRow("midi cc, quoted space as export writes it")
         << Page::MidiCC << kMidiHeader + "3000,CC0,\" \"\r\n";
