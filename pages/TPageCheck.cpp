@@ -142,17 +142,25 @@ TFileResult TPageCheck::CheckLines(Page page, const QStringList& lines, const QS
         }
         lineOfParameter.insert(*number, line);
 
+        // An empty field (a single space, as export writes an empty cell)
+        // is the format's 0; a line that stops before its value field has
+        // none, as a file cut short would.
         const QString valueText = fields.value(TPageTable::valueColumn);
-        const std::optional<int> value = TDecimal::parse(valueText);
+        const bool emptyField =
+            fields.size() > TPageTable::valueColumn && valueText.trimmed().isEmpty();
+        const std::optional<int> value = emptyField ? 0 : TDecimal::parse(valueText);
         if (!value) {
             return fault(line, QStringLiteral("value %1 of parameter %2 is not a number")
                                    .arg(quoted(valueText.trimmed()))
                                    .arg(*number));
         }
         if (page == Page::Organ && columns > TPageTable::maximumColumn) {
+            // An empty maximum sets no limit, as for a typed value.
             const QString maximumText = fields.value(TPageTable::maximumColumn);
+            const bool emptyMaximum =
+                fields.size() > TPageTable::maximumColumn && maximumText.trimmed().isEmpty();
             const std::optional<int> maximum = TDecimal::parse(maximumText);
-            if (!maximum || *maximum < 0) {
+            if (!emptyMaximum && (!maximum || *maximum < 0)) {
                 return fault(line, QStringLiteral("maximum %1 of parameter %2 is not a number "
                                                   "of 0 or more")
                                        .arg(quoted(maximumText.trimmed()))

@@ -21,7 +21,8 @@ class TPageTable;
 //
 // Values: an organ row takes 0 to its maximum (column 4) when the table has
 // that column and it holds a number; a rotary row 0 to 255; a MIDI CC row 0
-// (not assigned) or a parameter number up to 9999.
+// (not assigned) or a parameter number up to 9999. In a file, an empty value
+// field is the format's 0; a line without a value field is refused.
 class TPageCheck
 {
 public:

@@ -5,6 +5,8 @@
 #include "TTextFile.h"
 #include "TWin1252Codec.h"
 
+#include <algorithm>
+
 TFileResult TPageTableFile::read(const QString& path, TPageTable& table)
 {
     QStringList lines;
@@ -155,7 +157,16 @@ QByteArray TPageTableFile::toBytes(const TPageTable& table)
         text += formatLine(table.rowCells(row));
         text += QStringLiteral("\r\n");
     }
-    return TWin1252Codec::encode(text);
+    // A cell that 1252 cannot hold (a name from a UTF-8 or UTF-16 file, a
+    // typed comment) would come back as "?": such a table is written as
+    // UTF-8 behind its byte-order mark, which every reader of the format
+    // takes. Every other table keeps the plain 1252 bytes.
+    const QList<uint> characters = text.toUcs4();
+    const bool fits = std::all_of(characters.begin(), characters.end(),
+                                  [](uint c) { return TWin1252Codec::fromUnicode(c) >= 0; });
+    if (fits)
+        return TWin1252Codec::encode(text);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 TFileResult TPageTableFile::write(const QString& path, const TPageTable& table)

@@ -21,7 +21,8 @@ class TPageTable;
 // Writing: every row, header included, as its cells joined by commas; a cell
 // holding a double quote, comma, space or control character is quoted with
 // inner quotes doubled; an empty cell is written as nothing; CR LF after
-// every line; Windows-1252 without a byte-order mark.
+// every line; Windows-1252 without a byte-order mark, or UTF-8 behind its
+// byte-order mark when a cell holds a character that 1252 does not have.
 class TPageTableFile
 {
 public:

@@ -2,11 +2,29 @@
 
 #include "OperationHost.h"
 #include "TBoardImage.h"
+#include "TDecimal.h"
 #include "TPageTable.h"
 #include "TPresetTable.h"
 #include "TZr5Com.h"
 
 #include <optional>
+
+namespace {
+// The value of an answer: after its first "=", up to the first blank (a
+// comment may follow) or its end. None when that is no whole number (a
+// garbled or refused answer), which a page must not take as 0.
+std::optional<int> AnsweredValue(const QString& reply)
+{
+    const qsizetype equals = reply.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    QStringView value = QStringView(reply).sliced(equals + 1);
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        value = value.first(blank);
+    return TDecimal::parse(value.trimmed());
+}
+} // namespace
 
 TPageTransfer::TPageTransfer(TZr5Com& com, OperationHost& host) : m_com(com), m_host(host) {}
 
@@ -94,10 +112,10 @@ bool TPageTransfer::ReadRows(int count, const std::function<std::optional<int>(i
             m_host.FlashBusyLed();
             const QString reply = m_com.AnswerParam();
             std::optional<int> value;
-            if (reply != TZr5Com::NoReply) {
-                value = TZr5Com::ParseIntReply(reply);
+            if (reply != TZr5Com::NoReply)
+                value = AnsweredValue(reply);
+            if (value)
                 Answered();
-            }
             // Closed meanwhile: an answer that came is kept, and the page
             // stops without calling it a loss.
             const bool goOn = m_com.Connected() && (value || Missed());

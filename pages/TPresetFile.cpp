@@ -5,6 +5,8 @@
 #include "TTextFile.h"
 #include "TWin1252Codec.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -12,6 +14,24 @@ namespace {
 constexpr int kUpperVibKnobEntry = 9;
 constexpr int kUpperButtonsEntry = 10;
 constexpr int kLowerButtonsEntry = 13;
+
+QString sideName(TPresetTable::Side side)
+{
+    return side == TPresetTable::Side::Upper ? QStringLiteral("upper")
+                                             : QStringLiteral("lower/pedal");
+}
+
+// The name of line when only files of the other side carry it: the pedal
+// drawbars (Drawbar9 to Drawbar12) of a lower file, the VibKnob of an upper
+// one. Empty for every other line.
+QString otherSideName(TPresetTable::Side side, QStringView line)
+{
+    static const QRegularExpression lowerOnly(QStringLiteral("^Preset\\d+_Drawbar(9|1[0-2])$"));
+    static const QRegularExpression upperOnly(QStringLiteral("^Preset\\d+_VibKnob$"));
+    const QString name = TNameValue::nameView(line).trimmed().toString();
+    const QRegularExpression& other = side == TPresetTable::Side::Upper ? lowerOnly : upperOnly;
+    return other.match(name).hasMatch() ? name : QString();
+}
 
 } // namespace
 
@@ -73,6 +93,34 @@ TFileResult TPresetFile::fillFromLines(const QStringList& lines, TPresetTable& t
 {
     TFileResult result = TFileResult::success();
     const int count = static_cast<int>(std::min<qsizetype>(lines.size(), TPresetTable::entryCount));
+    // Not one name=value line: a table file or some other file chosen by
+    // mistake. Read line by line it would set every entry it reaches to 0,
+    // and the sliders would play that on the board.
+    const auto entryLines = lines.first(count);
+    if (count > 0 && std::none_of(entryLines.begin(), entryLines.end(), [](const QString& line) {
+            return TNameValue::hasSeparator(line);
+        })) {
+        return TFileResult::failure(
+            QStringLiteral("File %1 is no preset file: none of its lines holds name=value")
+                .arg(displayName));
+    }
+    // Names are not needed to read a file, but a line named as only the
+    // other manual's files name it tells a file of the other side, whose
+    // pedal drawbars or vibrato knob would land on entries of another kind.
+    for (int i = 0; i < count; ++i) {
+        if (const QString other = otherSideName(table.side(), lines[i]); !other.isEmpty()) {
+            return TFileResult::failure(
+                QStringLiteral("File %1, line %2: %3 belongs to a file of %4 presets, not of %5 "
+                               "presets")
+                    .arg(displayName)
+                    .arg(i + 1)
+                    .arg(other,
+                         sideName(table.side() == TPresetTable::Side::Upper
+                                      ? TPresetTable::Side::Lower
+                                      : TPresetTable::Side::Upper),
+                         sideName(table.side())));
+        }
+    }
     QList<int> withoutNumber;
     for (int i = 0; i < count; ++i) {
         const std::optional<qint32> value = TNameValue::hasSeparator(lines[i])

@@ -18,8 +18,10 @@
 // names say. The text after the first "=" is read as a decimal integer; a line
 // without "=" or without a number gives 0 and is named in a warning. Lines
 // after the 256th are ignored; a shorter file leaves the remaining entries as
-// they were (and says so in a warning). A file that cannot be read leaves the
-// whole table as it was.
+// they were (and says so in a warning). A file that cannot be read, in
+// which no line holds a "=" at all (no preset file), or with a line named as
+// only the other side's files name it (a lower file's Drawbar9 to Drawbar12,
+// an upper file's VibKnob), leaves the whole table as it was.
 class TPresetFile
 {
 public:

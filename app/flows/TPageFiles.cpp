@@ -109,6 +109,7 @@ QString& TPageFiles::StoredPath(Page page)
 void TPageFiles::Export(Page page)
 {
     m_guard([&] {
+        m_area.FinishEditing();
         Prompter::FileRequest dialog = m_dialogs.SaveRequest();
         const std::optional<TFileResult> result =
             TPageImportExport::Export(m_prompter, dialog, page, Table(page), StoredPath(page));
@@ -122,6 +123,7 @@ void TPageFiles::Export(Page page)
 void TPageFiles::Import(Page page)
 {
     m_guard([&] {
+        m_area.FinishEditing();
         Prompter::FileRequest dialog = m_dialogs.OpenRequest();
         const TPageTable before = Table(page);
         const QString pathBefore = StoredPath(page);
@@ -131,10 +133,12 @@ void TPageFiles::Import(Page page)
             m_dialogs.OpenChosen(dialog.fileName);
         if (!result)
             return;
-        // The grid shows the table as it now stands; nothing else is
-        // refreshed, and the board is not asked.
+        // The grid shows the table as it now stands, and an editor that
+        // shows stands for the row now under it; nothing else is refreshed,
+        // and the board is not asked.
         if (result->ok()) {
             Grid(page)->ShowTable();
+            m_area.ValueEditors()->TableReplaced();
             RecordImport(page, before, pathBefore);
         }
         result->throwIfFailed();

@@ -86,7 +86,10 @@ void TPageReadSend::Connect(TMainMenu& menu)
     };
     for (const Command& command : commands) {
         const auto run = [this, name = command.name, body = command.run] {
-            m_guard(name, [this, body] { (this->*body)(); });
+            m_guard(name, [this, body] {
+                m_area.FinishEditing();
+                (this->*body)();
+            });
         };
         if (command.button)
             connect(command.button, &QPushButton::clicked, this, run);
@@ -99,9 +102,13 @@ void TPageReadSend::Connect(TMainMenu& menu)
     auto* tabChoice = new TTabChoice(m_area.PageControl1());
     connect(tabChoice, &TTabChoice::TabChosen, this, [this] {
         // The tab shown plays its preset on the board; not in the middle of
-        // another operation's exchanges. Quietly: a tab is no command.
+        // another operation's exchanges. Quietly: a tab is no command. The
+        // editors and page buttons follow the tab all the same: an editor
+        // left over another page would still write to its own.
         if (!m_operations.Busy())
             m_guard(QStringLiteral("tab change"), [this] { PageControl1Change(); });
+        else
+            ShowTabControls();
     });
 }
 
@@ -168,7 +175,10 @@ void TPageReadSend::ReadAllClick()
     TPageArea* area = &m_area;
     TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
     // The page now takes the board's values: no earlier step can be undone.
-    if (QUndoStack* undo = m_area.LiveSend()->UndoStack())
+    // A tab without page parameters reads nothing, and keeps the steps.
+    QString name;
+    QUndoStack* undo = m_area.LiveSend()->UndoStack();
+    if (undo && (ShownTable(name) || ShownPresets()))
         undo->clear();
     bool finished = true;
     switch (ShownTab()) {
@@ -366,14 +376,12 @@ bool TPageReadSend::ShowPresetDifferences(TPageTransfer& transfer, TPresetTable&
 
 void TPageReadSend::CompareWithFileClick()
 {
-    if (!m_prompter || !m_dialogs)
+    if (!m_prompter || !m_dialogs || !ShowsAPage())
         return;
     const int tab = ShownTab();
     QString name;
     TPageTable* table = ShownTable(name);
     TPresetTable* presets = ShownPresets();
-    if (!table && !presets)
-        return;
     const QString path = m_prompter->OpenFileName(
         m_dialogs->Open(QStringLiteral("ZR5 Compare with File"), TPageImportExport::ImportFilter,
                         TPageImportExport::DefaultSuffix));
@@ -499,6 +507,10 @@ TCompareDialog::Action TPageReadSend::ChooseLines(const QList<int>& keys,
     dialog.exec();
     for (int i : dialog.Chosen())
         chosen.append(keys[i]);
+    // No line ticked: nothing to send or take, and no step that undoes
+    // nothing.
+    if (chosen.isEmpty())
+        return TCompareDialog::CloseAction;
     return dialog.ChosenAction();
 }
 
@@ -520,6 +532,19 @@ void TPageReadSend::RecordTaken(TPageTable& table, const TPageTable& before, con
 
 void TPageReadSend::PageControl1Change()
 {
+    const int tab = ShowTabControls();
+    const bool connected = m_com.Connected();
+    // The board plays the preset the tab shows.
+    if (connected && tab == TPageArea::UpperTab)
+        m_com.SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
+    if (connected && tab == TPageArea::LowerTab)
+        m_com.SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
+
+    m_presets.StateToControls();
+}
+
+int TPageReadSend::ShowTabControls()
+{
     TPageArea* area = &m_area;
     area->ScrollBar1()->hide();
     area->Panel1()->hide();
@@ -536,11 +561,5 @@ void TPageReadSend::PageControl1Change()
     area->SendChanged()->setVisible(pageTab);
     area->ReadAll()->setVisible(pageTab);
     area->CheckboxEEwrite()->setVisible(pageTab);
-    // The board plays the preset the tab shows.
-    if (connected && tab == TPageArea::UpperTab)
-        m_com.SetParam(TPresetPages::kUpperPresetParam, UpperPresetChosen(), false);
-    if (connected && tab == TPageArea::LowerTab)
-        m_com.SetParam(TPresetPages::kLowerPresetParam, LowerPresetChosen(), false);
-
-    m_presets.StateToControls();
+    return tab;
 }

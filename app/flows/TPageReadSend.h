@@ -70,6 +70,9 @@ public:
 
 private:
     int ShownTab() const;
+    // The part of a tab change that asks nothing of the board: the editors
+    // hidden, the page buttons shown and enabled for the tab. Returns it.
+    int ShowTabControls();
     // The table of the Organ, Rotary or MIDI CC tab shown, with the name its
     // console lines use; null on the other tabs.
     TPageTable* ShownTable(QString& name) const;

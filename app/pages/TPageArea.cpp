@@ -319,6 +319,16 @@ void TPageArea::ShowGrids()
         m_rotary->StringGrid2()->ShowTable();
     if (m_midiCC)
         m_midiCC->StringGrid3()->ShowTable();
+    m_editors->TableReplaced();
+}
+
+void TPageArea::FinishEditing()
+{
+    m_organ->StringGrid1()->FinishEditing();
+    if (m_rotary)
+        m_rotary->StringGrid2()->FinishEditing();
+    if (m_midiCC)
+        m_midiCC->StringGrid3()->FinishEditing();
 }
 
 void TPageArea::ShowMidiTargets()

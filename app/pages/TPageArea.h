@@ -60,6 +60,10 @@ public:
     void ShowGrids();
     // The MIDI target list was loaded anew.
     void ShowMidiTargets();
+    // Closes a cell editor open on any grid, so that a whole page read,
+    // sent or written to a file holds only values the page's check took,
+    // never the text still being typed.
+    void FinishEditing();
     // What the board confirmed: the grids mark the values that differ from
     // it, edits record what they wrote, and each page tab's caption counts
     // its differing rows, as "Organ (3)", while a board is there.

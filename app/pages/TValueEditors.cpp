@@ -170,6 +170,18 @@ void TValueEditors::StringGrid1TopLeftChanged()
     }
 }
 
+void TValueEditors::TableReplaced()
+{
+    // Left as it was, the slider of the row before would write its range
+    // to whatever parameter the new table has in that row.
+    bool shown = !m_area.ScrollBar1()->isHidden() || !m_area.Panel1()->isHidden() ||
+                 !m_area.ComboBox1()->isHidden();
+    for (int n = 0; n < 8; ++n)
+        shown = shown || !m_area.OrganPage()->CheckBit(n)->isHidden();
+    if (shown)
+        StringGrid1TopLeftChanged();
+}
+
 void TValueEditors::StringGrid2TopLeftChanged()
 {
     TStringGrid* grid = m_area.RotaryPage()->StringGrid2();
@@ -209,7 +221,9 @@ void TValueEditors::WriteSelected(TStringGrid* grid, int value)
     if (!grid || !grid->Table())
         return;
     const int row = grid->Row();
-    const int col = grid->Col();
+    // The editor stands over the value cell, also while another cell of a
+    // rotary row (a comment) is selected: that cell is the one it edits.
+    const int col = TPageTable::valueColumn;
     const QString before = grid->Cell(col, row);
     grid->SetCell(col, row, QString::number(value));
     if (!m_send)

@@ -38,6 +38,10 @@ public:
     void StringGrid1TopLeftChanged();
     // The rotary grid scrolled: the slider follows its cell, position kept.
     void StringGrid2TopLeftChanged();
+    // A table was replaced under the selection (a file, a restore): an
+    // editor that shows is placed again, so that it stands for the row now
+    // there. None is shown where none was.
+    void TableReplaced();
 
     // The edit steps.
     void Scrollbar1Change(int position);
@@ -59,7 +63,8 @@ private:
     void PlaceOver(QWidget* editor, const TStringGrid* grid, const QRect& cell, int dx, int dy,
                    int dw, int dh) const;
     void DrawPanel1();
-    // Writes value into the selected cell of grid and sends it for its row.
+    // Writes value into the value cell of the selected row of grid and sends
+    // it for that row.
     void WriteSelected(TStringGrid* grid, int value);
     // A value typed into a slider, button, bit or list row (any rotary row)
     // and accepted by the grid's check goes out once, when the editor

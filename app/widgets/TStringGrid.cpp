@@ -178,6 +178,17 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
         emit KeyPress(QChar(13));
 }
 
+void TStringGrid::FinishEditing()
+{
+    if (!m_editIndex.isValid())
+        return;
+    QWidget* editor = indexWidget(m_editIndex);
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);

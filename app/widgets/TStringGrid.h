@@ -59,6 +59,9 @@ public:
     void SetValueCheck(ValueCheck check) { m_valueCheck = std::move(check); }
     // A cell editor is open: the user is typing into the grid.
     bool IsEditing() const { return m_editIndex.isValid(); }
+    // Closes an open cell editor as leaving the cell would: the typed text
+    // is checked and kept, or refused and the cell given back its text.
+    void FinishEditing();
     // What the cell held when its editor opened; while EditCommitted is
     // being handled, the text the edit replaced.
     const QString& TextBeforeEdit() const { return m_textBeforeEdit; }

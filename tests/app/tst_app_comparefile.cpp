@@ -127,27 +127,35 @@ void TstAppCompareFile::listsWhatTheFileChanges_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<int>>("unticked");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("page");
     QTest::addColumn<QString>("undoText");
 
-    // Only the ticked line counts: 478 is unticked in every case.
+    // Only the ticked lines count: 478 is unticked in every case.
     const QStringList taken{"0", "70", "12", "1", "4"};
     const QByteArray changed(kChangedTable);
-    QTest::newRow("close") << changed << "Close" << QStringList{} << kPage << "&Undo";
-    QTest::newRow("send chosen") << changed << "SendChosen" << QStringList{"431=70!"} << taken
-                                 << "&Undo Send File Values";
-    QTest::newRow("take file values")
-        << changed << "TakeFileValues" << QStringList{} << taken << "&Undo Take File Values";
+    const QList<int> second{1};
+    QTest::newRow("close") << changed << "Close" << second << QStringList{} << kPage << "&Undo";
+    QTest::newRow("send chosen") << changed << "SendChosen" << second << QStringList{"431=70!"}
+                                 << taken << "&Undo Send File Values";
+    QTest::newRow("take file values") << changed << "TakeFileValues" << second << QStringList{}
+                                      << taken << "&Undo Take File Values";
     QTest::newRow("rows in another order")
-        << QByteArray(kReorderedTable) << "SendChosen" << QStringList{"431=70!"} << taken
+        << QByteArray(kReorderedTable) << "SendChosen" << second << QStringList{"431=70!"} << taken
         << "&Undo Send File Values";
+    // Nothing chosen is nothing done: no step that undoes nothing.
+    QTest::newRow("send with no line ticked")
+        << changed << "SendChosen" << QList<int>{0, 1} << QStringList{} << kPage << "&Undo";
+    QTest::newRow("take with no line ticked")
+        << changed << "TakeFileValues" << QList<int>{0, 1} << QStringList{} << kPage << "&Undo";
 }
 
 void TstAppCompareFile::listsWhatTheFileChanges()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, button);
+    QFETCH(QList<int>, unticked);
     QFETCH(QStringList, written);
     QFETCH(QStringList, page);
     QFETCH(QString, undoText);
@@ -162,7 +170,8 @@ void TstAppCompareFile::listsWhatTheFileChanges()
         for (int c = 0; c < table->columnCount(); ++c)
             headers << table->horizontalHeaderItem(c)->text();
         listed = CompareDialogLines(*dialog);
-        table->item(1, 0)->setCheckState(Qt::Unchecked);
+        for (int line : unticked)
+            table->item(line, 0)->setCheckState(Qt::Unchecked);
         dialog->findChild<QPushButton*>(button)->click();
     });
 

@@ -6,6 +6,7 @@
 #include "SimBoardBackend.h"
 #include "TClickPanel.h"
 #include "TForm1.h"
+#include "TMainMenu.h"
 #include "TOrganPage.h"
 #include "TPageArea.h"
 #include "TPageModel.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <QAction>
 
 #include <memory>
 
@@ -109,6 +112,9 @@ private slots:
     void typedValueIsSent_data();
     void typedValueIsSent();
     void windowClosesWithCellEditorOpen();
+    void importPlacesTheEditorOfTheNewRow_data();
+    void importPlacesTheEditorOfTheNewRow();
+    void rotarySliderWritesTheValueCell();
 
 private:
     void connectBoard();
@@ -652,6 +658,61 @@ void TstAppEditors::windowClosesWithCellEditorOpen()
     // Destroyed without being closed first: the editor closes on the way.
     m_form.reset();
     QCoreApplication::processEvents();
+}
+
+void TstAppEditors::importPlacesTheEditorOfTheNewRow_data()
+{
+    QTest::addColumn<QByteArray>("firstRow");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("slider row becomes a switch")
+        << QByteArray("590,Switch,0,Button,255,c") << QStringList{"button"} << 0;
+    QTest::newRow("slider row with another range")
+        << QByteArray("431,Slider,3,TrackBar,7,c") << QStringList{"slider"} << 7;
+}
+
+void TstAppEditors::importPlacesTheEditorOfTheNewRow()
+{
+    QFETCH(QByteArray, firstRow);
+    QFETCH(QStringList, shown);
+    QFETCH(int, maximum);
+    connectBoard();
+    select(TPageArea::OrganTab, SliderRow);
+    QCOMPARE(shownEditors(), QStringList{"slider"});
+    const QString path = m_sim->dir.filePath("zr_other_organ.csv");
+    WriteTestFile(path, "Number,Name,Value,Editor,Max,Comment\r\n" + firstRow + "\r\n");
+    m_prompter.fileNames.enqueue(path);
+
+    m_form->MainMenu1()->ImportOrganData1()->trigger();
+
+    // The editor over the selected cell is the new row's: one left from the
+    // row before would write its range to the parameter now there.
+    QCOMPARE(organ()->Row(), int(SliderRow));
+    QCOMPARE(shownEditors(), shown);
+    if (shown == QStringList{"slider"}) {
+        QCOMPARE(slider()->maximum(), maximum);
+        QCOMPARE(slider()->value(), 3);
+    }
+    QCOMPARE(sentLines(), QStringList{});
+}
+
+void TstAppEditors::rotarySliderWritesTheValueCell()
+{
+    // A rotary file may bring a comment column; the slider shows over the
+    // value cell whichever cell of the row is selected, and edits that one.
+    const QString path = m_sim->dir.filePath("zr_rotary_notes.csv");
+    WriteTestFile(path, "Number,Name,Value,Comment\r\n600,Horn,48,\"slow horn\"\r\n");
+    m_prompter.fileNames.enqueue(path);
+    m_form->MainMenu1()->ImportLeslieData1()->trigger();
+    connectBoard();
+    select(TPageArea::RotaryTab, 1, 3);
+    QCOMPARE(shownEditors(), QStringList{"slider"});
+
+    perform("slider 64");
+
+    QCOMPARE(m_session->Pages().rotary().rowCells(1),
+             (QStringList{"600", "Horn", "64", "slow horn"}));
+    QCOMPARE(sentLines(), QStringList{"600=64!"});
 }
 
 QTEST_MAIN(TstAppEditors)

@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -85,6 +87,9 @@ private slots:
     void cablePulledMidPage();
     void lateReplyLeavesTheRowAndWarns();
     void verboseShowsAnEditsReplyOnce();
+    void tabChosenDuringAnOperationHidesWhatItDoesNotShow();
+    void pageOutWithACellBeingTypedChecksTheTypedValue_data();
+    void pageOutWithACellBeingTypedChecksTheTypedValue();
 
 private:
     void connectBoard();
@@ -514,6 +519,67 @@ void TstAppPageReadSend::verboseShowsAnEditsReplyOnce()
     // The raw reply once, and no empty line from its CR.
     QCOMPARE(consoleLines(), QStringList{"401=77"});
     QCOMPARE(sentLines().last(), QStringLiteral("401=77!"));
+}
+
+void TstAppPageReadSend::tabChosenDuringAnOperationHidesWhatItDoesNotShow()
+{
+    connectBoard();
+    clickTab(TPageArea::RotaryTab);
+    TStringGrid* rotary = grid(TPageArea::RotaryTab);
+    QTest::mouseClick(rotary->viewport(), Qt::LeftButton, {}, rotary->CellRect(2, 1).center());
+    QVERIFY(!area()->ScrollBar1()->isHidden());
+    // The user goes to the Advanced tab while the rotary page is read.
+    connect(m_form->ProgressBox()->TransferProgress(), &QProgressBar::valueChanged, this,
+            [this](int position) {
+                if (position == 1)
+                    clickTab(TPageArea::AdvancedTab);
+            });
+
+    QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
+
+    QCOMPARE(consoleLines(), kReadDone);
+    // Left over the Advanced tab, the rotary slider would still write to the
+    // rotary page and the board; the page buttons do not belong there.
+    QVERIFY(area()->ScrollBar1()->isHidden());
+    for (QWidget* button :
+         {static_cast<QWidget*>(area()->SendAll()), static_cast<QWidget*>(area()->ReadAll()),
+          static_cast<QWidget*>(area()->CheckboxEEwrite())})
+        QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
+}
+
+void TstAppPageReadSend::pageOutWithACellBeingTypedChecksTheTypedValue_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("Send Params") << false;
+    QTest::newRow("Export Organ Data") << true;
+}
+
+void TstAppPageReadSend::pageOutWithACellBeingTypedChecksTheTypedValue()
+{
+    QFETCH(bool, toFile);
+    connectBoard();
+    TStringGrid* organ = grid(TPageArea::OrganTab);
+    QTest::mouseClick(organ->viewport(), Qt::LeftButton, {}, organ->CellRect(2, 1).center());
+    // 9 is beyond the row's maximum of 3; the cell is still being typed.
+    QTest::keyClick(organ, '9');
+    QVERIFY(organ->viewport()->findChild<QLineEdit*>());
+    QCOMPARE(sentLines(), QStringList{});
+    const QString path = m_sim->dir.filePath("zr_out.csv");
+    m_prompter.fileNames.enqueue(path);
+
+    TMainMenu* menu = m_form->MainMenu1();
+    (toFile ? menu->ExportOrganData1() : menu->SendParamsfromPage())->trigger();
+
+    // The typed value meets the page's check before the page goes out.
+    QCOMPARE(table(TPageArea::OrganTab).cell(2, 1), QStringLiteral("0"));
+    if (toFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\r\n430,\"Organ Model\",0,None,3,"));
+    } else {
+        QVERIFY(sentLines().contains("430=0!"));
+        QVERIFY(!sentLines().contains("430=9!"));
+    }
 }
 
 QTEST_MAIN(TstAppPageReadSend)

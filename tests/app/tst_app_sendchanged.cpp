@@ -6,6 +6,7 @@
 #include "RecordingSound.h"
 #include "ScriptedPrompter.h"
 #include "SimBoardBackend.h"
+#include "TAdvancedPage.h"
 #include "TBoardImage.h"
 #include "TBoardMark.h"
 #include "TCompareDialog.h"
@@ -54,6 +55,7 @@ enum Before
     ReadThenReconnect,
     SendAll,
     Undo,
+    FactoryRestoreAfterSend,
 };
 } // namespace
 
@@ -152,6 +154,10 @@ void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold_data()
         << "5 changed of 5 values written";
     QTest::newRow("after Send Params")
         << int(SendAll) << QStringList{} << "0 changed of 5 values written";
+    // The board took back its factory defaults (50 + the last digit) after
+    // the page was sent: what it confirmed before no longer holds.
+    QTest::newRow("factory restore after Send Params")
+        << int(FactoryRestoreAfterSend) << all << "5 changed of 5 values written";
 }
 
 void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold()
@@ -159,8 +165,15 @@ void TstAppSendChanged::writesOnlyWhatTheBoardMayNotHold()
     QFETCH(int, before);
     QFETCH(QStringList, written);
     QFETCH(QString, count);
-    if (before != Nothing && before != SendAll)
+    if (before == FactoryRestoreAfterSend) {
+        m_session->ZR5Record().FirmwareVersion = 3.9;
+        press(area()->AdvancedPage()->BtnSaveFactory());
+        press(area()->SendAll());
+        press(area()->AdvancedPage()->BtnRestoreFactory());
+        QCOMPARE(m_sim->board->engine().value(431), 51);
+    } else if (before != Nothing && before != SendAll) {
         press(area()->ReadAll());
+    }
     if (before == SendAll)
         press(area()->SendAll());
     if (before == ReadThenEdit)
@@ -519,25 +532,30 @@ QTEST_MAIN(TstAppSendChanged)
 void TstAppSendChanged::tabWithoutPageIsNoSuccess_data()
 {
     QTest::addColumn<int>("tab");
-    QTest::addColumn<bool>("compare");
-    QTest::newRow("send changed, Advanced") << int(TPageArea::AdvancedTab) << false;
-    QTest::newRow("send changed, Factory") << int(TPageArea::FactoryTab) << false;
-    QTest::newRow("compare, Advanced") << int(TPageArea::AdvancedTab) << true;
+    QTest::addColumn<QString>("item");
+    QTest::newRow("send changed, Advanced") << int(TPageArea::AdvancedTab) << "send changed";
+    QTest::newRow("send changed, Factory") << int(TPageArea::FactoryTab) << "send changed";
+    QTest::newRow("compare, Advanced") << int(TPageArea::AdvancedTab) << "compare board";
+    // Said before any file is asked for, not passed over in silence.
+    QTest::newRow("compare with file, Factory") << int(TPageArea::FactoryTab) << "compare file";
 }
 
 void TstAppSendChanged::tabWithoutPageIsNoSuccess()
 {
     QFETCH(int, tab);
-    QFETCH(bool, compare);
+    QFETCH(QString, item);
     area()->PageControl1()->setCurrentIndex(tab);
     m_sim->board->engine().clearReceived();
     m_form->Console().ClearConsole();
 
-    QAction* item = compare ? m_form->MainMenu1()->CompareWithBoard()
-                            : m_form->MainMenu1()->SendChangedfromPage();
-    item->trigger();
+    TMainMenu* menu = m_form->MainMenu1();
+    QAction* action = item == "compare board"  ? menu->CompareWithBoard()
+                      : item == "compare file" ? menu->CompareWithFile()
+                                               : menu->SendChangedfromPage();
+    action->trigger();
 
     QVERIFY(m_sim->sentLines().isEmpty());
+    QVERIFY(m_prompter.fileAsks.isEmpty());
     QCOMPARE(
         consoleLines(),
         QStringList{"##### Warning: The tab shown holds no page parameters; choose a page tab"});

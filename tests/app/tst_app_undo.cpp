@@ -355,25 +355,33 @@ void TstAppUndo::separateMovesAreSeparateSteps()
 void TstAppUndo::reloadedPagesClearTheSteps_data()
 {
     QTest::addColumn<QString>("reload");
-    QTest::newRow("page read") << "read";
-    QTest::newRow("reset file info") << "reset";
+    QTest::addColumn<bool>("clears");
+    QTest::newRow("page read") << "read" << true;
+    QTest::newRow("reset file info") << "reset" << true;
+    // F5 on a tab without page parameters reads nothing into any page.
+    QTest::newRow("read key on the Advanced tab") << "read key elsewhere" << false;
 }
 
 void TstAppUndo::reloadedPagesClearTheSteps()
 {
     QFETCH(QString, reload);
+    QFETCH(bool, clears);
     select(TPageArea::OrganTab, 1);
     perform("slider 64");
     QCOMPARE(m_form->UndoStack()->count(), 1);
     QVERIFY(undoAction()->isEnabled());
 
-    if (reload == "read")
+    if (reload == "read") {
         QTest::mouseClick(area()->ReadAll(), Qt::LeftButton);
-    else
+    } else if (reload == "reset") {
         area()->AdvancedPage()->RestFileInfoBtn()->click();
+    } else {
+        area()->PageControl1()->setCurrentIndex(TPageArea::AdvancedTab);
+        m_form->MainMenu1()->ReadParamstoPage()->trigger();
+    }
 
-    QCOMPARE(m_form->UndoStack()->count(), 0);
-    QVERIFY(!undoAction()->isEnabled());
+    QCOMPARE(m_form->UndoStack()->count(), clears ? 0 : 1);
+    QCOMPARE(undoAction()->isEnabled(), !clears);
 }
 
 void TstAppUndo::undoOfPresetEditSendsOldValue_data()

@@ -72,6 +72,8 @@ private slots:
     void wrongFileKeepsPageAndNamesLine();
     void encodingsWithoutMarkAreRecognised_data();
     void encodingsWithoutMarkAreRecognised();
+    void emptyValueReadsAsZero_data();
+    void emptyValueReadsAsZero();
 
 private:
     // The program's two dialog templates as the window sets them up.
@@ -360,6 +362,9 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine_data()
     QTest::newRow("number not a number") << Page::Rotary << kRotaryHeader + "600,A,1\r\nsix,B,2\r\n"
                                          << 3 << "\"six\"";
     QTest::newRow("header only") << Page::Rotary << kRotaryHeader << 1 << "no parameter rows";
+    QTest::newRow("line cut before its value")
+        << Page::Rotary << kRotaryHeader + "600,A,1\r\n601,Drum\r\n"
+        << 3 << "value \"\"";
     QTest::newRow("binary junk") << Page::Organ
                                  << QByteArray("\x7F"
                                                "ELF\x02\x01\x01\x00\x00\x00\x03\x00>",
@@ -396,6 +401,40 @@ void TstPagesImportExport::wrongFileKeepsPageAndNamesLine()
     QVERIFY2(message.contains(QStringLiteral("line %1:").arg(line)), qPrintable(message));
     QVERIFY2(message.contains(what), qPrintable(message));
     QCOMPARE(stored, QString());
+}
+
+void TstPagesImportExport::emptyValueReadsAsZero_data()
+{
+    // An empty field is the format's way of writing 0, and a single space is
+    // how export writes such a cell: a file the program wrote comes back.
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("organ, nothing between commas")
+        << Page::Organ << kOrganHeader + "437,Tune,,None,127\r\n";
+    QTest::newRow("organ, empty maximum too")
+        << Page::Organ << kOrganHeader + "437,Tune,,None,\r\n";
+    QTest::newRow("rotary, trailing comma") << Page::Rotary << kRotaryHeader + "600,Horn,\r\n";
+    QTest::newRow("midi cc, quoted space as export writes it")
+        << Page::MidiCC << kMidiHeader + "3000,CC0,\" \"\r\n";
+}
+
+void TstPagesImportExport::emptyValueReadsAsZero()
+{
+    QFETCH(Page, page);
+    QFETCH(QByteArray, contents);
+    const QString path = writeFixture(*m_dir, QStringLiteral("zr_empty_value.csv"), contents);
+    TPageTable table = pageWithOneRow(page);
+    QString stored;
+    m_prompter.fileNames << path;
+
+    const std::optional<TFileResult> result =
+        TPageImportExport::Import(m_prompter, m_open, page, table, stored);
+
+    QVERIFY(result);
+    QVERIFY2(result->ok(), qPrintable(result->message()));
+    QCOMPARE(table.cell(TPageTable::valueColumn, 1), QStringLiteral(" "));
+    QCOMPARE(table.CellInt(TPageTable::valueColumn, 1), 0);
+    QCOMPARE(stored, path);
 }
 
 void TstPagesImportExport::encodingsWithoutMarkAreRecognised_data()

@@ -45,6 +45,8 @@ private slots:
     void readOnlyOrderCounts();
     void malformedLinesReadAsZeroAndWarned();
     void unreadableFileKeepsTable();
+    void wrongFileKeepsTable_data();
+    void wrongFileKeepsTable();
     void exportFailureKeepsOldFile();
 };
 
@@ -241,6 +243,43 @@ void TstPagesPresets::unreadableFileKeepsTable()
     QVERIFY(result.message().contains("absent.csv"));
     QCOMPARE(table.at(5), 77);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.throwIfFailed());
+}
+
+void TstPagesPresets::wrongFileKeepsTable_data()
+{
+    QTest::addColumn<Side>("side");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("organ table file")
+        << Side::Upper
+        << QStringList{"Number,Name,Value,Editor,Max", "401,\"Drawbar 16\",127,TrackBar,127"}
+        << "no preset file";
+    QTest::newRow("plain words") << Side::Lower << QStringList{"hello", "world"}
+                                 << "no preset file";
+    QTest::newRow("lower file as upper")
+        << Side::Upper << TPresetFile::formatLines(TPresetTable(Side::Lower))
+        << "line 10: Preset0_Drawbar9 belongs to a file of lower/pedal presets";
+    QTest::newRow("upper file as lower")
+        << Side::Lower << TPresetFile::formatLines(TPresetTable(Side::Upper))
+        << "line 10: Preset0_VibKnob belongs to a file of upper presets";
+}
+
+void TstPagesPresets::wrongFileKeepsTable()
+{
+    QFETCH(Side, side);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = writeFixture(dir, "zr5_chosen.csv", lines.join("\r\n").toLatin1());
+    TPresetTable table(side);
+    for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
+        table.setAt(flat, 64);
+    const TFileResult result = TPresetFile::read(path, table);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.message().contains("zr5_chosen.csv"), qPrintable(result.message()));
+    QVERIFY2(result.message().contains(said), qPrintable(result.message()));
+    for (int flat = 0; flat < TPresetTable::entryCount; ++flat)
+        QCOMPARE(table.at(flat), 64);
 }
 
 void TstPagesPresets::exportFailureKeepsOldFile()

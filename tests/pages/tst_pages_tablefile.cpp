@@ -42,6 +42,7 @@ private slots:
     void formatCell_data();
     void formatCell();
     void writesExactBytes();
+    void writeThenReadGivesSameCells_data();
     void writeThenReadGivesSameCells();
     void quotedHeaderCommaAddsColumnOnEveryReimport();
 };
@@ -246,13 +247,32 @@ void TstPagesTableFile::writesExactBytes()
     QCOMPARE(readFixture(path), QByteArray("Number,Name,Value\r\n430,\"Caf\xE9 \x80\",\r\n"));
 }
 
+void TstPagesTableFile::writeThenReadGivesSameCells_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<bool>("utf8Mark");
+    QTest::newRow("1252") << QList<QStringList>{{"Number", "Name", "Value", "Editor"},
+                                                {"430", "Key Click", "12", "TrackBar"},
+                                                {"431", "a \"quoted\" name", "-5", "Vib, Chorus"},
+                                                {"432", " ", "\u00E9\u20AC\u0152", "x"}}
+                          << false;
+    // Names read from a UTF-8 file, and text typed into a cell, may hold
+    // characters that 1252 lacks; none of them may come back as "?". Such a
+    // table is UTF-8 behind its mark, which the format's readers take.
+    QTest::newRow("beyond 1252")
+        << QList<QStringList>{{"Number", "Name", "Value", "Note"},
+                              {"430", "G\u0142o\u015Bno\u015B\u0107", "12", "\u2192 Vol"},
+                              {"431", "Caf\u00E9 \u20AC", "3", QString::fromUcs4(U"\U0001F3B9")}}
+        << true;
+}
+
 void TstPagesTableFile::writeThenReadGivesSameCells()
 {
-    TPageTable table(4, 4);
-    table.setRowCells(0, {"Number", "Name", "Value", "Editor"});
-    table.setRowCells(1, {"430", "Key Click", "12", "TrackBar"});
-    table.setRowCells(2, {"431", "a \"quoted\" name", "-5", "Vib, Chorus"});
-    table.setRowCells(3, {"432", " ", "\u00E9\u20AC\u0152", "x"});
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(bool, utf8Mark);
+    TPageTable table(int(rows.size()), int(rows.first().size()));
+    for (int row = 0; row < rows.size(); ++row)
+        table.setRowCells(row, rows[row]);
     QTemporaryDir dir;
     const QString path = dir.filePath("round.csv");
     QVERIFY(TPageTableFile::write(path, table).ok());
@@ -260,6 +280,7 @@ void TstPagesTableFile::writeThenReadGivesSameCells()
     TPageTable again(1, 1);
     QVERIFY(TPageTableFile::read(path, again).ok());
     QCOMPARE(cellsOf(again), cellsOf(table));
+    QCOMPARE(readFixture(path).startsWith("\xEF\xBB\xBF"), utf8Mark);
 }
 
 void TstPagesTableFile::quotedHeaderCommaAddsColumnOnEveryReimport()

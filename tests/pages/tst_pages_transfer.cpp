@@ -2,6 +2,8 @@
 #include "D2xxLibrary.h"
 #include "FakeClock.h"
 #include "RecordingHost.h"
+#include "ScriptedBackend.h"
+#include "ScriptedDevice.h"
 #include "SimBoardBackend.h"
 #include "TBoardImage.h"
 #include "TLink.h"
@@ -30,6 +32,7 @@ private slots:
     void readPresetsSelectsThePresetFirst();
     void sendPresetsWritesNoSelection();
     void lateReplyShiftsNoRow();
+    void answerWithoutANumberKeepsTheRow();
     void endsWithDoneOrCountsTheSilentRows_data();
     void endsWithDoneOrCountsTheSilentRows();
     void cablePulledStopsAtOnce_data();
@@ -237,6 +240,39 @@ void TestPageTransfer::lateReplyShiftsNoRow()
     for (int row = 1; row <= 7; ++row)
         QCOMPARE(m_page.cell(2, row), expected[row - 1]);
     QCOMPARE(transfer.Unanswered(), 1);
+}
+
+void TestPageTransfer::answerWithoutANumberKeepsTheRow()
+{
+    // A garbled or refused answer is no value of the board's: read as 0, it
+    // would put 0 on the page, and a page send then on the board.
+    const QHash<QByteArray, QByteArray> answers{{"430?\r", "430=12\r"},
+                                                {"431?\r", "431=x\r"},
+                                                {"432?\r", "432=\r"},
+                                                {"433?\r", "ERR\r"},
+                                                {"434?\r", "434=1\xB7"
+                                                           "2\r"},
+                                                {"435?\r", "435=-3 [Vibrato]\r"},
+                                                {"436?\r", "\n436=0\r"}};
+    auto device = std::make_shared<ScriptedDevice>();
+    TestLink t(std::make_shared<ScriptedBackend>(device));
+    QVERIFY(t.open());
+    device->onWrite = [&](const QByteArray& bytes) {
+        if (answers.contains(bytes))
+            device->schedule(answers.value(bytes), t.clock.nowMs() + 5);
+    };
+    TBoardImage image;
+    TPageTransfer transfer(*t.com, t.host);
+    transfer.SetBoardImage(&image);
+
+    QVERIFY(transfer.ReadTable(m_page, "Organ"));
+
+    const QStringList expected{"12", "2", "3", "4", "5", "-3", "0"};
+    for (int row = 1; row <= 7; ++row)
+        QCOMPARE(m_page.cell(2, row), expected[row - 1]);
+    QCOMPARE(transfer.Unanswered(), 4);
+    QCOMPARE(image.ValueOf(431), std::nullopt);
+    QCOMPARE(image.ValueOf(435), std::optional<int>(-3));
 }
 
 void TestPageTransfer::endsWithDoneOrCountsTheSilentRows_data()
