@@ -530,9 +530,6 @@ void TForm1::BuildMaintenance()
     });
     connect(m_mainMenu->ResetZR51(), &QAction::triggered, this, [this] {
         Guarded(QStringLiteral("Reset ZR5"), [this] { m_maintenance->BtnResetClick(); });
-        // The board drops what it held only live: as after the Factory
-        // tab's reset, nothing it confirmed is known any longer.
-        m_session.BoardImage().Clear();
     });
     // Like the button, and only while it can be pressed.
     connect(m_mainMenu->UpdateAVRFirmware1(), &QAction::triggered, this, [this] {
@@ -580,12 +577,7 @@ TGuard TForm1::ProductionGuard()
 void TForm1::BuildLatePages()
 {
     const TGuard maintenance = [this](const std::function<void()>& body) {
-        const bool done = Guarded(QStringLiteral("Maintenance"), body);
-        // A factory restore, a reload, a reset or a tested parameter changes
-        // what the board holds behind the pages: the values it confirmed
-        // before are no longer known, and Send Changed Params sends them.
-        m_session.BoardImage().Clear();
-        return done;
+        return Guarded(QStringLiteral("Maintenance"), body);
     };
     m_pageArea->SetUpperSetUp([this](TUpperPage& upper) { m_presetPages->AttachUpperPage(upper); });
     m_pageArea->SetLowerSetUp([this](TLowerPage& lower) { m_presetPages->AttachLowerPage(lower); });
