@@ -930,6 +930,10 @@ void TForm1::MidiMonitorPoll()
     if (m_operationGuard.Busy())
         return;
     Guarded(QStringLiteral("MIDI monitor"), [this] {
-        m_pageArea->MidiCCPage()->MidiMonitorStep(m_com->GetParamInt(TMidiMonitor::kQueryParam));
+        if (m_pageArea->MidiCCPage()->MidiMonitorQuery())
+            return;
+        m_console->ConsoleLine(
+            QStringLiteral("##### Error: Connection to ZR5 lost - MIDI monitor stopped"));
+        m_connection->LinkLost();
     });
 }

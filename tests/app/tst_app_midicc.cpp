@@ -92,6 +92,7 @@ private slots:
     void monitorShowsAndSelects();
     void monitorBeyondLastRowDoesNothing();
     void monitorWaitsWhileLineIsHeld();
+    void monitorStopsWhenTheCableIsPulled();
     void monitorLeavesTheUserAtWork_data();
     void monitorLeavesTheUserAtWork();
     void typedTargetIsChecked_data();
@@ -336,6 +337,40 @@ void TstAppMidiCC::monitorWaitsWhileLineIsHeld()
     }
     monitorStep();
     QCOMPARE(sentLines(), QStringList{"9000?"});
+}
+
+void TstAppMidiCC::monitorStopsWhenTheCableIsPulled()
+{
+    makeForm();
+    connectBoard();
+    showMidiTab();
+    engine().injectMidi(0xB0, 7, 100);
+    monitorStep();
+    QCOMPARE(grid()->Row(), 8);
+
+    m_sim->board->setPlugged(false);
+    monitorStep();
+
+    // What was received stays; the reply that never came is not shown.
+    QCOMPARE(page()->EditMidiRec()->text(), QStringLiteral("176:7:100 [$B0:$07:$64]"));
+    QCOMPARE(page()->GaugeMIDIdata()->value(), 100);
+    QCOMPARE(grid()->Row(), 8);
+    const QStringList lines = m_form->ConsoleBox()->Lines();
+    QVERIFY2(lines.contains("##### Error: Connection to ZR5 lost - MIDI monitor stopped"),
+             qPrintable(lines.join('|')));
+    QVERIFY(lines.contains("##### Error: No response from FTDI cable or ZR5 USB extension!"));
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY(m_prompter.messages[0].text.startsWith("No response from FTDI cable"));
+    QCOMPARE(m_sound.played, QStringList{"ding.wav"});
+    QVERIFY(!m_session->Link().Connected());
+    QCOMPARE(m_session->ZR5Record().ComPort, -1);
+    QVERIFY(m_form->findChild<QWidget*>("BtnRescan")->isVisibleTo(m_form.get()));
+
+    // Said once: the monitor is silent from now on.
+    monitorStep();
+    monitorStep();
+    QCOMPARE(m_form->ConsoleBox()->Lines(), lines);
+    QCOMPARE(m_prompter.messages.size(), 1);
 }
 
 void TstAppMidiCC::monitorLeavesTheUserAtWork_data()
