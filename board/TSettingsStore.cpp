@@ -204,9 +204,10 @@ bool TSettingsStore::SaveSettings(const TZR5Record& record, const TWindowSetting
 bool TSettingsStore::Synced()
 {
     // QSettings writes quietly: only the status after a sync tells whether
-    // the values reached the store.
+    // the values reached the store. A store it could not parse says so too,
+    // yet takes the new values all the same, which mends it.
     m_settings.sync();
-    return m_settings.status() == QSettings::NoError;
+    return m_settings.status() != QSettings::AccessError;
 }
 
 QString TSettingsStore::NotSavedLine(const QSettings& settings)

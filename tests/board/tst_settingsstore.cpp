@@ -159,6 +159,7 @@ void TestSettingsStore::storeThatTakesNothingIsSaid_data()
     QTest::newRow("folder is a plain file") << "plain/ZR5remote.conf" << false;
     QTest::newRow("under /proc") << "/proc/ZR5remote.conf" << false;
     QTest::newRow("writable") << "ZR5remote.conf" << true;
+    QTest::newRow("damaged, written anew") << "damaged.conf" << true;
 }
 
 void TestSettingsStore::storeThatTakesNothingIsSaid()
@@ -169,11 +170,17 @@ void TestSettingsStore::storeThatTakesNothingIsSaid()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString where = file.startsWith('/') ? file : m_dir.filePath(file);
+    QFile damaged(m_dir.filePath("damaged.conf"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[General\nOwner=Jane\n");
+    damaged.close();
 
     QSettings settings(where, QSettings::IniFormat);
     TSettingsStore store(settings);
     QCOMPARE(store.LoadSettings(true, m_record, m_window), written);
     QCOMPARE(store.SaveSettings(m_record, m_window), written);
+    if (written)
+        QCOMPARE(QSettings(where, QSettings::IniFormat).value("SettingsDevice").toInt(), -1);
     QCOMPARE(TSettingsStore::NotSavedLine(settings),
              "##### Error: Settings cannot be saved to " + where +
                  " - choices made in this run will not be kept");
