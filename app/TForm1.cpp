@@ -68,6 +68,7 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -243,6 +244,8 @@ void TForm1::FormCreate()
     for (const QString& gone :
          TSettingsStore::ReplaceMissingPageFiles(m_record, m_session.AppPath()))
         ReportMissingFile(gone);
+    // Found by the loads above, before the console was cleared.
+    ShowSettingsNotSaved();
 
     m_console->FlashBusyLed();
     SizeFileBuffer();
@@ -445,6 +448,7 @@ void TForm1::RestFileInfoBtnClick()
     SetDefaultSettings();
     m_console->ConsoleLine(QStringLiteral("Reset import file info..."));
     LoadSettings(true);
+    ShowSettingsNotSaved();
     LoadPageTables();
     m_record.Owner = QStringLiteral("Brackwell");
 }
@@ -863,7 +867,8 @@ void TForm1::LoadSettings(bool reset)
     const std::unique_ptr<QSettings> settings = OpenSettings();
     if (settings) {
         TWindowSettings window = WindowSettings();
-        TSettingsStore(*settings).LoadSettings(reset, m_record, window, m_prompter);
+        if (!TSettingsStore(*settings).LoadSettings(reset, m_record, window, m_prompter))
+            m_settingsNotSaved = TSettingsStore::NotSavedLine(*settings);
         ShowWindowSettings(window);
     }
     m_connectionView->ShowDevice(m_record.Device);
@@ -873,8 +878,21 @@ void TForm1::LoadSettings(bool reset)
 void TForm1::SaveSettings()
 {
     const std::unique_ptr<QSettings> settings = OpenSettings();
-    if (settings)
-        TSettingsStore(*settings).SaveSettings(m_record, WindowSettings());
+    if (!settings || TSettingsStore(*settings).SaveSettings(m_record, WindowSettings()))
+        return;
+    m_settingsNotSaved = TSettingsStore::NotSavedLine(*settings);
+    // The console closes with the window, and the shut-down asks nothing:
+    // the user who started the program from a terminal still reads it.
+    QTextStream(stderr) << m_settingsNotSaved << Qt::endl;
+    ShowSettingsNotSaved();
+}
+
+void TForm1::ShowSettingsNotSaved()
+{
+    if (m_settingsNotSaved.isEmpty() || m_settingsNotSavedShown)
+        return;
+    m_settingsNotSavedShown = true;
+    m_console->ConsoleLine(m_settingsNotSaved);
 }
 
 void TForm1::SizeFileBuffer()
@@ -930,6 +948,10 @@ void TForm1::MidiMonitorPoll()
     if (m_operationGuard.Busy())
         return;
     Guarded(QStringLiteral("MIDI monitor"), [this] {
-        m_pageArea->MidiCCPage()->MidiMonitorStep(m_com->GetParamInt(TMidiMonitor::kQueryParam));
+        if (m_pageArea->MidiCCPage()->MidiMonitorQuery())
+            return;
+        m_console->ConsoleLine(
+            QStringLiteral("##### Error: Connection to ZR5 lost - MIDI monitor stopped"));
+        m_connection->LinkLost();
     });
 }

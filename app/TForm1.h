@@ -213,6 +213,9 @@ private:
     // Each stands at its place in start-up, the timer step or shut-down.
     void LoadSettings(bool reset);
     void SaveSettings();
+    // A store that took nothing is said once in the console, after the
+    // welcome line when it is found at start-up.
+    void ShowSettingsNotSaved();
     void SizeFileBuffer();
     void LoadPageTables();
     // Runs within LoadPageTables for each page whose file was read.
@@ -262,6 +265,9 @@ private:
     // Quit was asked while an operation ran; the window closes once it has
     // stopped at its next cancel check.
     bool m_closePending = false;
+    // The line for a store that took nothing; empty while it took all.
+    QString m_settingsNotSaved;
+    bool m_settingsNotSavedShown = false;
     std::unique_ptr<TIdentification> m_identification;
     std::unique_ptr<TPageReadSend> m_pageReadSend;
     std::unique_ptr<TFileBuffer> m_fileBuffer;

@@ -6,6 +6,7 @@
 #include "TZR5Record.h"
 #include "ZR5Version.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -131,7 +132,7 @@ void TSettingsStore::ResetPart(const TZR5Record& record)
     m_settings.setValue(QStringLiteral("FilesLower"), record.LowerPresetFile);
 }
 
-void TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
+bool TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
                                   Prompter* prompter)
 {
     ReadInt(QStringLiteral("MainFormTop"), window.top);
@@ -175,10 +176,10 @@ void TSettingsStore::LoadSettings(bool reset, TZR5Record& record, TWindowSetting
     ReadString(QStringLiteral("SettingsDiamexComPort"), window.diamexComPort);
     ReadInt(QStringLiteral("SettingsFirmwareType"), window.firmwareType);
     ReadBool(QStringLiteral("SettingsDebugMsg"), window.debugMessages);
-    m_settings.sync();
+    return Synced();
 }
 
-void TSettingsStore::SaveSettings(const TZR5Record& record, const TWindowSettings& window)
+bool TSettingsStore::SaveSettings(const TZR5Record& record, const TWindowSettings& window)
 {
     m_settings.setValue(QStringLiteral("MainFormTop"), window.top);
     m_settings.setValue(QStringLiteral("MainFormLeft"), window.left);
@@ -197,7 +198,23 @@ void TSettingsStore::SaveSettings(const TZR5Record& record, const TWindowSetting
     m_settings.setValue(QStringLiteral("SettingsDiamexComPort"), window.diamexComPort.trimmed());
     m_settings.setValue(QStringLiteral("SettingsFirmwareType"), window.firmwareType);
     m_settings.setValue(QStringLiteral("SettingsDebugMsg"), window.debugMessages ? 1 : 0);
+    return Synced();
+}
+
+bool TSettingsStore::Synced()
+{
+    // QSettings writes quietly: only the status after a sync tells whether
+    // the values reached the store. A store it could not parse says so too,
+    // yet takes the new values all the same, which mends it.
     m_settings.sync();
+    return m_settings.status() != QSettings::AccessError;
+}
+
+QString TSettingsStore::NotSavedLine(const QSettings& settings)
+{
+    return QStringLiteral("##### Error: Settings cannot be saved to %1 - choices made in this "
+                          "run will not be kept")
+        .arg(QDir::toNativeSeparators(settings.fileName()));
 }
 
 bool TSettingsStore::LowLatency() const

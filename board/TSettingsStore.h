@@ -31,9 +31,15 @@ public:
     // file paths are replaced by the record's; without it that happens only
     // for another program version, after a warning box, or silently on the
     // first run (no version stored).
-    void LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
+    //
+    // Both return false when what they wrote did not reach the store (its
+    // folder cannot be made, the disk is full): those values are gone at
+    // the end of the run.
+    bool LoadSettings(bool reset, TZR5Record& record, TWindowSettings& window,
                       Prompter* prompter = nullptr);
-    void SaveSettings(const TZR5Record& record, const TWindowSettings& window);
+    bool SaveSettings(const TZR5Record& record, const TWindowSettings& window);
+    // The line that tells the user the store took nothing.
+    static QString NotSavedLine(const QSettings& settings);
 
     // Whether opening a USB-serial cable lowers the driver's latency timer
     // (key "SettingsLowLatency", 1 unless the user set it to 0). The program
@@ -42,6 +48,8 @@ public:
 
 private:
     void ResetPart(const TZR5Record& record);
+    // Writes what is pending; true when the store took it.
+    bool Synced();
     bool ReadInt(const QString& name, int& value) const;
     bool ReadBool(const QString& name, bool& value) const;
     bool ReadString(const QString& name, QString& value) const;

@@ -272,6 +272,19 @@ void TMidiCCPage::MidiCCListBoxClick()
     }
 }
 
+bool TMidiCCPage::MidiMonitorQuery()
+{
+    if (!m_com)
+        return true;
+    const QString reply = m_com->QueryParam(TMidiMonitor::kQueryParam);
+    // A silent board still reads as the value the protocol gives a missing
+    // reply; from a pulled cable every poll would show it as news.
+    if (reply == TZr5Com::NoReply && m_com->DeviceLost())
+        return false;
+    MidiMonitorStep(TZr5Com::ParseIntReply(reply));
+    return true;
+}
+
 void TMidiCCPage::MidiMonitorStep(int reply)
 {
     const int lastRow = m_model ? m_model->midiCC().dataRowCount() : 0;

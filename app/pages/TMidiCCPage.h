@@ -76,6 +76,11 @@ public:
     void StringGrid3SetEditText(int col, int row, const QString& text);
     // The list choice: the chosen target into column 2 of the selected row.
     void MidiCCListBoxClick();
+    // Asks the board for the last MIDI message and takes the reply as
+    // MidiMonitorStep does. False when the reply never came because the
+    // cable is gone: that is no message, nothing is shown, and the lost link
+    // is the caller's to handle.
+    bool MidiMonitorQuery();
     // One reply of the monitor query: shown, and a moved controller moves the
     // gauge and selects its row, unless the user is at work on the page.
     void MidiMonitorStep(int reply);

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -92,6 +93,9 @@ private slots:
     void monitorShowsAndSelects();
     void monitorBeyondLastRowDoesNothing();
     void monitorWaitsWhileLineIsHeld();
+    void monitorStopsWhenTheCableIsPulled();
+    void monitorWriteAgainstWhatComesMeanwhile_data();
+    void monitorWriteAgainstWhatComesMeanwhile();
     void monitorLeavesTheUserAtWork_data();
     void monitorLeavesTheUserAtWork();
     void typedTargetIsChecked_data();
@@ -336,6 +340,89 @@ void TstAppMidiCC::monitorWaitsWhileLineIsHeld()
     }
     monitorStep();
     QCOMPARE(sentLines(), QStringList{"9000?"});
+}
+
+void TstAppMidiCC::monitorStopsWhenTheCableIsPulled()
+{
+    makeForm();
+    connectBoard();
+    showMidiTab();
+    engine().injectMidi(0xB0, 7, 100);
+    monitorStep();
+    QCOMPARE(grid()->Row(), 8);
+
+    m_sim->board->setPlugged(false);
+    monitorStep();
+
+    // What was received stays; the reply that never came is not shown.
+    QCOMPARE(page()->EditMidiRec()->text(), QStringLiteral("176:7:100 [$B0:$07:$64]"));
+    QCOMPARE(page()->GaugeMIDIdata()->value(), 100);
+    QCOMPARE(grid()->Row(), 8);
+    const QStringList lines = m_form->ConsoleBox()->Lines();
+    QVERIFY2(lines.contains("##### Error: Connection to ZR5 lost - MIDI monitor stopped"),
+             qPrintable(lines.join('|')));
+    QVERIFY(lines.contains("##### Error: No response from FTDI cable or ZR5 USB extension!"));
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY(m_prompter.messages[0].text.startsWith("No response from FTDI cable"));
+    QCOMPARE(m_sound.played, QStringList{"ding.wav"});
+    QVERIFY(!m_session->Link().Connected());
+    QCOMPARE(m_session->ZR5Record().ComPort, -1);
+    QVERIFY(m_form->findChild<QWidget*>("BtnRescan")->isVisibleTo(m_form.get()));
+
+    // Said once: the monitor is silent from now on.
+    monitorStep();
+    monitorStep();
+    QCOMPARE(m_form->ConsoleBox()->Lines(), lines);
+    QCOMPARE(m_prompter.messages.size(), 1);
+}
+
+void TstAppMidiCC::monitorWriteAgainstWhatComesMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Get Params")
+        << "read" << QStringList{}
+        << "MIDI monitor is running - wait for its end or press Cancel Process";
+    QTest::newRow("Cancel") << "cancel" << QStringList{"##### Warning: Process cancelled by user"}
+                            << "";
+    QTest::newRow("another row clicked")
+        << "row"
+        << QStringList{"##### Warning: Parameter 3019 not sent - ZR5 is busy with another exchange"}
+        << "";
+}
+
+void TstAppMidiCC::monitorWriteAgainstWhatComesMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, said);
+    QFETCH(QString, status);
+    makeForm();
+    connectBoard();
+    m_form->ShowConnectedState();
+    showMidiTab();
+    m_form->PageArea()->CheckboxEEwrite()->setChecked(true);
+    engine().clearReceived();
+    engine().injectMidi(0xB0, 7, 100);
+    // Comes at the first point where the window handles events: the pause
+    // after the write enable for the row the monitor selects.
+    QTimer::singleShot(0, this, [this, meanwhile] {
+        if (meanwhile == "read")
+            m_form->MainMenu1()->ReadParamstoPage()->trigger();
+        else if (meanwhile == "cancel")
+            QTest::mouseClick(m_form->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+        else
+            clickCell(20);
+    });
+    const QStringList before = m_form->ConsoleBox()->Lines();
+    monitorStep();
+
+    // The write enable still belongs to the write it was sent for, and
+    // whatever was refused meanwhile is said.
+    QCOMPARE(sentLines(), (QStringList{"9000?", "wen=1", "3007=0!"}));
+    QCOMPARE(m_form->ConsoleBox()->Lines().mid(before.size()), said);
+    QCOMPARE(m_form->StatusBar()->currentMessage(), status);
+    QVERIFY(m_session->Link().Connected());
 }
 
 void TstAppMidiCC::monitorLeavesTheUserAtWork_data()

@@ -22,9 +22,51 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
+// What the program writes to stderr while it lives.
+class StderrCapture
+{
+public:
+    explicit StderrCapture(const QString& path) : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    QString Text()
+    {
+        Restore();
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QString m_path;
+    int m_saved = -1;
+};
+
 const char kOrganTable[] = "Number,Name,Value,Editor,Max,Comment\n"
                            "430,\"Organ Model\",2,None,3,\"\"\n";
 } // namespace
@@ -50,14 +92,16 @@ private slots:
     void storedPageFileGoneGivesWayToDefault();
     void positionOffEveryScreenIsMovedOntoOne_data();
     void positionOffEveryScreenIsMovedOntoOne();
+    void storeThatTakesNothingIsSaidOnceAndAtExit();
 
 private:
     void makeForm();
-    QString settingsPath() const { return m_dir->filePath("settings.ini"); }
+    QString settingsPath() const { return m_settingsPath; }
     void store(const QMap<QString, QVariant>& values);
     QString appFile(const QString& name) const { return m_dir->path() + "/" + name; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settingsPath;
     ScriptedPrompter m_prompter;
     std::unique_ptr<TSession> m_session;
     std::unique_ptr<TForm1> m_form;
@@ -67,6 +111,7 @@ void TstAppSettings::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_settingsPath = m_dir->filePath("settings.ini");
     QFile organ(appFile("zr5_organ_defaults.csv"));
     QVERIFY(organ.open(QIODevice::WriteOnly));
     organ.write(kOrganTable);
@@ -345,6 +390,38 @@ void TstAppSettings::positionOffEveryScreenIsMovedOntoOne()
     QSettings settings(settingsPath(), QSettings::IniFormat);
     QCOMPARE(QPoint(settings.value("MainFormLeft").toInt(), settings.value("MainFormTop").toInt()),
              shown);
+}
+
+void TstAppSettings::storeThatTakesNothingIsSaidOnceAndAtExit()
+{
+    // Root writes through permissions; nothing can be made below a plain file.
+    QFile plain(appFile("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    m_settingsPath = appFile("plain/settings.ini");
+    const QString line = "##### Error: Settings cannot be saved to " + m_settingsPath +
+                         " - choices made in this run will not be kept";
+
+    makeForm();
+    QStringList lines = m_form->ConsoleBox()->Lines();
+    QCOMPARE(lines.count(line), 1);
+    QVERIFY(lines.indexOf(line) > lines.indexOf("Welcome to ZR5 Remote!"));
+    QVERIFY(lines.indexOf("Welcome to ZR5 Remote!") >= 0);
+
+    // The reset writes the store again: the user knows already.
+    QTest::mouseClick(m_form->PageArea()->AdvancedPage()->RestFileInfoBtn(), Qt::LeftButton);
+    QVERIFY(m_form->ConsoleBox()->Lines().contains("Reset import file info..."));
+    QCOMPARE(m_form->ConsoleBox()->Lines().count(line), 1);
+
+    // The exit is neither stopped nor asked about; the loss goes where it is
+    // still read when the window has gone.
+    StderrCapture capture(appFile("stderr.txt"));
+    m_form->close();
+    const QString said = capture.Text();
+    QVERIFY2(said.contains(line + "\n"), qPrintable(said));
+    QCOMPARE(said.count(line), 1);
+    QVERIFY(m_prompter.messages.isEmpty());
+    QCOMPARE(m_form->ConsoleBox()->Lines().count(line), 1);
 }
 
 QTEST_MAIN(TstAppSettings)

@@ -3,6 +3,7 @@
 #include "TWindowSettings.h"
 #include "TZR5Record.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,8 @@ private slots:
     void valuesOfTheWrongKindAreIgnored_data();
     void valuesOfTheWrongKindAreIgnored();
     void saveOrderAndTrimmedPortText();
+    void storeThatTakesNothingIsSaid_data();
+    void storeThatTakesNothingIsSaid();
     void loadWithoutResetKeepsPathsOfTheSameVersion();
     void loadWithoutResetWarnsOnAnotherVersion();
     void loadWithoutResetOnTheFirstRunWarnsOfNothing();
@@ -146,6 +149,41 @@ void TestSettingsStore::saveOrderAndTrimmedPortText()
     QCOMPARE(settings.value("SettingsDiamexComPort").toString(), QStringLiteral("3"));
     QVERIFY(!settings.contains("Version"));
     QCOMPARE(settings.allKeys().size(), 17);
+}
+
+void TestSettingsStore::storeThatTakesNothingIsSaid_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("written");
+    // Root writes through permissions: these places cannot be written at all.
+    QTest::newRow("folder is a plain file") << "plain/ZR5remote.conf" << false;
+    QTest::newRow("under /proc") << "/proc/ZR5remote.conf" << false;
+    QTest::newRow("writable") << "ZR5remote.conf" << true;
+    QTest::newRow("damaged, written anew") << "damaged.conf" << true;
+}
+
+void TestSettingsStore::storeThatTakesNothingIsSaid()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    QFile plain(m_dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString where = file.startsWith('/') ? file : m_dir.filePath(file);
+    QFile damaged(m_dir.filePath("damaged.conf"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[General\nOwner=Jane\n");
+    damaged.close();
+
+    QSettings settings(where, QSettings::IniFormat);
+    TSettingsStore store(settings);
+    QCOMPARE(store.LoadSettings(true, m_record, m_window), written);
+    QCOMPARE(store.SaveSettings(m_record, m_window), written);
+    if (written)
+        QCOMPARE(QSettings(where, QSettings::IniFormat).value("SettingsDevice").toInt(), -1);
+    QCOMPARE(TSettingsStore::NotSavedLine(settings),
+             "##### Error: Settings cannot be saved to " + where +
+                 " - choices made in this run will not be kept");
 }
 
 void TestSettingsStore::loadWithoutResetKeepsPathsOfTheSameVersion()
