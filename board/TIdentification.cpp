@@ -94,6 +94,9 @@ void TIdentification::ReadBoardInfo()
     // the one of the previous identification.
     m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
     reply = m_com.ReadReply(1000);
+    // Silence from a cable that is gone says nothing of the configuration.
+    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+        return;
     m_host.VerboseLine(reply);
     if (TZr5Com::ParseIntReply(reply) < 0 && FpgaConfigMissing())
         m_host.ConsoleLine(QStringLiteral("##### Error: FPGA config corrupted or empty"));

@@ -227,6 +227,10 @@ TCtlExitCode TCtlRunner::Info()
     identification.ReadBoardInfo();
     if (m_host.CancelRequested())
         return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
+    // A cable gone part way stops the identification with the fields it did
+    // not reach as they were: no identification to hand on either.
+    if (m_com.DeviceLost())
+        return Fail(TCtlExitCode::NoAnswer, QStringLiteral("Connection to the ZR5 board lost"));
     // The firmware query is the first: a board gone silent reads as the
     // no-reply value there.
     if (m_record.FirmwareVersion < 0)

@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 namespace {
 // Simulated time that lets a test act between the board's exchanges, as a
@@ -224,7 +225,8 @@ void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     // "", "silent", "packets silent", "board cancels", "dsp fails", "board
-    // changed", "tool fails" or "serial unanswered".
+    // changed", "tool fails", "serial unanswered" or "cable pulled" (during
+    // the identification's FPGA reload).
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -273,6 +275,8 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("silent board info") << QStringList{"info"} << "silent" << 4 << QString();
     QTest::newRow("info, serial number unanswered")
         << QStringList{"info"} << "serial unanswered" << 4 << QString();
+    QTest::newRow("info, cable pulled part way")
+        << QStringList{"info"} << "cable pulled" << 4 << QString();
     QTest::newRow("silent board get")
         << QStringList{"get", "upper", "-o", "x.txt"} << "silent" << 4 << "x.txt";
     QTest::newRow("silent board set") << QStringList{"set", "477=2"} << "silent" << 4 << QString();
@@ -347,6 +351,14 @@ void tst_ctl::exitCodes()
     QFETCH(QString, file);
 
     BoardOptions& options = m_board->engine().options();
+    std::optional<HookClock> clock;
+    if (fault == "cable pulled") {
+        clock.emplace();
+        clock->onSleep = [this] {
+            if (m_board->sentLines().contains("9998?"))
+                m_board->board->setPlugged(false);
+        };
+    }
     if (fault == "silent")
         options.fault = BoardOptions::Fault::Silent;
     else if (fault == "packets silent")
@@ -386,6 +398,9 @@ void tst_ctl::exitCodes()
         // A failure never reads as a finished operation on the way.
         QVERIFY2(!result.out.split('\n').contains("Done."), result.out.constData());
     }
+    // No board was identified before: a cable gone is no broken configuration.
+    if (fault == "cable pulled")
+        QVERIFY2(!result.out.contains("FPGA config corrupted"), result.out.constData());
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);
     // Nothing reaches the board from a command that was refused before it.
