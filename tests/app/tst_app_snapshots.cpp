@@ -23,6 +23,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -102,6 +103,8 @@ private slots:
     void restoreNotDone();
     void compareNotDone_data();
     void compareNotDone();
+    void setNamingNoSettingIsNotUsed_data();
+    void setNamingNoSettingIsNotUsed();
     void compareRecordsWhatItRead();
     void restoreRecordsWhatTheBoardConfirmed_data();
     void restoreRecordsWhatTheBoardConfirmed();
@@ -484,6 +487,41 @@ void TstAppSnapshots::compareNotDone()
     QCOMPARE(m_choices.shown, QStringList{shown});
     QVERIFY(m_choices.confirmList.isEmpty());
     QVERIFY2(consoleLines().contains(line), qPrintable(consoleLines().join('\n')));
+    QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QCOMPARE(board().value(431), 99);
+}
+
+// A snapshot whose table was edited to name a command is neither compared
+// nor restored: the board hears nothing of it, not even a query (asking for
+// 9999 would restart it).
+void TstAppSnapshots::setNamingNoSettingIsNotUsed_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("compare") << static_cast<int>(SnapshotChoices::Action::Compare);
+    QTest::newRow("restore") << static_cast<int>(SnapshotChoices::Action::Restore);
+}
+
+void TstAppSnapshots::setNamingNoSettingIsNotUsed()
+{
+    QFETCH(int, action);
+    snapshotThenChangeBoard();
+    QFile organ(
+        QDir(TBackupSet::List(root()).constFirst().folder).filePath("zr5_organ_defaults.csv"));
+    QVERIFY(organ.open(QIODevice::Append));
+    organ.write("9999,Reset,0,None,0,\r\n");
+    organ.close();
+    board().clearReceived();
+    m_choices.choices.enqueue({static_cast<SnapshotChoices::Action>(action), 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+
+    QVERIFY(board().receivedLines().isEmpty());
+    QCOMPARE(m_choices.offers, 2);
+    QVERIFY(m_choices.confirmList.isEmpty());
+    QCOMPARE(m_choices.shown.size(), 1);
+    QVERIFY2(m_choices.shown.constFirst().contains(QStringLiteral(", line 5: parameter 9999 ")),
+             qPrintable(m_choices.shown.constFirst()));
+    QVERIFY(
+        consoleLines().contains(QStringLiteral("##### Error: ") + m_choices.shown.constFirst()));
     QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
     QCOMPARE(board().value(431), 99);
 }
