@@ -1,5 +1,6 @@
 #include "TMaintenance.h"
 
+#include "Clock.h"
 #include "OperationHost.h"
 #include "TBoardCommand.h"
 #include "TBoardPolls.h"
@@ -162,9 +163,14 @@ void TMaintenance::ScrollBarTestParamChange(const QString& paramText, int positi
     // go out as a write to parameter 0.
     const std::optional<qint32> parsed = TDecimal::parse(paramText);
     if (!parsed || *parsed < 0) {
-        // A drag of the scroll bar says it once, not at every step.
-        if (m_refusedTestParam != paramText) {
-            m_refusedTestParam = paramText;
+        // A drag of the scroll bar says it once, not at every step; a later
+        // move, or another text, says it again.
+        const qint64 now = Clock::current().nowMs();
+        const bool sameDrag =
+            m_refusedTestParam == paramText && now - m_refusedAtMs <= kRefusalQuietMs;
+        m_refusedTestParam = paramText;
+        m_refusedAtMs = now;
+        if (!sameDrag) {
             m_host.ConsoleLine(
                 paramText.trimmed().isEmpty()
                     ? QStringLiteral("##### Error: Param# is empty: nothing sent")

@@ -21,6 +21,7 @@ public:
     // Firmware below this keeps no factory defaults in the DataFlash.
     static constexpr double kFactoryDefaultsVersion = 3.805;
     static constexpr int kTestParamMax = 255;
+    static constexpr qint64 kRefusalQuietMs = 1000;
 
     TMaintenance(TZr5Com& com, TZR5Record& record, OperationHost& host,
                  TIdentification& identification, MaintenanceView& view);
@@ -44,7 +45,7 @@ public:
     // The parameter tester: the scroll bar moved to position with TestParam
     // holding paramText; writes the value, volatile, to that parameter while
     // connected. A text that is no number of 0 or more sends nothing and is
-    // reported, once until the text changes or a write goes out.
+    // reported, once for a run of moves less than kRefusalQuietMs apart.
     void ScrollBarTestParamChange(const QString& paramText, int position);
     // The new TestParam text after the up or down button.
     static QString SpinButton1UpClick(const QString& paramText);
@@ -67,6 +68,8 @@ private:
     OperationHost& m_host;
     TIdentification& m_identification;
     MaintenanceView& m_view;
-    // The tester's last refused text, while nothing was written since.
+    // The tester's last refused text and when, while nothing was written
+    // since.
     std::optional<QString> m_refusedTestParam;
+    qint64 m_refusedAtMs = 0;
 };

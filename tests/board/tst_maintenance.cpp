@@ -49,7 +49,7 @@ private slots:
     void resetWithTheCablePulledIsNotDone();
     void testerWrites_data();
     void testerWrites();
-    void testerRefusesOncePerText();
+    void testerRefusesOncePerDrag();
     void spinButtons_data();
     void spinButtons();
 
@@ -320,20 +320,24 @@ void TestMaintenance::testerWrites()
         QVERIFY(!m_engine->isNonVolatile(TMaintenance::TestParamNumber(param)));
 }
 
-// A drag over the scroll bar with a bad number says so once; a write or
-// another text lets the next refusal speak again.
-void TestMaintenance::testerRefusesOncePerText()
+// A drag over the scroll bar with a bad number says so once; another text,
+// a write, or a move after a pause lets the next refusal speak again.
+void TestMaintenance::testerRefusesOncePerDrag()
 {
-    for (const int position : {1, 2, 3})
+    for (const int position : {1, 2, 3}) {
         m_maintenance->ScrollBarTestParamChange(QString(), position);
+        m_t->clock.advance(300);
+    }
     m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 4);
     m_maintenance->ScrollBarTestParamChange(QStringLiteral("430"), 5);
     m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 6);
+    m_t->clock.advance(TMaintenance::kRefusalQuietMs + 1);
+    m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 7);
     QCOMPARE(sentLines(), QStringList{"430=5!"});
     const QString word =
         QStringLiteral("##### Error: Param# \"x\" is no parameter number: nothing sent");
     QCOMPARE(m_host->lines,
-             (QStringList{"##### Error: Param# is empty: nothing sent", word, word}));
+             (QStringList{"##### Error: Param# is empty: nothing sent", word, word, word}));
 }
 
 void TestMaintenance::spinButtons_data()
