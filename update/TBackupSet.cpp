@@ -54,6 +54,7 @@ std::optional<QString> readLabel(const QDir& set)
         return std::nullopt;
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).constFirst().trimmed();
 }
+
 using NamedTable = QPair<const TPageTable*, QString>;
 
 // A set is written onto the board as it stands, so a damaged or hand-edited
@@ -192,7 +193,7 @@ TFileResult TBackupSet::Read(const QString& folder)
         if (!result.warnings().isEmpty())
             return TFileResult::failure(result.warnings().constFirst());
     }
-    const QPair<const TPageTable*, QString> tables[] = {
+    const NamedTable tables[] = {
         {&read.m_organ, names.at(0)}, {&read.m_rotary, names.at(1)}, {&read.m_midiCC, names.at(2)}};
     if (const TFileResult foreign = checkParameterNumbers(dir, tables); !foreign.ok())
         return foreign;

@@ -67,7 +67,8 @@ public:
     // receives the new set's path.
     TFileResult Write(const QString& root, const QDateTime& taken, QString* folder) const;
     // Replaces every table with the set's files; on failure the set is
-    // left as it was.
+    // left as it was. A set whose tables name a number outside their page
+    // (a command, 0) or a parameter without a value is refused whole.
     TFileResult Read(const QString& folder);
 
     // The complete sets under root, newest first.
