@@ -55,46 +55,6 @@ std::optional<QString> readLabel(const QDir& set)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).constFirst().trimmed();
 }
 
-using NamedTable = QPair<const TPageTable*, QString>;
-
-// A set is written onto the board as it stands, so a damaged or hand-edited
-// file must not reach it with a number that is no setting of its page: 9999
-// would restart the board, the 99xx numbers reload or start its boot loader,
-// and 0 or a negative number is no parameter at all. Each table may hold the
-// numbers its page owns, as an import accepts them; the presets are kept by
-// position and cannot name another parameter. Rows without a number are
-// never read or sent.
-TFileResult checkParameterNumbers(const QDir& dir, const NamedTable (&tables)[3])
-{
-    const TPageCheck::Page pages[] = {TPageCheck::Page::Organ, TPageCheck::Page::Rotary,
-                                      TPageCheck::Page::MidiCC};
-    int foreign = 0;
-    QString first;
-    for (int t = 0; t < 3; ++t) {
-        const TPageTable& table = *tables[t].first;
-        const TPageCheck::Range range = TPageCheck::ParameterRange(pages[t]);
-        for (int row = 1; row <= table.dataRowCount(); ++row) {
-            const std::optional<int> number = table.ParameterNumberOf(row);
-            if (!number || range.contains(*number))
-                continue;
-            if (foreign++ == 0)
-                first = QStringLiteral("%1, line %2: parameter %3 (%4 settings are %5 to %6)")
-                            .arg(dir.filePath(tables[t].second))
-                            .arg(row + 1)
-                            .arg(*number)
-                            .arg(TPageCheck::PageName(pages[t]))
-                            .arg(range.low)
-                            .arg(range.high);
-        }
-    }
-    if (foreign == 0)
-        return TFileResult::success();
-    return TFileResult::failure(
-        (foreign == 1
-             ? QStringLiteral("1 row of the set names no setting of its page")
-             : QStringLiteral("%1 rows of the set name no setting of their page").arg(foreign)) +
-        QStringLiteral(", the first ") + first + QStringLiteral("; nothing of the set is used"));
-}
 } // namespace
 
 TBackupSet::TBackupSet()
@@ -164,6 +124,41 @@ TFileResult TBackupSet::Write(const QString& root, const QDateTime& taken, QStri
     return TFileResult::success();
 }
 
+QString TBackupSet::ForeignParameters(const QString& folder) const
+{
+    const QStringList names = fileNames();
+    const QPair<const TPageTable*, TPageCheck::Page> tables[] = {
+        {&m_organ, TPageCheck::Page::Organ},
+        {&m_rotary, TPageCheck::Page::Rotary},
+        {&m_midiCC, TPageCheck::Page::MidiCC}};
+    int foreign = 0;
+    QString first;
+    for (int t = 0; t < 3; ++t) {
+        const auto& [table, page] = tables[t];
+        const TPageCheck::Range range = TPageCheck::ParameterRange(page);
+        for (int row = 1; row <= table->dataRowCount(); ++row) {
+            const std::optional<int> number = table->ParameterNumberOf(row);
+            if (!number || range.contains(*number))
+                continue;
+            if (foreign++ == 0)
+                first =
+                    QStringLiteral("%1, line %2: parameter %3 (%4 settings are %5 to %6)")
+                        .arg(folder.isEmpty() ? names.at(t) : QDir(folder).filePath(names.at(t)))
+                        .arg(row + 1)
+                        .arg(*number)
+                        .arg(TPageCheck::PageName(page))
+                        .arg(range.low)
+                        .arg(range.high);
+        }
+    }
+    if (foreign == 0)
+        return QString();
+    return (foreign == 1
+                ? QStringLiteral("1 row of the set names no setting of its page")
+                : QStringLiteral("%1 rows of the set name no setting of their page").arg(foreign)) +
+           QStringLiteral(", the first ") + first;
+}
+
 TFileResult TBackupSet::Read(const QString& folder)
 {
     const QDir dir(folder);
@@ -193,10 +188,10 @@ TFileResult TBackupSet::Read(const QString& folder)
         if (!result.warnings().isEmpty())
             return TFileResult::failure(result.warnings().constFirst());
     }
-    const NamedTable tables[] = {
+    if (const QString foreign = read.ForeignParameters(folder); !foreign.isEmpty())
+        return TFileResult::failure(foreign + QStringLiteral("; nothing of the set is used"));
+    const QPair<const TPageTable*, QString> tables[] = {
         {&read.m_organ, names.at(0)}, {&read.m_rotary, names.at(1)}, {&read.m_midiCC, names.at(2)}};
-    if (const TFileResult foreign = checkParameterNumbers(dir, tables); !foreign.ok())
-        return foreign;
     // A parameter row without a value would be restored as 0.
     for (const auto& [table, name] : tables) {
         for (int row = 1; row <= table->dataRowCount(); ++row) {

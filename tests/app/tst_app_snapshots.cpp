@@ -165,12 +165,15 @@ void TstAppSnapshots::saveSnapshot_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("sets");
-    // A file where the folder of the sets would be: nothing can be written.
+    // Saving is refused: a file stands where the folder of the sets would
+    // be, or a page names a command, which could never be written back.
     QTest::addColumn<bool>("blocked");
     QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1 << false;
     QTest::newRow("without a name") << std::optional<QString>(QString()) << 1 << false;
     QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
     QTest::newRow("folder not writable")
+        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
+    QTest::newRow("a page names no setting")
         << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
 }
 
@@ -180,7 +183,9 @@ void TstAppSnapshots::saveSnapshot()
     QFETCH(int, sets);
     QFETCH(bool, blocked);
     m_choices.name = name;
-    if (blocked)
+    if (blocked && QByteArray(QTest::currentDataTag()) == "a page names no setting")
+        m_session->Pages().midiCC().setCell(TPageTable::numberColumn, 2, QStringLiteral("9999"));
+    else if (blocked)
         writeFile("backup", "not a folder");
     // Without a board: a snapshot is what the pages hold.
     m_form->MainMenu1()->SaveSnapshot1()->trigger();
@@ -190,6 +195,12 @@ void TstAppSnapshots::saveSnapshot()
         QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
         QCOMPARE(consoleLines().filter(QStringLiteral("##### Error: Snapshot not saved: ")).size(),
                  blocked ? 1 : 0);
+        if (QByteArray(QTest::currentDataTag()) == "a page names no setting")
+            QVERIFY2(consoleLines().contains(QStringLiteral(
+                         "##### Error: Snapshot not saved: 1 row of the set names no setting of "
+                         "its page, the first zr5_midi_cc_defaults.csv, line 3: parameter 9999 "
+                         "(MIDI CC settings are 3000 to 3127)")),
+                     qPrintable(consoleLines().join('\n')));
         return;
     }
     QVERIFY(saved.at(0).snapshot);
