@@ -1,8 +1,10 @@
 #include "TMaintenance.h"
 
+#include "Clock.h"
 #include "OperationHost.h"
 #include "TBoardCommand.h"
 #include "TBoardPolls.h"
+#include "TDecimal.h"
 #include "TIdentification.h"
 #include "TZR5Record.h"
 #include "TZr5Com.h"
@@ -157,7 +159,29 @@ void TMaintenance::ScrollBarTestParamChange(const QString& paramText, int positi
 {
     if (!m_com.Connected())
         return;
-    const int number = TestParamNumber(paramText);
+    // An empty field, a word or a number too large to hold would otherwise
+    // go out as a write to parameter 0.
+    const std::optional<qint32> parsed = TDecimal::parse(paramText);
+    if (!parsed || *parsed < 0) {
+        // A drag of the scroll bar says it once, not at every step; a later
+        // move, or another text, says it again.
+        const qint64 now = Clock::current().nowMs();
+        const bool sameDrag =
+            m_refusedTestParam == paramText && now - m_refusedAtMs <= kRefusalQuietMs;
+        m_refusedTestParam = paramText;
+        m_refusedAtMs = now;
+        if (!sameDrag) {
+            m_host.ConsoleLine(
+                paramText.trimmed().isEmpty()
+                    ? QStringLiteral("##### Error: Param# is empty: nothing sent")
+                    : QStringLiteral("##### Error: Param# \"%1\" is no parameter number: "
+                                     "nothing sent")
+                          .arg(paramText.trimmed()));
+        }
+        return;
+    }
+    m_refusedTestParam.reset();
+    const int number = *parsed;
     m_com.SetParam(number, position, false);
     // Written behind the pages, and volatile: what the board holds is
     // learnt again by the next read.

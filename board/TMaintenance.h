@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OperationHost;
 class TIdentification;
@@ -20,6 +21,7 @@ public:
     // Firmware below this keeps no factory defaults in the DataFlash.
     static constexpr double kFactoryDefaultsVersion = 3.805;
     static constexpr int kTestParamMax = 255;
+    static constexpr qint64 kRefusalQuietMs = 1000;
 
     TMaintenance(TZr5Com& com, TZR5Record& record, OperationHost& host,
                  TIdentification& identification, MaintenanceView& view);
@@ -42,12 +44,13 @@ public:
 
     // The parameter tester: the scroll bar moved to position with TestParam
     // holding paramText; writes the value, volatile, to that parameter while
-    // connected.
+    // connected. A text that is no number of 0 or more sends nothing and is
+    // reported, once for a run of moves less than kRefusalQuietMs apart.
     void ScrollBarTestParamChange(const QString& paramText, int position);
     // The new TestParam text after the up or down button.
     static QString SpinButton1UpClick(const QString& paramText);
     static QString SpinButton1DownClick(const QString& paramText);
-    // TestParam as a number: 0 when it is not one.
+    // TestParam as a number for the spin buttons: 0 when it is not one.
     static int TestParamNumber(const QString& paramText);
 
 private:
@@ -65,4 +68,8 @@ private:
     OperationHost& m_host;
     TIdentification& m_identification;
     MaintenanceView& m_view;
+    // The tester's last refused text and when, while nothing was written
+    // since.
+    std::optional<QString> m_refusedTestParam;
+    qint64 m_refusedAtMs = 0;
 };

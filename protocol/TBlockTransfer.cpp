@@ -96,16 +96,19 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
         m_com.SendCommand(TBoardCommand::DataFlashStop(), TBoardCommand::kDataFlashStopWaitMs);
         m_host.WaitMs(100);
         m_host.FlashBusyLed();
+        // A cancel during the wait after the erase has been reported by the
+        // wait; the block loop below only ends the stream then.
+        TBoardPolls::WaitEnd erased = TBoardPolls::WaitEnd::Answered;
         if (slot < 0) {
             m_host.VerboseLine(
                 m_com.SendCommand(TBoardCommand::EraseFpgaArea(), TBoardCommand::kEraseFpgaWaitMs));
-            polls.WaitForBoard();
+            erased = polls.WaitForBoard();
             m_host.VerboseLine(
                 m_com.SendCommand(TBoardCommand::StreamFpgaArea(), TBoardCommand::kStreamWaitMs));
         } else {
             m_host.VerboseLine(
                 m_com.SendCommand(TBoardCommand::EraseSlot(slot), TBoardCommand::kEraseSlotWaitMs));
-            polls.WaitForBoard();
+            erased = polls.WaitForBoard();
             m_host.VerboseLine(
                 m_com.SendCommand(TBoardCommand::StreamSlot(slot), TBoardCommand::kStreamWaitMs));
         }
@@ -117,7 +120,8 @@ TBlockTransfer::Outcome TBlockTransfer::WriteFlashImage(int slot, qint64 size)
         int accepted = 0;
         for (int block = 0; block <= last; ++block) {
             if (m_host.CancelRequested()) {
-                m_host.ReportCancelled();
+                if (erased != TBoardPolls::WaitEnd::Cancelled)
+                    m_host.ReportCancelled();
                 EndTransfer();
                 return Outcome::Cancelled;
             }

@@ -12,7 +12,7 @@ bool TBoardPolls::ReadinessPoll()
         .contains(QString::number(TBoardCommand::kReadyPoll));
 }
 
-void TBoardPolls::WaitForBoard()
+TBoardPolls::WaitEnd TBoardPolls::WaitForBoard()
 {
     m_host.WaitMs(500);
     int polls = 0;
@@ -23,14 +23,14 @@ void TBoardPolls::WaitForBoard()
         ++polls;
         if (polls > 25) {
             m_host.ReportTimedOut();
-            return;
+            return WaitEnd::TimedOut;
         }
         if (m_host.CancelRequested()) {
             m_host.ReportCancelled();
-            return;
+            return WaitEnd::Cancelled;
         }
         if (answered)
-            return;
+            return WaitEnd::Answered;
     }
 }
 

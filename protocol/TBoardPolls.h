@@ -14,9 +14,17 @@ public:
     // One query of parameter 253; true when the reply contains "253".
     bool ReadinessPoll();
 
+    enum class WaitEnd
+    {
+        Answered,
+        TimedOut,
+        Cancelled
+    };
+
     // Waits until the board answers, 26 polls have passed (the last one is
-    // not looked at) or the user cancels. Callers look at the cancel flag.
-    void WaitForBoard();
+    // not looked at) or the user cancels. A time-out or a cancel has been
+    // reported when it returns, so that a caller need not say it again.
+    WaitEnd WaitForBoard();
 
     // True only when one of the first three of up to 11 polls was answered:
     // a board that needs longer is not taken as alive.

@@ -1,6 +1,7 @@
 #include "TBackupSet.h"
 
 #include "TDecimal.h"
+#include "TPageCheck.h"
 #include "TPageFilePaths.h"
 #include "TPageTableFile.h"
 #include "TPresetFile.h"
@@ -53,6 +54,7 @@ std::optional<QString> readLabel(const QDir& set)
         return std::nullopt;
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).constFirst().trimmed();
 }
+
 } // namespace
 
 TBackupSet::TBackupSet()
@@ -122,6 +124,41 @@ TFileResult TBackupSet::Write(const QString& root, const QDateTime& taken, QStri
     return TFileResult::success();
 }
 
+QString TBackupSet::ForeignParameters(const QString& folder) const
+{
+    const QStringList names = fileNames();
+    const QPair<const TPageTable*, TPageCheck::Page> tables[] = {
+        {&m_organ, TPageCheck::Page::Organ},
+        {&m_rotary, TPageCheck::Page::Rotary},
+        {&m_midiCC, TPageCheck::Page::MidiCC}};
+    int foreign = 0;
+    QString first;
+    for (int t = 0; t < 3; ++t) {
+        const auto& [table, page] = tables[t];
+        const TPageCheck::Range range = TPageCheck::ParameterRange(page);
+        for (int row = 1; row <= table->dataRowCount(); ++row) {
+            const std::optional<int> number = table->ParameterNumberOf(row);
+            if (!number || range.contains(*number))
+                continue;
+            if (foreign++ == 0)
+                first =
+                    QStringLiteral("%1, line %2: parameter %3 (%4 settings are %5 to %6)")
+                        .arg(folder.isEmpty() ? names.at(t) : QDir(folder).filePath(names.at(t)))
+                        .arg(row + 1)
+                        .arg(*number)
+                        .arg(TPageCheck::PageName(page))
+                        .arg(range.low)
+                        .arg(range.high);
+        }
+    }
+    if (foreign == 0)
+        return QString();
+    return (foreign == 1
+                ? QStringLiteral("1 row of the set names no setting of its page")
+                : QStringLiteral("%1 rows of the set name no setting of their page").arg(foreign)) +
+           QStringLiteral(", the first ") + first;
+}
+
 TFileResult TBackupSet::Read(const QString& folder)
 {
     const QDir dir(folder);
@@ -151,9 +188,11 @@ TFileResult TBackupSet::Read(const QString& folder)
         if (!result.warnings().isEmpty())
             return TFileResult::failure(result.warnings().constFirst());
     }
-    // A parameter row without a value would be restored as 0.
+    if (const QString foreign = read.ForeignParameters(folder); !foreign.isEmpty())
+        return TFileResult::failure(foreign + QStringLiteral("; nothing of the set is used"));
     const QPair<const TPageTable*, QString> tables[] = {
         {&read.m_organ, names.at(0)}, {&read.m_rotary, names.at(1)}, {&read.m_midiCC, names.at(2)}};
+    // A parameter row without a value would be restored as 0.
     for (const auto& [table, name] : tables) {
         for (int row = 1; row <= table->dataRowCount(); ++row) {
             if (table->ParameterNumberOf(row) &&

@@ -67,8 +67,21 @@ public:
     // receives the new set's path.
     TFileResult Write(const QString& root, const QDateTime& taken, QString* folder) const;
     // Replaces every table with the set's files; on failure the set is
-    // left as it was.
+    // left as it was. A set whose tables name a number outside their page
+    // (a command, 0) or a parameter without a value is refused whole.
     TFileResult Read(const QString& folder);
+
+    // A set is written onto the board as it stands, so a damaged or
+    // hand-edited file must not reach it with a number that is no setting
+    // of its page: 9999 would restart the board, the 99xx numbers reload it
+    // or start its boot loader, and 0 or a negative number is no parameter.
+    // Each table may hold the numbers its page owns, as an import accepts
+    // them; the presets are kept by position and cannot name another
+    // parameter, and rows without a number are never read or sent.
+    // Returns how many rows break this and the first of them, with the path
+    // of its file in folder (its bare name when folder is empty); empty when
+    // none does.
+    QString ForeignParameters(const QString& folder) const;
 
     // The complete sets under root, newest first.
     static QList<Entry> List(const QString& root);

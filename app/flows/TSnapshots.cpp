@@ -61,6 +61,11 @@ void TSnapshots::SaveSnapshotClick()
     set.upperPresets() = m_pages.upperPresets();
     set.lowerPresets() = m_pages.lowerPresets();
     set.SetSnapshot(name->trimmed());
+    // A snapshot that could never be written back is not kept.
+    if (const QString foreign = set.ForeignParameters(QString()); !foreign.isEmpty()) {
+        m_host.ConsoleLine(QStringLiteral("##### Error: Snapshot not saved: ") + foreign);
+        return;
+    }
     QString folder;
     const TFileResult written = set.Write(m_root, QDateTime::currentDateTime(), &folder);
     if (!written.ok()) {

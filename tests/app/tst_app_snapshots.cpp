@@ -23,6 +23,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -102,6 +103,8 @@ private slots:
     void restoreNotDone();
     void compareNotDone_data();
     void compareNotDone();
+    void setNamingNoSettingIsNotUsed_data();
+    void setNamingNoSettingIsNotUsed();
     void compareRecordsWhatItRead();
     void restoreRecordsWhatTheBoardConfirmed_data();
     void restoreRecordsWhatTheBoardConfirmed();
@@ -162,12 +165,15 @@ void TstAppSnapshots::saveSnapshot_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("sets");
-    // A file where the folder of the sets would be: nothing can be written.
+    // Saving is refused: a file stands where the folder of the sets would
+    // be, or a page names a command, which could never be written back.
     QTest::addColumn<bool>("blocked");
     QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1 << false;
     QTest::newRow("without a name") << std::optional<QString>(QString()) << 1 << false;
     QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
     QTest::newRow("folder not writable")
+        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
+    QTest::newRow("a page names no setting")
         << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
 }
 
@@ -177,7 +183,9 @@ void TstAppSnapshots::saveSnapshot()
     QFETCH(int, sets);
     QFETCH(bool, blocked);
     m_choices.name = name;
-    if (blocked)
+    if (blocked && QByteArray(QTest::currentDataTag()) == "a page names no setting")
+        m_session->Pages().midiCC().setCell(TPageTable::numberColumn, 2, QStringLiteral("9999"));
+    else if (blocked)
         writeFile("backup", "not a folder");
     // Without a board: a snapshot is what the pages hold.
     m_form->MainMenu1()->SaveSnapshot1()->trigger();
@@ -187,6 +195,12 @@ void TstAppSnapshots::saveSnapshot()
         QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
         QCOMPARE(consoleLines().filter(QStringLiteral("##### Error: Snapshot not saved: ")).size(),
                  blocked ? 1 : 0);
+        if (QByteArray(QTest::currentDataTag()) == "a page names no setting")
+            QVERIFY2(consoleLines().contains(QStringLiteral(
+                         "##### Error: Snapshot not saved: 1 row of the set names no setting of "
+                         "its page, the first zr5_midi_cc_defaults.csv, line 3: parameter 9999 "
+                         "(MIDI CC settings are 3000 to 3127)")),
+                     qPrintable(consoleLines().join('\n')));
         return;
     }
     QVERIFY(saved.at(0).snapshot);
@@ -484,6 +498,41 @@ void TstAppSnapshots::compareNotDone()
     QCOMPARE(m_choices.shown, QStringList{shown});
     QVERIFY(m_choices.confirmList.isEmpty());
     QVERIFY2(consoleLines().contains(line), qPrintable(consoleLines().join('\n')));
+    QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
+    QCOMPARE(board().value(431), 99);
+}
+
+// A snapshot whose table was edited to name a command is neither compared
+// nor restored: the board hears nothing of it, not even a query (asking for
+// 9999 would restart it).
+void TstAppSnapshots::setNamingNoSettingIsNotUsed_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("compare") << static_cast<int>(SnapshotChoices::Action::Compare);
+    QTest::newRow("restore") << static_cast<int>(SnapshotChoices::Action::Restore);
+}
+
+void TstAppSnapshots::setNamingNoSettingIsNotUsed()
+{
+    QFETCH(int, action);
+    snapshotThenChangeBoard();
+    QFile organ(
+        QDir(TBackupSet::List(root()).constFirst().folder).filePath("zr5_organ_defaults.csv"));
+    QVERIFY(organ.open(QIODevice::Append));
+    organ.write("9999,Reset,0,None,0,\r\n");
+    organ.close();
+    board().clearReceived();
+    m_choices.choices.enqueue({static_cast<SnapshotChoices::Action>(action), 0});
+    m_form->MainMenu1()->Snapshots1()->trigger();
+
+    QVERIFY(board().receivedLines().isEmpty());
+    QCOMPARE(m_choices.offers, 2);
+    QVERIFY(m_choices.confirmList.isEmpty());
+    QCOMPARE(m_choices.shown.size(), 1);
+    QVERIFY2(m_choices.shown.constFirst().contains(QStringLiteral(", line 5: parameter 9999 ")),
+             qPrintable(m_choices.shown.constFirst()));
+    QVERIFY(
+        consoleLines().contains(QStringLiteral("##### Error: ") + m_choices.shown.constFirst()));
     QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
     QCOMPARE(board().value(431), 99);
 }

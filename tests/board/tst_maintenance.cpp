@@ -49,6 +49,7 @@ private slots:
     void resetWithTheCablePulledIsNotDone();
     void testerWrites_data();
     void testerWrites();
+    void testerRefusesOncePerDrag();
     void spinButtons_data();
     void spinButtons();
 
@@ -280,11 +281,24 @@ void TestMaintenance::testerWrites_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("plain") << "430" << 12 << true << "430=12!";
-    QTest::newRow("zero is written too") << "430" << 0 << true << "430=0!";
-    QTest::newRow("beyond the spin limit") << "300" << 255 << true << "300=255!";
-    QTest::newRow("no number is parameter 0") << "" << 5 << true << "0=5!";
-    QTest::newRow("not connected") << "430" << 12 << false << QString();
+    QTest::addColumn<QStringList>("console");
+    QTest::newRow("plain") << "430" << 12 << true << "430=12!" << QStringList();
+    QTest::newRow("zero is written too") << "430" << 0 << true << "430=0!" << QStringList();
+    QTest::newRow("beyond the spin limit") << "300" << 255 << true << "300=255!" << QStringList();
+    QTest::newRow("parameter 0 typed") << "0" << 5 << true << "0=5!" << QStringList();
+    QTest::newRow("empty field") << "" << 5 << true << QString()
+                                 << QStringList{"##### Error: Param# is empty: nothing sent"};
+    QTest::newRow("a word") << "abc" << 5 << true << QString()
+                            << QStringList{"##### Error: Param# \"abc\" is no parameter number: "
+                                           "nothing sent"};
+    QTest::newRow("too large to hold")
+        << "99999999999" << 5 << true << QString()
+        << QStringList{"##### Error: Param# \"99999999999\" is no parameter number: nothing sent"};
+    QTest::newRow("negative") << "-3" << 5 << true << QString()
+                              << QStringList{"##### Error: Param# \"-3\" is no parameter number: "
+                                             "nothing sent"};
+    QTest::newRow("not connected") << "430" << 12 << false << QString() << QStringList();
+    QTest::newRow("not connected, empty field") << "" << 12 << false << QString() << QStringList();
 }
 
 void TestMaintenance::testerWrites()
@@ -293,15 +307,37 @@ void TestMaintenance::testerWrites()
     QFETCH(int, position);
     QFETCH(bool, connected);
     QFETCH(QString, sent);
+    QFETCH(QStringList, console);
     if (!connected) {
         m_t->link->Ftdi()->closeDevice();
         TLinkTestAccess::SetConnected(*m_t->link, false);
     }
     m_maintenance->ScrollBarTestParamChange(param, position);
     QCOMPARE(sentLines(), sent.isEmpty() ? QStringList() : QStringList{sent});
+    QCOMPARE(m_host->lines, console);
     // Never stored: the write is gone after a restart.
-    if (connected)
+    if (!sent.isEmpty())
         QVERIFY(!m_engine->isNonVolatile(TMaintenance::TestParamNumber(param)));
+}
+
+// A drag over the scroll bar with a bad number says so once; another text,
+// a write, or a move after a pause lets the next refusal speak again.
+void TestMaintenance::testerRefusesOncePerDrag()
+{
+    for (const int position : {1, 2, 3}) {
+        m_maintenance->ScrollBarTestParamChange(QString(), position);
+        m_t->clock.advance(300);
+    }
+    m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 4);
+    m_maintenance->ScrollBarTestParamChange(QStringLiteral("430"), 5);
+    m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 6);
+    m_t->clock.advance(TMaintenance::kRefusalQuietMs + 1);
+    m_maintenance->ScrollBarTestParamChange(QStringLiteral("x"), 7);
+    QCOMPARE(sentLines(), QStringList{"430=5!"});
+    const QString word =
+        QStringLiteral("##### Error: Param# \"x\" is no parameter number: nothing sent");
+    QCOMPARE(m_host->lines,
+             (QStringList{"##### Error: Param# is empty: nothing sent", word, word, word}));
 }
 
 void TestMaintenance::spinButtons_data()

@@ -94,6 +94,7 @@ private slots:
     void compareThenSendChanged();
     void sendChangedCountsOnlyAnsweredWrites();
     void backupThenRestore();
+    void restoreRefusesASetNamingNoSetting();
     void dspWaitsForTheJumpers_data();
     void dspWaitsForTheJumpers();
     void updateFirmwareKeepsTheSettings_data();
@@ -826,6 +827,26 @@ void tst_ctl::backupThenRestore()
                  .match(QString::fromUtf8(restored.out))
                  .hasMatch(),
              restored.out.constData());
+}
+
+// A set edited to name a command (9999 restarts the board) is refused whole
+// before the board is even opened.
+void tst_ctl::restoreRefusesASetNamingNoSetting()
+{
+    QCOMPARE(run({"backup", path("sets")}).code, 0);
+    QFile organ(QDir(TBackupSet::List(path("sets")).constFirst().folder)
+                    .filePath("zr5_organ_defaults.csv"));
+    QVERIFY(organ.open(QIODevice::Append));
+    organ.write("9999,Reset,0\r\n");
+    organ.close();
+    m_board->engine().clearReceived();
+
+    const Run restored = run({"restore", path("sets")});
+
+    QCOMPARE(restored.code, 3);
+    QVERIFY2(restored.err.contains("parameter 9999 (Organ settings are 1 to 599)"),
+             restored.err.constData());
+    QVERIFY(m_board->engine().receivedLines().isEmpty());
 }
 
 void tst_ctl::dspWaitsForTheJumpers_data()

@@ -120,6 +120,8 @@ private slots:
     void cancelledByTheBoard();
     void cancelDuringTheFirstBlock();
     void cancelBeforeTheEraseLeavesTheSlot();
+    void cancelAfterTheEraseIsReportedOnce_data();
+    void cancelAfterTheEraseIsReportedOnce();
     void commandsForTheSlot_data();
     void commandsForTheSlot();
     void missingAndOversizedFiles();
@@ -291,6 +293,35 @@ void TestBlockTransfer::cancelBeforeTheEraseLeavesTheSlot()
     QVERIFY(m_board->packets.isEmpty());
     QCOMPARE(m_t->host.lines, QStringList{"##### Warning: Process cancelled by user"});
     QCOMPARE(m_t->host.progress, 0);
+}
+
+// Cancelled while the board is awaited after the erase: the wait says so,
+// the stream that was opened is ended, and the user reads it once.
+void TestBlockTransfer::cancelAfterTheEraseIsReportedOnce_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("slot") << 5 << QStringList{"253?", "DFS=0!", "DFE 1=5!", "253?", "DFX 1=5!"};
+    QTest::newRow("FPGA configuration")
+        << -1 << QStringList{"253?", "DFS=0!", "DFE 2=0!", "253?", "DFX 0=0!"};
+}
+
+void TestBlockTransfer::cancelAfterTheEraseIsReportedOnce()
+{
+    QFETCH(int, slot);
+    QFETCH(QStringList, commands);
+    m_t->host.onFlash = [this] {
+        if (!m_board->commands.filter("DFE").isEmpty())
+            m_t->host.cancelFlag = 1;
+    };
+    const auto outcome = m_transfer->TransferFile(file(QByteArray(4096, 'c')), slot);
+    QCOMPARE(outcome, TBlockTransfer::Outcome::Cancelled);
+    QCOMPARE(m_board->commands, commands);
+    QVERIFY(m_board->packets.isEmpty());
+    QCOMPARE(m_board->eots, 1);
+    QCOMPARE(m_t->host.lines.count("##### Warning: Process cancelled by user"), 1);
+    QVERIFY(m_t->host.lines.filter("Packets sent").isEmpty());
+    QVERIFY(m_prompter.messages.isEmpty());
 }
 
 void TestBlockTransfer::commandsForTheSlot_data()

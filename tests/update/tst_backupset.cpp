@@ -21,6 +21,8 @@ private slots:
     void snapshotKeepsItsName_data();
     void snapshotKeepsItsName();
     void valueMissingInAFileIsRefused();
+    void numberThatIsNoSettingIsRefused_data();
+    void numberThatIsNoSettingIsRefused();
     void readValueTakesOnlyAnAnswerToTheQuery_data();
     void readValueTakesOnlyAnAnswerToTheQuery();
 };
@@ -145,6 +147,71 @@ void TstBackupSet::valueMissingInAFileIsRefused()
     QVERIFY(!result.ok());
     QVERIFY2(result.message().endsWith("zr5_organ_defaults.csv, line 2: no value"),
              qPrintable(result.message()));
+    // What was there stays.
+    QCOMPARE(read.organ().OrganValueOf(430), 7);
+}
+
+// A set is written onto the board as it stands: a table row that names no
+// setting of its page (a command, the boot loader, 0, another page's number)
+// refuses the whole set, before anything could be sent.
+void TstBackupSet::numberThatIsNoSettingIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("rows");
+    // %1: the file's path; empty: the set is read.
+    QTest::addColumn<QString>("message");
+    const QString one = QStringLiteral("1 row of the set names no setting of its page, the first "
+                                       "%1, line 3: parameter ");
+    QTest::newRow("system reset") << "zr5_organ_defaults.csv" << QByteArray("9999,Reset,0")
+                                  << one + "9999 (Organ settings are 1 to 599)";
+    QTest::newRow("parameter 0") << "zr5_organ_defaults.csv" << QByteArray("0,Zero,5")
+                                 << one + "0 (Organ settings are 1 to 599)";
+    QTest::newRow("negative") << "zr5_organ_defaults.csv" << QByteArray("-3,Minus,5")
+                              << one + "-3 (Organ settings are 1 to 599)";
+    QTest::newRow("another page's number") << "zr5_organ_defaults.csv" << QByteArray("600,Horn,5")
+                                           << one + "600 (Organ settings are 1 to 599)";
+    QTest::newRow("reload in the rotary") << "zr5_rotary_defaults.csv" << QByteArray("9998,X,0")
+                                          << one + "9998 (Rotary settings are 600 to 899)";
+    QTest::newRow("boot loader in the MIDI CC")
+        << "zr5_midi_cc_defaults.csv" << QByteArray("9980,X,0")
+        << one + "9980 (MIDI CC settings are 3000 to 3127)";
+    QTest::newRow("several, the first named")
+        << "zr5_organ_defaults.csv" << QByteArray("9996,A,0\r\n431,B,1\r\n9999,C,0\r\n0,D,0")
+        << QStringLiteral("3 rows of the set name no setting of their page, the first %1, "
+                          "line 3: parameter 9996 (Organ settings are 1 to 599)");
+    QTest::newRow("the page's own bounds")
+        << "zr5_organ_defaults.csv" << QByteArray("1,First,0\r\n599,Last,0") << QString();
+    QTest::newRow("the MIDI CC slots")
+        << "zr5_midi_cc_defaults.csv" << QByteArray("3127,Last,0") << QString();
+    QTest::newRow("a row without a number is never sent")
+        << "zr5_rotary_defaults.csv" << QByteArray("reset,Reset,0") << QString();
+}
+
+void TstBackupSet::numberThatIsNoSettingIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString folder;
+    QVERIFY(sampleSet(1).Write(dir.path(), QDateTime::currentDateTime(), &folder).ok());
+    const QByteArray first = file.startsWith("zr5_midi") ? "3000,CC0,0" : "600,Slow,48";
+    QFile table(QDir(folder).filePath(file));
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write("Nr,Name,Value\r\n" +
+                (file.startsWith("zr5_organ") ? QByteArray("430,Vibrato,1") : first) + "\r\n" +
+                rows + "\r\n");
+    table.close();
+
+    TBackupSet read = sampleSet(7);
+    const TFileResult result = read.Read(folder);
+    if (message.isEmpty()) {
+        QVERIFY2(result.ok(), qPrintable(result.message()));
+        return;
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(result.message(), message.arg(QDir(folder).filePath(file)) +
+                                   QStringLiteral("; nothing of the set is used"));
     // What was there stays.
     QCOMPARE(read.organ().OrganValueOf(430), 7);
 }
