@@ -634,7 +634,11 @@ TSnapshots* TForm1::Snapshots()
         m_snapshots = std::make_unique<TSnapshots>(
             *m_com, m_pages, *m_console, *m_snapshotsDialog,
             TBackupSet::RootFolder(m_session.Environment().backupDir),
-            [this] { ControlsToState(); },
+            [this] {
+                // A value still being typed meets its check before it is kept.
+                m_pageArea->FinishEditing();
+                ControlsToState();
+            },
             [this](TPageModel::Pages) {
                 m_pageArea->ShowPageTables();
                 StateToControls();

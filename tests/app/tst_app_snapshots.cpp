@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QQueue>
@@ -95,6 +96,7 @@ private slots:
 
     void saveSnapshot_data();
     void saveSnapshot();
+    void saveChecksTheCellBeingTyped();
     void roundTripRestoresTheBoard();
     void restoredPagesShowWhatTheBoardHolds();
     void dialogChoosesAndShows();
@@ -252,6 +254,27 @@ void TstAppSnapshots::restoreAndThen(const QString& how)
     m_choices.choices.enqueue({SnapshotChoices::Action::Restore, 0});
     m_form->MainMenu1()->Snapshots1()->trigger();
     QVERIFY(!m_choices.confirmList.isEmpty());
+}
+
+void TstAppSnapshots::saveChecksTheCellBeingTyped()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    TStringGrid* organ = m_form->PageArea()->OrganPage()->StringGrid1();
+    QTest::mouseClick(organ->viewport(), Qt::LeftButton, {}, organ->CellRect(2, 1).center());
+    // 9 is beyond the row's maximum of 3; the cell is still being typed.
+    QTest::keyClick(organ, '9');
+    QVERIFY(organ->viewport()->findChild<QLineEdit*>());
+    m_choices.name = QStringLiteral("typed");
+
+    m_form->MainMenu1()->SaveSnapshot1()->trigger();
+
+    const QList<TBackupSet::Entry> saved = TBackupSet::List(root());
+    QCOMPARE(saved.size(), 1);
+    TBackupSet set;
+    QVERIFY(set.Read(saved.at(0).folder).ok());
+    // The check refused the typed value: the cell keeps what it held.
+    QCOMPARE(set.organ().cell(2, 1), QStringLiteral("2"));
 }
 
 void TstAppSnapshots::roundTripRestoresTheBoard()
