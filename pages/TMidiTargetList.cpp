@@ -20,6 +20,9 @@ void TMidiTargetList::rebuild(const TPageTable& organ, const TButtonTable& butto
 {
     reset();
     for (int row = 1; row < organ.rowCount(); ++row) {
+        // A MIDI CC row pointing at it would have the board write that number.
+        if (organ.HasForeignNumber(row))
+            continue;
         const QString name = organ.cell(TPageTable::nameColumn, row);
         add(organ.cell(TPageTable::numberColumn, row) + u'=' + name, name);
     }

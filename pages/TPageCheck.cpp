@@ -49,6 +49,12 @@ TPageCheck::Range TPageCheck::ParameterRange(Page page)
     return {TMidiCCRow::kSlotBase, TMidiCCRow::kSlotBase + TMidiCCRow::kControllers - 1};
 }
 
+void TPageCheck::ConfineToPage(TPageTable& table, Page page)
+{
+    const Range range = ParameterRange(page);
+    table.setParameterRange(range.low, range.high);
+}
+
 std::optional<TPageCheck::Range> TPageCheck::ValueRange(Page page, const QStringList& rowCells,
                                                         int columnCount)
 {

@@ -45,6 +45,8 @@ public:
 
     static QString PageName(Page page);
     static Range ParameterRange(Page page);
+    // Gives the table the page's range: rows outside it name no parameter.
+    static void ConfineToPage(TPageTable& table, Page page);
     // Nothing when the row sets no limit (an organ table without a readable
     // maximum).
     static std::optional<Range> ValueRange(Page page, const QStringList& rowCells, int columnCount);

@@ -1,6 +1,7 @@
 #include "TPageModel.h"
 
 #include "OperationHost.h"
+#include "TPageCheck.h"
 #include "TPageTableFile.h"
 #include "TPresetFile.h"
 
@@ -14,6 +15,9 @@ TPageModel::TPageModel()
       m_midiCC(initialRows, midiCCInitialColumns), m_upperPresets(TPresetTable::Side::Upper),
       m_lowerPresets(TPresetTable::Side::Lower)
 {
+    TPageCheck::ConfineToPage(m_organ, TPageCheck::Page::Organ);
+    TPageCheck::ConfineToPage(m_rotary, TPageCheck::Page::Rotary);
+    TPageCheck::ConfineToPage(m_midiCC, TPageCheck::Page::MidiCC);
 }
 
 void TPageModel::ReportMissingFile(OperationHost& host, const QString& name)
@@ -132,6 +136,14 @@ void TPageModel::reportSkippedOrganRows(const QList<int>& rows, OperationHost* h
         // a file) is no mistake worth a line; a word where a number belongs is.
         if (m_organ.cell(TPageTable::numberColumn, row).trimmed().isEmpty())
             continue;
+        if (m_organ.HasForeignNumber(row)) {
+            host->ConsoleLine(
+                QStringLiteral("##### Error: Organ table row %1 holds parameter %2, which is not "
+                               "one of this page")
+                    .arg(row)
+                    .arg(m_organ.CellInt(TPageTable::numberColumn, row)));
+            continue;
+        }
         host->ConsoleLine(
             QStringLiteral("##### Error: Organ table row %1 has no parameter number (\"%2\")")
                 .arg(row)

@@ -77,9 +77,40 @@ int TPageTable::CellInt(int column, int row) const
     return TDecimal::orZero(cell(column, row));
 }
 
+TPageTable& TPageTable::operator=(const TPageTable& other)
+{
+    m_columnCount = other.m_columnCount;
+    m_rows = other.m_rows;
+    if (!m_parameterRange)
+        m_parameterRange = other.m_parameterRange;
+    return *this;
+}
+
+TPageTable& TPageTable::operator=(TPageTable&& other)
+{
+    m_columnCount = other.m_columnCount;
+    m_rows = std::move(other.m_rows);
+    if (!m_parameterRange)
+        m_parameterRange = other.m_parameterRange;
+    return *this;
+}
+
+void TPageTable::setParameterRange(int low, int high)
+{
+    m_parameterRange = std::make_pair(low, high);
+}
+
+bool TPageTable::HasForeignNumber(int row) const
+{
+    if (row < 1 || row >= rowCount() || !m_parameterRange)
+        return false;
+    const std::optional<int> number = TDecimal::parse(cell(numberColumn, row));
+    return number && (*number < m_parameterRange->first || *number > m_parameterRange->second);
+}
+
 std::optional<int> TPageTable::ParameterNumberOf(int row) const
 {
-    if (row < 1 || row >= rowCount())
+    if (row < 1 || row >= rowCount() || HasForeignNumber(row))
         return std::nullopt;
     return TDecimal::parse(cell(numberColumn, row));
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // One table page (organ, rotary or MIDI CC): a rectangle of text cells.
 // Row 0 is the header row; every later row describes one board parameter,
@@ -26,6 +27,13 @@ public:
     static constexpr int maximumColumn = 4;
 
     TPageTable(int rowCount, int columnCount);
+    TPageTable(const TPageTable&) = default;
+    TPageTable(TPageTable&&) = default;
+    // The range belongs to where the table stands (a page, a backup set):
+    // contents copied in from elsewhere keep it, and take the other's only
+    // when this table has none.
+    TPageTable& operator=(const TPageTable& other);
+    TPageTable& operator=(TPageTable&& other);
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     int columnCount() const { return m_columnCount; }
@@ -47,9 +55,18 @@ public:
     // The cell as a signed decimal integer; 0 when it is not one.
     int CellInt(int column, int row) const;
 
+    // The parameter numbers this page owns. A hand-edited page file may hold
+    // another page's number, or one that is a board command (9999 resets
+    // it): such a row names no parameter, so it is never asked for or
+    // written. Without a range every number is taken.
+    void setParameterRange(int low, int high);
+    std::optional<std::pair<int, int>> parameterRange() const { return m_parameterRange; }
+    // Column 0 of the data row is a number outside the page's range.
+    bool HasForeignNumber(int row) const;
+
     // Column 0 of a data row read strictly: nothing when the cell is not a
-    // decimal number. Such a row names no parameter; it must never be taken
-    // for parameter 0.
+    // decimal number within the page's range. Such a row names no
+    // parameter; it must never be taken for parameter 0.
     std::optional<int> ParameterNumberOf(int row) const;
 
     // The first data row whose column 0 is number, or -1. Rows whose column 0
@@ -70,5 +87,6 @@ private:
     bool contains(int column, int row) const;
 
     int m_columnCount = 0;
+    std::optional<std::pair<int, int>> m_parameterRange;
     QList<QStringList> m_rows;
 };

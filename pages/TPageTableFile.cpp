@@ -58,6 +58,20 @@ TFileResult TPageTableFile::fillFromLines(const QStringList& lines, TPageTable& 
     result.addLinesWarning(
         QStringLiteral("No number in the value column of %1, read as 0").arg(displayName),
         notNumbers);
+    // Shown as they stand, but never read from or written to the board.
+    if (const auto range = table.parameterRange()) {
+        QList<int> foreign;
+        for (int row = 1; row < table.rowCount(); ++row) {
+            if (table.HasForeignNumber(row))
+                foreign.append(row + 1);
+        }
+        result.addLinesWarning(QStringLiteral("Parameter number outside %1 to %2 in %3, "
+                                              "never read or sent")
+                                   .arg(range->first)
+                                   .arg(range->second)
+                                   .arg(displayName),
+                               foreign);
+    }
     return result;
 }
 

@@ -51,6 +51,14 @@ bool TPageTransfer::SkipRow(const TPageTable& table, int row, const QString& pag
     // worth a warning.
     if (table.cell(TPageTable::numberColumn, row).trimmed().isEmpty())
         return true;
+    if (table.HasForeignNumber(row)) {
+        m_host.ConsoleLine(QStringLiteral("##### Warning: %1 table row %2 holds parameter %3, "
+                                          "which is not one of this page - skipped")
+                               .arg(pageName)
+                               .arg(row)
+                               .arg(table.CellInt(TPageTable::numberColumn, row)));
+        return true;
+    }
     m_host.ConsoleLine(QStringLiteral("##### Warning: %1 table row %2 has no parameter number "
                                       "(\"%3\") - skipped")
                            .arg(pageName)

@@ -61,6 +61,11 @@ TBackupSet::TBackupSet()
     : m_organ(0, 0), m_rotary(0, 0), m_midiCC(0, 0), m_upper(TPresetTable::Side::Upper),
       m_lower(TPresetTable::Side::Lower)
 {
+    // A set copied from the pages, and the pages restored from a set, keep
+    // the pages' ranges.
+    TPageCheck::ConfineToPage(m_organ, TPageCheck::Page::Organ);
+    TPageCheck::ConfineToPage(m_rotary, TPageCheck::Page::Rotary);
+    TPageCheck::ConfineToPage(m_midiCC, TPageCheck::Page::MidiCC);
 }
 
 QString TBackupSet::RootFolder(const QString& configured)

@@ -1,6 +1,8 @@
 #include "PagesTestFiles.h"
 #include "RecordingHost.h"
 #include "TPageModel.h"
+#include "TPageTableFile.h"
+#include "TTextFile.h"
 
 #include <QTest>
 
@@ -55,6 +57,8 @@ private slots:
     void sideTablesMissing();
     void menuTableEmptiedWhenMissing();
     void userChosenFileNamedWithoutFolder();
+    void foreignNumbersNamedAtStartUp_data();
+    void foreignNumbersNamedAtStartUp();
 };
 
 void TstPagesLoader::loadsAllPagesInOrder()
@@ -204,6 +208,61 @@ void TstPagesLoader::userChosenFileNamedWithoutFolder()
     QCOMPARE(host.lines[1], QStringLiteral("Using Rotary Param file: zr_rotary_live.csv"));
     QCOMPARE(host.lines[2], QStringLiteral("##### Error: Missing file gone.csv"));
     QCOMPARE(model.rotary().rowCount(), 1);
+}
+
+void TstPagesLoader::foreignNumbersNamedAtStartUp_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("organ, system reset") << "zr5_organ_defaults.csv"
+                                         << QByteArray("Number,Name,Value,Editor,Max\r\n"
+                                                       "477,Core,2,ScanCore,7\r\n"
+                                                       "9999,Reset,0,None,1\r\n"
+                                                       "600,Horn,0,None,1\r\n")
+                                         << 0
+                                         << "##### Warning: Parameter number outside 1 to 599 in "
+                                            "%1, never read or sent: lines 3, 4";
+    QTest::newRow("rotary, an organ number")
+        << "zr5_rotary_defaults.csv" << QByteArray("Number,Name,Value\r\n5,Horn,48\r\n") << 1
+        << "##### Warning: Parameter number outside 600 to 899 in %1, "
+           "never read or sent: line 2";
+    QTest::newRow("MIDI CC") << "zr5_midi_cc_defaults.csv"
+                             << QByteArray("Number,Controller,Target,Note\r\n"
+                                           "3000,CC0,477,x\r\n9999,CC1,0,x\r\n")
+                             << 2
+                             << "##### Warning: Parameter number outside 3000 to 3127 in "
+                                "%1, never read or sent: line 3";
+}
+
+// The row stays on the page as the file has it (the user edits it there),
+// named once at start-up; it never names a parameter.
+void TstPagesLoader::foreignNumbersNamedAtStartUp()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(int, page);
+    QFETCH(QString, warning);
+    Folder folder;
+    writeFixture(folder.dir, file, contents);
+    RecordingHost host;
+    TPageModel model;
+    model.LoadPageTables(folder.paths, host);
+
+    QStringList expected = kAllUsed;
+    expected.insert(page + 1, warning.arg(TTextFile::displayPath(folder.dir.filePath(file))));
+    QCOMPARE(host.lines, expected);
+    const TPageTable* tables[] = {&model.organ(), &model.rotary(), &model.midiCC()};
+    const TPageTable& table = *tables[page];
+    const int foreign = table.dataRowCount();
+    QVERIFY(table.HasForeignNumber(foreign));
+    QVERIFY(!table.ParameterNumberOf(foreign));
+    QCOMPARE(table.rowCells(foreign),
+             TPageTableFile::splitFields(QString::fromLatin1(contents.split('\n').at(foreign))));
+    for (const QString& target : model.midiTargets().lines())
+        QVERIFY2(!target.startsWith("9999=") && !target.startsWith("600="), qPrintable(target));
 }
 
 QTEST_GUILESS_MAIN(TstPagesLoader)

@@ -40,6 +40,8 @@ private slots:
     void malformedRowIsSkippedNotTakenForZero();
     void malformedRowReportedByModel();
     void malformedRowBelowMatchNotReported();
+    void foreignNumberNamesNoParameter();
+    void pageRangeStaysWithThePage();
 };
 
 void TstPagesTable::decimal_data()
@@ -200,6 +202,45 @@ void TstPagesTable::malformedRowBelowMatchNotReported()
     RecordingHost host;
     QCOMPARE(model.OrganValueOf(477, &host), 3);
     QVERIFY(host.lines.isEmpty());
+}
+
+// 9999 is a board command and 600 the rotary page's: a hand-edited organ
+// table holding them must neither look them up nor write them.
+void TstPagesTable::foreignNumberNamesNoParameter()
+{
+    TPageModel model;
+    TPageTableFile::fillFromLines({kHeader, "9999,Reset,0", "600,Horn,5", "477,Core,3"},
+                                  model.organ(), "fixture");
+    QVERIFY(!model.organ().ParameterNumberOf(1));
+    QVERIFY(!model.organ().ParameterNumberOf(2));
+    QCOMPARE(model.organ().ParameterNumberOf(3), std::optional<int>(477));
+    RecordingHost host;
+    QCOMPARE(model.SetOrganValueOf(600, 1, &host), -1);
+    QCOMPARE(model.OrganValueOf(9999), 0);
+    QCOMPARE(model.organ().cell(0, 1), QStringLiteral("9999"));
+    QCOMPARE(model.organ().cell(2, 2), QStringLiteral("5"));
+    QCOMPARE(host.lines, (QStringList{"##### Error: Organ table row 1 holds parameter 9999, "
+                                      "which is not one of this page",
+                                      "##### Error: Organ table row 2 holds parameter 600, "
+                                      "which is not one of this page"}));
+    model.RebuildMidiTargetList();
+    QCOMPARE(model.midiTargets().lines(), (QStringList{"0=(not assigned)", "477=Core"}));
+}
+
+// Restoring the page from a copy made elsewhere, or copying it out, must not
+// lose the range.
+void TstPagesTable::pageRangeStaysWithThePage()
+{
+    const QStringList lines{kHeader, "9999,Reset,0", "477,Core,3"};
+    TPageModel model;
+    model.organ() = organFrom(lines);
+    QVERIFY(!model.organ().ParameterNumberOf(1));
+
+    TPageTable copied(1, 1);
+    copied = model.organ();
+    QVERIFY(!copied.ParameterNumberOf(1));
+    QVERIFY(!TPageTable(model.organ()).ParameterNumberOf(1));
+    QCOMPARE(organFrom(lines).ParameterNumberOf(1), std::optional<int>(9999));
 }
 
 QTEST_GUILESS_MAIN(TstPagesTable)

@@ -8,6 +8,7 @@
 #include "TBoardImage.h"
 #include "TLink.h"
 #include "TLinkTestAccess.h"
+#include "TPageCheck.h"
 #include "TPageTable.h"
 #include "TPageTransfer.h"
 #include "TPresetTable.h"
@@ -46,6 +47,8 @@ private slots:
     void nextQuestionIsOutWhileTheRowIsStored();
     void readAsksNothingPastWhereItStops_data();
     void readAsksNothingPastWhereItStops();
+    void foreignRowsAreNeitherAskedNorWritten_data();
+    void foreignRowsAreNeitherAskedNorWritten();
 
 private:
     QList<QByteArray> lines() const;
@@ -566,6 +569,39 @@ void TestPageTransfer::readAsksNothingPastWhereItStops()
     if (op == "read presets")
         expected.prepend("413=0!");
     QCOMPARE(lines(), expected);
+}
+
+void TestPageTransfer::foreignRowsAreNeitherAskedNorWritten_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QList<QByteArray>>("wire");
+    QTest::newRow("read") << "read table" << QList<QByteArray>{"430?", "431?"};
+    QTest::newRow("send") << "send table"
+                          << QList<QByteArray>{"wen=1", "430=1!", "wen=1", "431=2!"};
+}
+
+// 9999 resets the board; 600 belongs to the rotary page.
+void TestPageTransfer::foreignRowsAreNeitherAskedNorWritten()
+{
+    QFETCH(QString, op);
+    QFETCH(QList<QByteArray>, wire);
+    answerEveryRow();
+    m_page = table({{"N", "Name", "V"},
+                    {"430", "a", "1"},
+                    {"9999", "reset", "7"},
+                    {"600", "horn", "8"},
+                    {"431", "b", "2"}});
+    TPageCheck::ConfineToPage(m_page, TPageCheck::Page::Organ);
+    TPageTransfer transfer(*m_t->com, m_t->host);
+    QVERIFY(run(op, transfer));
+    QCOMPARE(lines(), wire);
+    QCOMPARE(m_page.cell(2, 2), QStringLiteral("7"));
+    QCOMPARE(m_page.cell(2, 3), QStringLiteral("8"));
+    QCOMPARE(m_t->host.lines.mid(0, 2),
+             (QStringList{"##### Warning: Organ table row 2 holds parameter 9999, which is not "
+                          "one of this page - skipped",
+                          "##### Warning: Organ table row 3 holds parameter 600, which is not "
+                          "one of this page - skipped"}));
 }
 
 QTEST_GUILESS_MAIN(TestPageTransfer)
