@@ -108,6 +108,16 @@ bool TPageTable::HasForeignNumber(int row) const
     return number && (*number < m_parameterRange->first || *number > m_parameterRange->second);
 }
 
+TPageTable TPageTable::WithoutForeignRows() const
+{
+    TPageTable kept = *this;
+    for (int row = rowCount() - 1; row >= 1; --row) {
+        if (HasForeignNumber(row))
+            kept.m_rows.removeAt(row);
+    }
+    return kept;
+}
+
 std::optional<int> TPageTable::ParameterNumberOf(int row) const
 {
     if (row < 1 || row >= rowCount() || HasForeignNumber(row))

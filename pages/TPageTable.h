@@ -63,6 +63,9 @@ public:
     std::optional<std::pair<int, int>> parameterRange() const { return m_parameterRange; }
     // Column 0 of the data row is a number outside the page's range.
     bool HasForeignNumber(int row) const;
+    // The table without those rows, for a file that must read back as a
+    // page of this kind.
+    TPageTable WithoutForeignRows() const;
 
     // Column 0 of a data row read strictly: nothing when the cell is not a
     // decimal number within the page's range. Such a row names no

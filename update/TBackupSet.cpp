@@ -94,9 +94,9 @@ TFileResult TBackupSet::Write(const QString& root, const QDateTime& taken, QStri
     const QStringList names = fileNames();
     const QDir partialDir(partial);
     const TFileResult results[] = {
-        TPageTableFile::write(partialDir.filePath(names.at(0)), m_organ),
-        TPageTableFile::write(partialDir.filePath(names.at(1)), m_rotary),
-        TPageTableFile::write(partialDir.filePath(names.at(2)), m_midiCC),
+        TPageTableFile::write(partialDir.filePath(names.at(0)), m_organ.WithoutForeignRows()),
+        TPageTableFile::write(partialDir.filePath(names.at(1)), m_rotary.WithoutForeignRows()),
+        TPageTableFile::write(partialDir.filePath(names.at(2)), m_midiCC.WithoutForeignRows()),
         TPresetFile::write(partialDir.filePath(names.at(3)), m_upper),
         TPresetFile::write(partialDir.filePath(names.at(4)), m_lower),
     };
@@ -142,7 +142,9 @@ QString TBackupSet::ForeignParameters(const QString& folder) const
         const auto& [table, page] = tables[t];
         const TPageCheck::Range range = TPageCheck::ParameterRange(page);
         for (int row = 1; row <= table->dataRowCount(); ++row) {
-            const std::optional<int> number = table->ParameterNumberOf(row);
+            // The table's own range already hides such a row as no parameter.
+            const std::optional<int> number =
+                TDecimal::parse(table->cell(TPageTable::numberColumn, row));
             if (!number || range.contains(*number))
                 continue;
             if (foreign++ == 0)
@@ -177,7 +179,13 @@ TFileResult TBackupSet::Read(const QString& folder)
             table = TPageTable(0, 0);
             return TFileResult::success();
         }
-        return TPageTableFile::read(path, table);
+        // Read as the file stands, so that a foreign row is refused by name
+        // below rather than passed over.
+        TPageTable file(0, 0);
+        const TFileResult result = TPageTableFile::read(path, file);
+        if (result.ok())
+            table = file;
+        return result;
     };
     const TFileResult results[] = {
         readTable(names.at(0), read.m_organ),

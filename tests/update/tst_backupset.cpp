@@ -2,6 +2,7 @@
 #include "ScriptedDevice.h"
 #include "TBackupSet.h"
 #include "TBackupTransfer.h"
+#include "TPageTableFile.h"
 #include "TestLink.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ private slots:
     void numberThatIsNoSettingIsRefused();
     void readValueTakesOnlyAnAnswerToTheQuery_data();
     void readValueTakesOnlyAnAnswerToTheQuery();
+    void foreignPageRowIsLeftOutOfTheBackup();
 };
 
 namespace {
@@ -275,6 +277,45 @@ void TstBackupSet::readValueTakesOnlyAnAnswerToTheQuery()
         QCOMPARE(*got, value);
     QCOMPARE(queries, second.isEmpty() && read ? 1 : 2);
     QCOMPARE(asked, QList<int>{1});
+}
+
+// A hand-edited page row with a board command in it: the backup neither
+// asks the board for it nor keeps it, so that the set reads back.
+void TstBackupSet::foreignPageRowIsLeftOutOfTheBackup()
+{
+    auto device = std::make_shared<ScriptedDevice>();
+    TestLink t(std::make_shared<ScriptedBackend>(device));
+    QVERIFY(t.open());
+    QList<QByteArray> asked;
+    device->onWrite = [&](const QByteArray& bytes) {
+        if (!bytes.endsWith("?\r"))
+            return;
+        const QByteArray number = bytes.chopped(2);
+        asked << number;
+        device->schedule(number + "=1\r", t.clock.nowMs() + 1);
+    };
+    t.host.onFlash = [&] { t.clock.advance(2); };
+    TPageModel layout;
+    QVERIFY(TPageTableFile::fillFromLines(
+                {"Nr,Name,Value", "430,Vibrato,5", "9999,Reset,0", "431,Chorus,6"}, layout.organ(),
+                "fixture")
+                .ok());
+    layout.rotary() = TPageTable(1, 3);
+    layout.midiCC() = TPageTable(1, 3);
+
+    TBackupSet set;
+    const TBackupTransfer::Result read = TBackupTransfer(*t.com, t.host).ReadBoard(layout, set);
+    QCOMPARE(read.outcome, TBackupTransfer::Outcome::Complete);
+    QCOMPARE(asked.mid(0, 2), (QList<QByteArray>{"430", "431"}));
+    QVERIFY(!asked.contains("9999"));
+    QTemporaryDir dir;
+    QString folder;
+    QVERIFY(set.Write(dir.path(), QDateTime::currentDateTime(), &folder).ok());
+    TBackupSet back;
+    const TFileResult result = back.Read(folder);
+    QVERIFY2(result.ok(), qPrintable(result.message()));
+    QCOMPARE(back.organ().dataRowCount(), 2);
+    QCOMPARE(back.organ().OrganValueOf(431), 1);
 }
 
 QTEST_GUILESS_MAIN(TstBackupSet)
