@@ -38,10 +38,14 @@ void TIdentification::SetOrganValueOf(int number, int value)
         m_organValues(number, value);
 }
 
+bool TIdentification::BlankFpgaVersion(const QString& fpgaVersion)
+{
+    return fpgaVersion == QLatin1String("00000000") || fpgaVersion == QLatin1String("FFFFFFFF");
+}
+
 bool TIdentification::FpgaConfigMissing() const
 {
-    return m_record.FPGAversion == QLatin1String("00000000") ||
-           m_record.FPGAversion == QLatin1String("FFFFFFFF") || m_record.SerialNumber < 1;
+    return BlankFpgaVersion(m_record.FPGAversion) || m_record.SerialNumber < 1;
 }
 
 bool TIdentification::Stopped()

@@ -41,6 +41,9 @@ public:
     // number raises EZr5Error.
     void ReadBoardInfo();
     void ShowBoardInfo();
+    // The versions a board reports while its DataFlash holds no
+    // configuration it can load.
+    static bool BlankFpgaVersion(const QString& fpgaVersion);
     bool FpgaConfigMissing() const;
     void PromptInsertConfDis();
     void PromptRemoveConfDis();

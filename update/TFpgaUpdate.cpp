@@ -19,13 +19,6 @@ void ProcessPendingEvents()
 {
     Clock::current().waitProcessingEvents(0);
 }
-
-// The versions a board reports while its DataFlash holds no configuration
-// it can load.
-bool NoConfiguration(const QString& fpgaVersion)
-{
-    return fpgaVersion == QLatin1String("00000000") || fpgaVersion == QLatin1String("FFFFFFFF");
-}
 } // namespace
 
 TFpgaUpdate::TFpgaUpdate(TBlockTransfer& transfer, TDataFlashUploads& uploads,
@@ -86,7 +79,7 @@ void TFpgaUpdate::UpdateFPGAClick()
         TDataFlashUploads::EndSession(m_com, m_host);
         // The image went up whole, but the board cannot use it: the user
         // must not leave with a board that has no sound engine and "Done.".
-        if (NoConfiguration(m_record.FPGAversion)) {
+        if (TIdentification::BlankFpgaVersion(m_record.FPGAversion)) {
             m_host.ConsoleLine(
                 QStringLiteral("##### Error: The board reports no valid FPGA configuration after "
                                "the update - the scan cores and the other images were not "
