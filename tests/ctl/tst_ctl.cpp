@@ -297,6 +297,8 @@ void tst_ctl::exitCodes_data()
         << QStringList{"fpga", "fpga_1.bit"} << QString() << 3 << QString();
     QTest::newRow("fpga silent board")
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
+    QTest::newRow("fpga, cable pulled during the identification")
+        << QStringList{"--yes", "fpga", "fpga_24070101.bit"} << "cable pulled" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
     QTest::newRow("dsp, copy into the DSP fails")
@@ -337,6 +339,9 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("update-firmware, backup folder inside a file")
         << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat/sets"} << QString()
         << 3 << QString();
+    QTest::newRow("update-firmware, cable pulled during the identification")
+        << QStringList{"--yes", "update-firmware", "zr5.hex", "--backup-dir", "sets.d"}
+        << "cable pulled" << 4 << "sets.d";
     QTest::newRow("update-firmware, unknown restore")
         << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
         << QString();
@@ -400,8 +405,13 @@ void tst_ctl::exitCodes()
         QVERIFY2(!result.out.split('\n').contains("Done."), result.out.constData());
     }
     // No board was identified before: a cable gone is no broken configuration.
-    if (fault == "cable pulled")
+    // Nothing goes on with a board that is gone, and the reason says so.
+    if (fault == "cable pulled") {
         QVERIFY2(!result.out.contains("FPGA config corrupted"), result.out.constData());
+        QCOMPARE(result.err, QByteArray("zr5ctl: Connection to the ZR5 board lost\n"));
+        QVERIFY2(!result.out.contains("Processing"), result.out.constData());
+        QVERIFY2(!result.out.contains("Reading current ZR5 data"), result.out.constData());
+    }
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);
     // Nothing reaches the board from a command that was refused before it.
