@@ -1,5 +1,5 @@
 #include "BoardEngine.h"
-#include "FakeClock.h"
+#include "HookClock.h"
 #include "SimBoardBackend.h"
 #include "SimFirmwareImage.h"
 #include "TAvrdudeProgress.h"
@@ -27,20 +27,6 @@
 #include <optional>
 
 namespace {
-// Simulated time that lets a test act between the board's exchanges, as a
-// user at the keyboard would: every wait of the line layer passes here.
-class HookClock : public FakeClock
-{
-public:
-    void sleepMs(qint64 ms) override
-    {
-        FakeClock::sleepMs(ms);
-        if (onSleep)
-            onSleep();
-    }
-    std::function<void()> onSleep;
-};
-
 // A prompter over buffers: what it shows, what it asks, what is typed.
 struct PromptRig
 {
