@@ -212,8 +212,8 @@ void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     // "", "silent", "packets silent", "board cancels", "dsp fails", "board
-    // changed", "tool fails", "serial unanswered" or "cable pulled" (during
-    // the identification's FPGA reload).
+    // changed", "tool fails", "serial unanswered", "cable pulled" (during the
+    // first identification) or "cable pulled at the second identification".
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -281,6 +281,9 @@ void tst_ctl::exitCodes_data()
                           << QString();
     QTest::newRow("fpga missing file")
         << QStringList{"fpga", "fpga_1.bit"} << QString() << 3 << QString();
+    QTest::newRow("fpga, cable pulled while the updated board is identified")
+        << QStringList{"--yes", "fpga", "fpga_24070101.bit"}
+        << "cable pulled at the second identification" << 4 << QString();
     QTest::newRow("fpga silent board")
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
     QTest::newRow("fpga, cable pulled during the identification")
@@ -344,10 +347,12 @@ void tst_ctl::exitCodes()
 
     BoardOptions& options = m_board->engine().options();
     std::optional<HookClock> clock;
-    if (fault == "cable pulled") {
+    if (fault == "cable pulled" || fault == "cable pulled at the second identification") {
+        // The firmware query opens every identification.
+        const int identifications = fault == "cable pulled" ? 1 : 2;
         clock.emplace();
-        clock->onSleep = [this] {
-            if (m_board->sentLines().contains("9998?"))
+        clock->onSleep = [this, identifications] {
+            if (m_board->sentLines().count("9998?") >= identifications)
                 m_board->board->setPlugged(false);
         };
     }
@@ -391,12 +396,15 @@ void tst_ctl::exitCodes()
         QVERIFY2(!result.out.split('\n').contains("Done."), result.out.constData());
     }
     // No board was identified before: a cable gone is no broken configuration.
-    // Nothing goes on with a board that is gone, and the reason says so.
-    if (fault == "cable pulled") {
+    if (fault == "cable pulled")
         QVERIFY2(!result.out.contains("FPGA config corrupted"), result.out.constData());
+    // Nothing goes on with a board that is gone, and the reason says so.
+    if (fault.startsWith("cable pulled")) {
         QCOMPARE(result.err, QByteArray("zr5ctl: Connection to the ZR5 board lost\n"));
-        QVERIFY2(!result.out.contains("Processing"), result.out.constData());
-        QVERIFY2(!result.out.contains("Reading current ZR5 data"), result.out.constData());
+        const qsizetype lost = result.out.indexOf("Connection to ZR5 lost - board info not read");
+        QVERIFY2(lost >= 0, result.out.constData());
+        for (const char* next : {"Processing", "Transfer File", "Reading"})
+            QVERIFY2(!result.out.mid(lost).contains(next), result.out.constData());
     }
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);
