@@ -78,6 +78,7 @@ struct TCtlProductionFlows
     {
         TConnection& connection = parts.connection;
         transfer.SetLinkLostHandler([&connection] { connection.LinkLost(); });
+        identification.SetLinkLostHandler([&connection] { connection.LinkLost(); });
     }
 
     TCtlProductionConsole console;
@@ -257,6 +258,12 @@ TCtlExitCode TCtlProduction::Finalize(QString& reason, QJsonObject& data)
     // The window identifies the board on connecting; the factory save
     // depends on the firmware found.
     flows.identification.ReadBoardInfo();
+    if (m_parts.host.CancelRequested())
+        return TCtlExitCode::Cancelled;
+    if (!m_parts.com.Connected() || m_parts.com.DeviceLost()) {
+        reason = QStringLiteral("Connection to the ZR5 board lost");
+        return TCtlExitCode::NoAnswer;
+    }
     TPageTransfer transfer(m_parts.com, flows.console);
     transfer.SetLinkLostHandler([this] { m_parts.connection.LinkLost(); });
     flows.console.SetCancelFlag(0);

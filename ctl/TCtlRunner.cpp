@@ -219,18 +219,26 @@ TCtlExitCode TCtlRunner::Connect()
     return Fail(TCtlExitCode::NoAnswer, QStringLiteral("No response from the ZR5 board"));
 }
 
+TCtlExitCode TCtlRunner::Identify(TIdentification& identification)
+{
+    identification.SetLinkLostHandler([this] { m_connection.LinkLost(); });
+    identification.ReadBoardInfo();
+    if (m_host.CancelRequested())
+        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
+    // A cable gone part way stops the identification with the fields it did
+    // not reach as they were: no identification to hand on or act on.
+    if (!m_com.Connected() || m_com.DeviceLost())
+        return Fail(TCtlExitCode::NoAnswer, QStringLiteral("Connection to the ZR5 board lost"));
+    return TCtlExitCode::Success;
+}
+
 TCtlExitCode TCtlRunner::Info()
 {
     if (const TCtlExitCode code = Connect(); code != TCtlExitCode::Success)
         return code;
     TIdentification identification(m_com, m_record, m_host, m_prompter, m_state);
-    identification.ReadBoardInfo();
-    if (m_host.CancelRequested())
-        return Fail(TCtlExitCode::Cancelled, QStringLiteral("Cancelled"));
-    // A cable gone part way stops the identification with the fields it did
-    // not reach as they were: no identification to hand on either.
-    if (m_com.DeviceLost())
-        return Fail(TCtlExitCode::NoAnswer, QStringLiteral("Connection to the ZR5 board lost"));
+    if (const TCtlExitCode code = Identify(identification); code != TCtlExitCode::Success)
+        return code;
     // The firmware query is the first: a board gone silent reads as the
     // no-reply value there.
     if (m_record.FirmwareVersion < 0)
@@ -441,6 +449,7 @@ TCtlExitCode TCtlRunner::Upload()
                                 uploads.BtnTaperClick(slot - kFirstTaperSlot + 1);
                             else
                                 uploads.BtnFIRClick();
+                            return TCtlExitCode::Success;
                         });
 }
 
@@ -458,8 +467,10 @@ TCtlExitCode TCtlRunner::RunImageFlow(const QString& path, const ImageFlow& flow
     m_prompter.SetFileAnswer(path);
     TDataFlashUploads uploads(transfer, m_com, m_host, m_prompter, dialog);
     m_com.ResetErrors();
-    flow(transfer, uploads, dialog);
+    const TCtlExitCode code = flow(transfer, uploads, dialog);
     m_data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    if (code != TCtlExitCode::Success)
+        return code;
     return TransferOutcome();
 }
 
@@ -552,10 +563,13 @@ TCtlExitCode TCtlRunner::Fpga()
                                m_prompter, dialog);
             // What the window knows from connecting: whether the jumper is
             // needed, which is then set by hand.
-            identification.ReadBoardInfo();
+            if (const TCtlExitCode identified = Identify(identification);
+                identified != TCtlExitCode::Success)
+                return identified;
             m_prompter.ConfirmInstructions([this] { m_host.SetCancelFlag(1); });
             done = m_host.DoneReports();
             update.UpdateFPGAClick();
+            return TCtlExitCode::Success;
         });
     m_data.insert(QStringLiteral("fpgaVersion"), m_record.FPGAversion);
     if (code != TCtlExitCode::Success)
@@ -578,6 +592,7 @@ TCtlExitCode TCtlRunner::Dsp()
             m_prompter.ConfirmInstructions([this] { m_host.SetCancelFlag(1); });
             done = m_host.DoneReports();
             update.BtnDSPClick();
+            return TCtlExitCode::Success;
         });
     if (code != TCtlExitCode::Success)
         return code;
@@ -828,7 +843,8 @@ TCtlExitCode TCtlRunner::UpdateFirmware()
                       pages, updateView, dialog);
     // What the window knows from connecting: the firmware's way into its
     // boot loader, and whether the CONF_DIS jumper is needed.
-    identification.ReadBoardInfo();
+    if (const TCtlExitCode code = Identify(identification); code != TCtlExitCode::Success)
+        return code;
 #ifdef Q_OS_WIN
     const QString besideUs = m_programFolder + QStringLiteral("/avrdude.exe");
 #else

@@ -20,6 +20,7 @@ class QIODevice;
 class TBlockTransfer;
 class TCtlOutput;
 class TDataFlashUploads;
+class TIdentification;
 class TPageModel;
 
 // One run of zr5ctl: connects through the window's connect flow and runs one
@@ -67,6 +68,10 @@ private:
     TCtlExitCode UpdateFirmware();
 
     TCtlExitCode Connect();
+    // Identifies the connected board as the window does on connecting: a
+    // cable gone part way is handled as the window handles it, and nothing
+    // that the identification did not reach is handed on.
+    TCtlExitCode Identify(TIdentification& identification);
     // Without --port, several cables are refused as the connect flow would
     // refuse them, before a command that reaches the board only late.
     TCtlExitCode CableChosenFirst();
@@ -83,8 +88,9 @@ private:
                                  QList<TCtlPageDifferences::Row>& rows, int& compared);
     // Checks the image, connects and runs flow with a block transfer whose
     // open dialogs answer with path; the outcome as TransferOutcome judges.
+    // A flow that ends with other than Success ends the command with it.
     using ImageFlow =
-        std::function<void(TBlockTransfer&, TDataFlashUploads&, Prompter::FileRequest&)>;
+        std::function<TCtlExitCode(TBlockTransfer&, TDataFlashUploads&, Prompter::FileRequest&)>;
     TCtlExitCode RunImageFlow(const QString& path, const ImageFlow& flow);
     // An image file the DataFlash can take.
     TCtlExitCode CheckImageFile(const QString& path);

@@ -63,14 +63,14 @@ void TDspUpdate::BtnDSPClick()
     const TBlockTransfer::Outcome outcome = m_transfer.TransferFile(path, kSlot);
     // No copy into the DSP from an incomplete slot, nor after a cancel; the
     // session the image opened is closed either way.
-    if (outcome != TBlockTransfer::Outcome::Sent || Stopped()) {
+    if (outcome != TBlockTransfer::Outcome::Sent || StopsHere()) {
         TDataFlashUploads::EndSession(m_com, m_host);
         return;
     }
     m_host.SetProgress(0);
     m_host.VerboseLine(
         m_com.SendCommand(TBoardCommand::DataFlashStart(), TBoardCommand::kDataFlashStartWaitMs));
-    if (Stopped())
+    if (StopsHere())
         return;
 
     // The copy into the DSP runs over I2C, which needs the two jumpers.
@@ -81,16 +81,16 @@ void TDspUpdate::BtnDSPClick()
                        "done"),
         Prompter::Buttons::Ok);
     m_host.WaitMs(200);
-    if (Stopped())
+    if (StopsHere())
         return;
     const QString copied =
         m_com.SendCommand(TBoardCommand::DspLoad(), TBoardCommand::kDspLoadWaitMs);
     m_host.VerboseLine(copied);
-    if (Stopped())
+    if (StopsHere())
         return;
     const QString after = m_com.ReadReply(500);
     m_host.VerboseLine(after);
-    if (Stopped())
+    if (StopsHere())
         return;
     m_host.WaitMs(1000);
     // The jumpers come off whatever the copy did.
@@ -124,4 +124,15 @@ bool TDspUpdate::Stopped() const
     // A cable lost during a transfer has been reported already; what would
     // follow only waits for replies that cannot come.
     return m_host.CancelRequested() || !m_com.Connected();
+}
+
+bool TDspUpdate::StopsHere()
+{
+    if (!Stopped())
+        return false;
+    // The image went up whole, so its transfer said nothing of a cancel that
+    // stops the update now; a lost cable was said where it was found.
+    if (m_host.CancelRequested() && m_com.Connected())
+        m_host.ReportCancelled();
+    return true;
 }

@@ -35,6 +35,9 @@ private:
     bool ReplyConfirmsCopy(const QString& reply, const QString& after = QString());
     // The cancel flag is set, or the link is gone.
     bool Stopped() const;
+    // Stopped(), for the user's update after its image went up: a cancel is
+    // said there.
+    bool StopsHere();
 
     TBlockTransfer& m_transfer;
     TZr5Com& m_com;

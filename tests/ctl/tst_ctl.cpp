@@ -1,5 +1,5 @@
 #include "BoardEngine.h"
-#include "FakeClock.h"
+#include "HookClock.h"
 #include "SimBoardBackend.h"
 #include "SimFirmwareImage.h"
 #include "TAvrdudeProgress.h"
@@ -27,20 +27,6 @@
 #include <optional>
 
 namespace {
-// Simulated time that lets a test act between the board's exchanges, as a
-// user at the keyboard would: every wait of the line layer passes here.
-class HookClock : public FakeClock
-{
-public:
-    void sleepMs(qint64 ms) override
-    {
-        FakeClock::sleepMs(ms);
-        if (onSleep)
-            onSleep();
-    }
-    std::function<void()> onSleep;
-};
-
 // A prompter over buffers: what it shows, what it asks, what is typed.
 struct PromptRig
 {
@@ -226,8 +212,8 @@ void tst_ctl::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     // "", "silent", "packets silent", "board cancels", "dsp fails", "board
-    // changed", "tool fails", "serial unanswered" or "cable pulled" (during
-    // the identification's FPGA reload).
+    // changed", "tool fails", "serial unanswered", "cable pulled" (during the
+    // first identification) or "cable pulled at the second identification".
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("code");
     // The file that must (exit 0) or must not (else) exist afterwards.
@@ -295,8 +281,13 @@ void tst_ctl::exitCodes_data()
                           << QString();
     QTest::newRow("fpga missing file")
         << QStringList{"fpga", "fpga_1.bit"} << QString() << 3 << QString();
+    QTest::newRow("fpga, cable pulled while the updated board is identified")
+        << QStringList{"--yes", "fpga", "fpga_24070101.bit"}
+        << "cable pulled at the second identification" << 4 << QString();
     QTest::newRow("fpga silent board")
         << QStringList{"fpga", "fpga_24070101.bit"} << "silent" << 4 << QString();
+    QTest::newRow("fpga, cable pulled during the identification")
+        << QStringList{"--yes", "fpga", "fpga_24070101.bit"} << "cable pulled" << 4 << QString();
     QTest::newRow("dsp") << QStringList{"--yes", "dsp", "dsp_rev.bin"} << QString() << 0
                          << QString();
     QTest::newRow("dsp, copy into the DSP fails")
@@ -337,6 +328,9 @@ void tst_ctl::exitCodes_data()
     QTest::newRow("update-firmware, backup folder inside a file")
         << QStringList{"update-firmware", "zr5.hex", "--backup-dir", "image.dat/sets"} << QString()
         << 3 << QString();
+    QTest::newRow("update-firmware, cable pulled during the identification")
+        << QStringList{"--yes", "update-firmware", "zr5.hex", "--backup-dir", "sets.d"}
+        << "cable pulled" << 4 << "sets.d";
     QTest::newRow("update-firmware, unknown restore")
         << QStringList{"update-firmware", "zr5.hex", "--restore", "bass"} << QString() << 2
         << QString();
@@ -353,10 +347,12 @@ void tst_ctl::exitCodes()
 
     BoardOptions& options = m_board->engine().options();
     std::optional<HookClock> clock;
-    if (fault == "cable pulled") {
+    if (fault == "cable pulled" || fault == "cable pulled at the second identification") {
+        // The firmware query opens every identification.
+        const int identifications = fault == "cable pulled" ? 1 : 2;
         clock.emplace();
-        clock->onSleep = [this] {
-            if (m_board->sentLines().contains("9998?"))
+        clock->onSleep = [this, identifications] {
+            if (m_board->sentLines().count("9998?") >= identifications)
                 m_board->board->setPlugged(false);
         };
     }
@@ -402,6 +398,14 @@ void tst_ctl::exitCodes()
     // No board was identified before: a cable gone is no broken configuration.
     if (fault == "cable pulled")
         QVERIFY2(!result.out.contains("FPGA config corrupted"), result.out.constData());
+    // Nothing goes on with a board that is gone, and the reason says so.
+    if (fault.startsWith("cable pulled")) {
+        QCOMPARE(result.err, QByteArray("zr5ctl: Connection to the ZR5 board lost\n"));
+        const qsizetype lost = result.out.indexOf("Connection to ZR5 lost - board info not read");
+        QVERIFY2(lost >= 0, result.out.constData());
+        for (const char* next : {"Processing", "Transfer File", "Reading"})
+            QVERIFY2(!result.out.mid(lost).contains(next), result.out.constData());
+    }
     if (!file.isEmpty())
         QCOMPARE(QFileInfo::exists(path(file)), code == 0);
     // Nothing reaches the board from a command that was refused before it.

@@ -1,5 +1,6 @@
 #include "BoardEngine.h"
 #include "D2xxLibrary.h"
+#include "HookClock.h"
 #include "SimBoardBackend.h"
 #include "TCtlProgram.h"
 #include "TCtlSignals.h"
@@ -46,6 +47,8 @@ private slots:
     void severalCablesWithoutPortAreRefusedFirst();
     void fuseRepairRunsTheToolWithItsOwnLog();
     void finalizeStoresTheOrganSettingsAndTheDefaults();
+    void cablePulledDuringTheIdentificationIsNoAnswer_data();
+    void cablePulledDuringTheIdentificationIsNoAnswer();
 
 private:
     // terminal: what the operator types, none without one.
@@ -318,6 +321,37 @@ void tst_ctl_production::finalizeStoresTheOrganSettingsAndTheDefaults()
         QVERIFY2(board.isNonVolatile(number), qPrintable(QString::number(number)));
     QCOMPARE(board.value(477), 2);
     QVERIFY(board.factoryDefaultsSaved());
+}
+
+void tst_ctl_production::cablePulledDuringTheIdentificationIsNoAnswer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // What the reason must hold: the run's own summary names the error.
+    QTest::addColumn<QString>("reason");
+    // The factory save depends on the firmware the identification finds.
+    QTest::newRow("finalize") << QStringList{"finalize"} << "Connection to the ZR5 board lost";
+    QTest::newRow("production") << QStringList{"production", "--programmer", "0", "--yes"}
+                                << "ComErr";
+}
+
+// A cable gone while the board is identified is a board not answering, not
+// a board that answered wrongly, and nothing is saved for it.
+void tst_ctl_production::cablePulledDuringTheIdentificationIsNoAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    HookClock clock;
+    clock.onSleep = [this] {
+        if (m_board->sentLines().contains("9998?"))
+            m_board->board->setPlugged(false);
+    };
+
+    const Run result = run(arguments);
+
+    QVERIFY2(result.code == 4, result.out.constData());
+    QVERIFY2(result.result.value("reason").toString().contains(reason),
+             qPrintable(result.result.value("reason").toString()));
+    QVERIFY(!m_board->engine().factoryDefaultsSaved());
 }
 
 QTEST_GUILESS_MAIN(tst_ctl_production)

@@ -614,6 +614,7 @@ void TestUploads::dspCancelledAfterTheFirstBox()
     QCOMPARE(m_prompter.messages.size(), 1);
     QVERIFY(!sent().contains("SFX=10!"));
     QVERIFY(!m_host.lines.contains("Done."));
+    QCOMPARE(m_host.lines.count(kCancelled), 1);
 }
 
 // The DSP keeps its old program when the board reports the copy failed or
@@ -911,4 +912,7 @@ void TestUploads::sessionIsClosedWhateverEndsTheUpload()
              qPrintable(lines.join(' ')));
     QVERIFY(!lines.contains("SFX=10!"));
     QVERIFY(!m_host.lines.contains("Done."));
+    // A cancel that stopped the reverb update is said, once.
+    if (handler == Dsp)
+        QCOMPARE(m_host.lines.count(kCancelled), 1);
 }
