@@ -167,27 +167,39 @@ void TstAppSnapshots::saveSnapshot_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("sets");
-    // Saving is refused: a file stands where the folder of the sets would
-    // be, or a page names a command, which could never be written back.
-    QTest::addColumn<bool>("blocked");
-    QTest::newRow("named") << std::optional<QString>(QStringLiteral("Sunday")) << 1 << false;
-    QTest::newRow("without a name") << std::optional<QString>(QString()) << 1 << false;
-    QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
-    QTest::newRow("folder not writable")
-        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
+    // Saving is refused when a file stands where the folder of the sets
+    // would be, or when a page names a command, which could never be
+    // written back.
+    QTest::addColumn<bool>("fileInTheWay");
+    // Put into the number column of the MIDI CC page's second row.
+    QTest::addColumn<QString>("midiCCNumber");
+    // What the refusal says; empty when the snapshot is not refused.
+    QTest::addColumn<QString>("refusal");
+    const std::optional<QString> sunday(QStringLiteral("Sunday"));
+    const QString notSaved = QStringLiteral("##### Error: Snapshot not saved: ");
+    QTest::newRow("named") << sunday << 1 << false << QString() << QString();
+    QTest::newRow("without a name")
+        << std::optional<QString>(QString()) << 1 << false << QString() << QString();
+    QTest::newRow("cancelled") << std::optional<QString>() << 0 << false << QString() << QString();
+    QTest::newRow("folder not writable") << sunday << 0 << true << QString() << notSaved;
     QTest::newRow("a page names no setting")
-        << std::optional<QString>(QStringLiteral("Sunday")) << 0 << true;
+        << sunday << 0 << false << QStringLiteral("9999")
+        << notSaved + QStringLiteral("1 row of the set names no setting of its page, the first "
+                                     "zr5_midi_cc_defaults.csv, line 3: parameter 9999 (MIDI CC "
+                                     "settings are 3000 to 3127)");
 }
 
 void TstAppSnapshots::saveSnapshot()
 {
     QFETCH(std::optional<QString>, name);
     QFETCH(int, sets);
-    QFETCH(bool, blocked);
+    QFETCH(bool, fileInTheWay);
+    QFETCH(QString, midiCCNumber);
+    QFETCH(QString, refusal);
     m_choices.name = name;
-    if (blocked && QByteArray(QTest::currentDataTag()) == "a page names no setting")
-        m_session->Pages().midiCC().setCell(TPageTable::numberColumn, 2, QStringLiteral("9999"));
-    else if (blocked)
+    if (!midiCCNumber.isEmpty())
+        m_session->Pages().midiCC().setCell(TPageTable::numberColumn, 2, midiCCNumber);
+    if (fileInTheWay)
         writeFile("backup", "not a folder");
     // Without a board: a snapshot is what the pages hold.
     m_form->MainMenu1()->SaveSnapshot1()->trigger();
@@ -196,12 +208,9 @@ void TstAppSnapshots::saveSnapshot()
     if (!sets) {
         QVERIFY(!consoleLines().contains(QStringLiteral("Done.")));
         QCOMPARE(consoleLines().filter(QStringLiteral("##### Error: Snapshot not saved: ")).size(),
-                 blocked ? 1 : 0);
-        if (QByteArray(QTest::currentDataTag()) == "a page names no setting")
-            QVERIFY2(consoleLines().contains(QStringLiteral(
-                         "##### Error: Snapshot not saved: 1 row of the set names no setting of "
-                         "its page, the first zr5_midi_cc_defaults.csv, line 3: parameter 9999 "
-                         "(MIDI CC settings are 3000 to 3127)")),
+                 refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty())
+            QVERIFY2(consoleLines().filter(refusal).size() == 1,
                      qPrintable(consoleLines().join('\n')));
         return;
     }
