@@ -292,14 +292,17 @@ void TestSerialPortBackend::bytesBothWaysAndQueueStatus()
 
 void TestSerialPortBackend::purgeReceiveKeepsSentBytes_data()
 {
+    QTest::addColumn<QByteArray>("stale");
     QTest::addColumn<bool>("takenInBefore");
-    QTest::newRow("bytes already taken in") << true;
+    QTest::newRow("nothing received") << QByteArray() << false;
+    QTest::newRow("bytes already taken in") << QByteArray("stale\r") << true;
     // Still in the system's queue of the line, not yet asked for.
-    QTest::newRow("bytes waiting on the line") << false;
+    QTest::newRow("bytes waiting on the line") << QByteArray("stale\r") << false;
 }
 
 void TestSerialPortBackend::purgeReceiveKeepsSentBytes()
 {
+    QFETCH(QByteArray, stale);
     QFETCH(bool, takenInBefore);
     const PseudoTerminal pty = PseudoTerminal::Open();
     QVERIFY(pty.master >= 0);
@@ -308,12 +311,15 @@ void TestSerialPortBackend::purgeReceiveKeepsSentBytes()
     tftdichip chip;
     QVERIFY(chip.openDeviceBySerial("PORT1"));
 
-    QCOMPARE(::write(pty.master, "stale\r", 6), ssize_t(6));
     quint32 waiting = 0;
-    if (takenInBefore)
-        QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == 6));
-    else
-        QVERIFY(chip.waitForReceive(1000));
+    if (!stale.isEmpty()) {
+        QCOMPARE(::write(pty.master, stale.constData(), size_t(stale.size())),
+                 ssize_t(stale.size()));
+        if (takenInBefore)
+            QTRY_VERIFY((chip.getReceiveQueueStatus(waiting), waiting == quint32(stale.size())));
+        else
+            QVERIFY(chip.waitForReceive(1000));
+    }
     quint32 n = 0;
     QVERIFY(chip.write("9998?\r", 6, n));
     QVERIFY(chip.purgeQueue(fReceiveQueue));
