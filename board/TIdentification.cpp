@@ -68,6 +68,11 @@ bool TIdentification::Stopped()
     return true;
 }
 
+bool TIdentification::LostWithoutReply(const QString& reply)
+{
+    return reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped();
+}
+
 void TIdentification::ReadBoardInfo()
 {
     TBoardPolls polls(m_com, m_host);
@@ -77,7 +82,7 @@ void TIdentification::ReadBoardInfo()
     m_host.ConsoleLine(QStringLiteral("Read info from ZR5..."));
 
     QString reply = m_com.QueryParam(TBoardCommand::kFirmwareVersion);
-    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+    if (LostWithoutReply(reply))
         return;
     m_record.FirmwareVersion = TZr5Com::ParseFloatReply(reply);
     m_host.VerboseLine(reply);
@@ -99,7 +104,7 @@ void TIdentification::ReadBoardInfo()
     m_host.VerboseLine(m_com.QueryParam(TBoardCommand::kReloadFpga));
     reply = m_com.ReadReply(1000);
     // Silence from a cable that is gone says nothing of the configuration.
-    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+    if (LostWithoutReply(reply))
         return;
     m_host.VerboseLine(reply);
     if (TZr5Com::ParseIntReply(reply) < 0 && FpgaConfigMissing())
@@ -112,7 +117,7 @@ void TIdentification::ReadBoardInfo()
     polls.BoardAlive(); // gives the board time to come back after the reload
 
     reply = m_com.QueryParam(TBoardCommand::kScanCoreQuery);
-    if (reply == TZr5Com::NoReply && m_com.DeviceLost() && Stopped())
+    if (LostWithoutReply(reply))
         return;
     m_host.VerboseLine(reply);
     const int scanCore = TZr5Com::ParseIntReply(reply);

@@ -53,6 +53,9 @@ private:
     // True when the identification must stop here: cancelled, or the cable
     // gone (said, and handed to the link-lost handler).
     bool Stopped();
+    // Stopped() for a reply that did not come because the cable is gone;
+    // silence from a board that is there is read on as before.
+    bool LostWithoutReply(const QString& reply);
 
     TZr5Com& m_com;
     TZR5Record& m_record;
