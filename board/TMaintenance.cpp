@@ -150,9 +150,8 @@ void TMaintenance::BitBtn3Click()
 
 int TMaintenance::TestParamNumber(const QString& paramText)
 {
-    bool ok = false;
-    const int number = paramText.trimmed().toInt(&ok, 10);
-    return ok ? number : 0;
+    // Read as the scroll bar reads it, so that both mean the same number.
+    return TDecimal::orZero(paramText);
 }
 
 void TMaintenance::ScrollBarTestParamChange(const QString& paramText, int position)
