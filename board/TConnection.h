@@ -55,6 +55,8 @@ public:
     void ShowDisconnectedState();
 
     const std::array<int, kProbedPorts>& ComPortProbes() const { return m_probes; }
+    // One row per device slot of the last list, for the selection dialog.
+    QList<ConnectionView::DeviceRow> DeviceRows() const;
 
 private:
     // The one close sequence: the device closed if the wrapper holds it
@@ -63,8 +65,6 @@ private:
     // How the open cable's port is named to the user: "COM" and its number,
     // or the node of a port that has none.
     QString PortText() const;
-    // One row per device slot of the last list, for the selection dialog.
-    QList<ConnectionView::DeviceRow> DeviceRows() const;
 
     TZr5Com& m_com;
     TZR5Record& m_record;

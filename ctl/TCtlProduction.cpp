@@ -131,6 +131,10 @@ QString StationName(const TCtlOptions& options)
 TCtlExitCode TCtlProduction::Run(QString& reason, QJsonObject& data)
 {
     const QString& command = m_parts.options.Command();
+    // Paths typed on the command line are the caller's, whatever folder the
+    // production files lie in.
+    m_toolPath = ToolPath(m_parts.options, m_parts.programFolder);
+    m_logFolder = LogFolder(m_parts.options);
     if (command == QLatin1String("finalize"))
         return Finalize(reason, data);
     if (m_parts.options.Programmer().isEmpty()) {
@@ -139,10 +143,6 @@ TCtlExitCode TCtlProduction::Run(QString& reason, QJsonObject& data)
                      .arg(command);
         return TCtlExitCode::Usage;
     }
-    // Paths typed on the command line are the caller's, whatever folder the
-    // production files lie in.
-    m_toolPath = ToolPath(m_parts.options, m_parts.programFolder);
-    m_logFolder = LogFolder(m_parts.options);
     // The production files and the tool's configuration lie in the working
     // folder, as they do beside the window.
     const QString files = m_parts.options.FilesFolder();
@@ -240,7 +240,7 @@ TCtlExitCode TCtlProduction::Ending(const QStringList& lines, const QString& wha
 
 TCtlExitCode TCtlProduction::Finalize(QString& reason, QJsonObject& data)
 {
-    TCtlProductionFlows flows(m_parts, ToolPath(m_parts.options, m_parts.programFolder));
+    TCtlProductionFlows flows(m_parts, m_toolPath);
     // Finalize makes the organ page's settings permanent: the page as the
     // board holds it, as the window has it after connecting.
     TPageTable& organ = flows.pages.organ();

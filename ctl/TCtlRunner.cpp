@@ -508,10 +508,7 @@ TCtlExitCode TCtlRunner::CableChosenFirst()
     if (!m_options.Port().isEmpty())
         return TCtlExitCode::Success;
     m_link.BuildDeviceList();
-    QList<ConnectionView::DeviceRow> rows;
-    const int shown = m_link.Ftdi() ? int(qMin<quint32>(m_link.DeviceCount(), TLink::kSlots)) : 0;
-    for (int i = 0; i < shown; ++i)
-        rows.append({QString(), m_link.DeviceSerial(i), m_link.DeviceDescription(i)});
+    const QList<ConnectionView::DeviceRow> rows = m_connection.DeviceRows();
     m_link.ReleaseFtdi();
     if (rows.size() > 1 && m_view.ChooseDevice(rows) < 0)
         return Fail(TCtlExitCode::Usage, m_view.Refusal());

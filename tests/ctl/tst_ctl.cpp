@@ -347,7 +347,7 @@ void tst_ctl::exitCodes()
 
     BoardOptions& options = m_board->engine().options();
     std::optional<HookClock> clock;
-    if (fault == "cable pulled" || fault == "cable pulled at the second identification") {
+    if (fault.startsWith("cable pulled")) {
         // The firmware query opens every identification.
         const int identifications = fault == "cable pulled" ? 1 : 2;
         clock.emplace();
