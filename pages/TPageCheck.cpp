@@ -21,6 +21,14 @@ bool isBlankRow(const QStringList& fields)
     }
     return true;
 }
+
+// The line has the field, and it is blank: a single space is how export
+// writes an empty cell. A line that stops before the field has none, as a
+// file cut short would.
+bool isEmptyField(const QStringList& fields, int column)
+{
+    return fields.size() > column && fields[column].trimmed().isEmpty();
+}
 } // namespace
 
 QString TPageCheck::PageName(Page page)
@@ -148,13 +156,10 @@ TFileResult TPageCheck::CheckLines(Page page, const QStringList& lines, const QS
         }
         lineOfParameter.insert(*number, line);
 
-        // An empty field (a single space, as export writes an empty cell)
-        // is the format's 0; a line that stops before its value field has
-        // none, as a file cut short would.
+        // An empty value field is the format's 0.
         const QString valueText = fields.value(TPageTable::valueColumn);
-        const bool emptyField =
-            fields.size() > TPageTable::valueColumn && valueText.trimmed().isEmpty();
-        const std::optional<int> value = emptyField ? 0 : TDecimal::parse(valueText);
+        const std::optional<int> value =
+            isEmptyField(fields, TPageTable::valueColumn) ? 0 : TDecimal::parse(valueText);
         if (!value) {
             return fault(line, QStringLiteral("value %1 of parameter %2 is not a number")
                                    .arg(quoted(valueText.trimmed()))
@@ -163,10 +168,8 @@ TFileResult TPageCheck::CheckLines(Page page, const QStringList& lines, const QS
         if (page == Page::Organ && columns > TPageTable::maximumColumn) {
             // An empty maximum sets no limit, as for a typed value.
             const QString maximumText = fields.value(TPageTable::maximumColumn);
-            const bool emptyMaximum =
-                fields.size() > TPageTable::maximumColumn && maximumText.trimmed().isEmpty();
             const std::optional<int> maximum = TDecimal::parse(maximumText);
-            if (!emptyMaximum && (!maximum || *maximum < 0)) {
+            if (!isEmptyField(fields, TPageTable::maximumColumn) && (!maximum || *maximum < 0)) {
                 return fault(line, QStringLiteral("maximum %1 of parameter %2 is not a number "
                                                   "of 0 or more")
                                        .arg(quoted(maximumText.trimmed()))

@@ -176,9 +176,8 @@ void TPageReadSend::ReadAllClick()
     TPageTransfer transfer = StartTransfer(QStringLiteral("Reading all page parameters..."));
     // The page now takes the board's values: no earlier step can be undone.
     // A tab without page parameters reads nothing, and keeps the steps.
-    QString name;
     QUndoStack* undo = m_area.LiveSend()->UndoStack();
-    if (undo && (ShownTable(name) || ShownPresets()))
+    if (undo && ShowsPageParameters())
         undo->clear();
     bool finished = true;
     switch (ShownTab()) {
@@ -236,10 +235,15 @@ void TPageReadSend::SendAllClick()
     transfer.ReportEnd();
 }
 
-bool TPageReadSend::ShowsAPage()
+bool TPageReadSend::ShowsPageParameters() const
 {
     QString name;
-    if (ShownTable(name) || ShownPresets())
+    return ShownTable(name) || ShownPresets();
+}
+
+bool TPageReadSend::ShowsAPage()
+{
+    if (ShowsPageParameters())
         return true;
     // Said instead of "Done.": nothing was compared or written.
     m_host.ConsoleLine(

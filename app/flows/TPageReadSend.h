@@ -78,6 +78,8 @@ private:
     TPageTable* ShownTable(QString& name) const;
     // The preset table of the Upper or Lower tab shown; null on the others.
     TPresetTable* ShownPresets() const;
+    // The tab shown holds a page table or a preset table.
+    bool ShowsPageParameters() const;
     // Warns and answers false on a tab without page parameters.
     bool ShowsAPage();
     int UpperPresetChosen() const;

@@ -313,22 +313,25 @@ void TPageArea::ShowPageTables()
 
 void TPageArea::ShowGrids()
 {
-    // A page not built yet shows its table when it is.
-    m_organ->StringGrid1()->ShowTable();
-    if (m_rotary)
-        m_rotary->StringGrid2()->ShowTable();
-    if (m_midiCC)
-        m_midiCC->StringGrid3()->ShowTable();
+    for (TStringGrid* grid : BuiltGrids())
+        grid->ShowTable();
     m_editors->TableReplaced();
 }
 
 void TPageArea::FinishEditing()
 {
-    m_organ->StringGrid1()->FinishEditing();
+    for (TStringGrid* grid : BuiltGrids())
+        grid->FinishEditing();
+}
+
+QList<TStringGrid*> TPageArea::BuiltGrids() const
+{
+    QList<TStringGrid*> grids{m_organ->StringGrid1()};
     if (m_rotary)
-        m_rotary->StringGrid2()->FinishEditing();
+        grids.append(m_rotary->StringGrid2());
     if (m_midiCC)
-        m_midiCC->StringGrid3()->FinishEditing();
+        grids.append(m_midiCC->StringGrid3());
+    return grids;
 }
 
 void TPageArea::ShowMidiTargets()
@@ -347,11 +350,8 @@ void TPageArea::ShowBoardImage(TBoardImage* image, const TPageModel* model)
     if (m_plainCaptions.isEmpty())
         for (int tab = 0; tab < m_pageControl->count(); ++tab)
             m_plainCaptions << m_pageControl->tabText(tab);
-    WatchGrid(m_organ->StringGrid1());
-    if (m_rotary)
-        WatchGrid(m_rotary->StringGrid2());
-    if (m_midiCC)
-        WatchGrid(m_midiCC->StringGrid3());
+    for (TStringGrid* grid : BuiltGrids())
+        WatchGrid(grid);
     // The preset controls change their tables without a signal of the model:
     // whoever runs them calls CountBoardDifferences.
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TPageArea::CountBoardDifferences,

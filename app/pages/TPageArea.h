@@ -120,6 +120,9 @@ private:
     void SetUpMidiCCPage();
     // Counts grid's differences from the board as its table changes.
     void WatchGrid(TStringGrid* grid);
+    // The grids of the table pages built so far; a page not built yet
+    // shows its table when it is.
+    QList<TStringGrid*> BuiltGrids() const;
 
     QPushButton* m_sendAll;
     QPushButton* m_readAll;
